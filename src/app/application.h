@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <functional>
+
+namespace tafelton {
+
+inline const QString kApplicationTitle = QStringLiteral("Venlos Tafelton 2.2 Beta");
+
+// Shows an error that escaped a command in a box titled with the application
+// title; the program goes on. GUI thread only.
+void showApplicationError(const QString& text);
+
+// Runs fn; an error escaping it is shown by the application-wide handler.
+// Returns false when fn failed.
+bool runGuarded(const std::function<void()>& fn);
+
+// The application object: every event handler runs inside the
+// application-wide error handler.
+class TafeltonApplication : public QApplication {
+    Q_OBJECT
+public:
+    TafeltonApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace tafelton

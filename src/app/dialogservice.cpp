@@ -1,0 +1,105 @@
+#include "app/dialogservice.h"
+
+#include "app/application.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace tafelton {
+
+namespace {
+
+class QtDialogService final : public DialogService {
+public:
+    void error(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    void information(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Information, kApplicationTitle, text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    bool confirm(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, kApplicationTitle, text,
+                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    QString openFile(QWidget* parent, const FileDialogRequest& request) override
+    {
+        QFileDialog dialog(parent, request.title, request.initialPath, toQtFilter(request.filter));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!request.initialPath.isEmpty())
+            dialog.selectFile(request.initialPath);
+        const QStringList filters = dialog.nameFilters();
+        if (!filters.isEmpty())
+            dialog.selectNameFilter(filters.first());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
+    }
+
+    QString saveFile(QWidget* parent, const FileDialogRequest& request) override
+    {
+        QFileDialog dialog(parent, request.title, request.initialPath, toQtFilter(request.filter));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // Replacing an existing file is asked by the caller, after it has
+        // completed the name.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!request.initialPath.isEmpty())
+            dialog.selectFile(request.initialPath);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
+    }
+
+    int exec(QDialog* dialog) override { return dialog->exec(); }
+};
+
+QtDialogService& realService()
+{
+    static QtDialogService service;
+    return service;
+}
+
+DialogService* g_service = nullptr;
+
+}  // namespace
+
+DialogService& dialogs()
+{
+    return g_service ? *g_service : realService();
+}
+
+void setDialogService(DialogService* service)
+{
+    g_service = service;
+}
+
+QString toQtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+    }
+    if (entries.isEmpty())
+        return QStringLiteral("(*)");  // no filter: every file
+    return entries.join(QStringLiteral(";;"));
+}
+
+}  // namespace tafelton

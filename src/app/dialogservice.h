@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace tafelton {
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;       // "description|pattern|description|pattern", patterns split by ";"
+    QString initialPath;  // the file chosen last time
+};
+
+// Every modal dialog and message box the program shows goes through here, so
+// that tests can replace them with a scripted stand-in. GUI thread only.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // Error box: error icon, OK.
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Information box: information icon, OK.
+    virtual void information(QWidget* parent, const QString& text) = 0;
+    // Question with OK and Cancel; true for OK.
+    virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // An existing file, or empty when cancelled.
+    virtual QString openFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual QString saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    // Runs one of the program's own modal forms; returns its result code.
+    virtual int exec(QDialog* dialog) = 0;
+};
+
+// The service in use: the real dialogs unless a test installed its own.
+DialogService& dialogs();
+// Installs a replacement (not owned); nullptr restores the real dialogs.
+void setDialogService(DialogService* service);
+
+// "Audio|*.mp3;*.wav|All files|*" becomes the toolkit's "Audio (*.mp3 *.wav);;All files (*)".
+QString toQtFilter(const QString& filter);
+
+}  // namespace tafelton

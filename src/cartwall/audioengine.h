@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tafelton {
+
+// Opaque stream handle; 0 means none. Handles are never reused within one
+// engine, so a handle doubles as the token that tells one stream of a slot
+// from a later one.
+using StreamHandle = std::uint64_t;
+
+// Where the mixed signal goes.
+enum class AudioOutputKind {
+    Automatic,  // the default sound device; a real-time null output when there is none
+    RealTimeNull,  // no device: frames are consumed at the real rate by an engine thread
+    Driven,     // no device and no clock: the owner calls render() (tests, benchmarks)
+};
+
+// Streams audio files from disk, mixes every playing stream into one output
+// that runs from init() to destruction.
+//
+// Threads: every public method except render() may be called from any thread
+// but is meant for the GUI thread. The end handler runs on an engine thread
+// (never the audio callback) and must only hand its value over.
+class AudioEngine {
+public:
+    // Called once per stream that ends by itself (never after stop()), with
+    // the stream's handle and the user value given to setEndCallback().
+    using EndHandler = std::function<void(StreamHandle stream, int userValue)>;
+
+    AudioEngine();
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // Opens the output. Returns false when the engine could not start; every
+    // later open() then returns 0. Calling it again has no effect.
+    bool init(int mixRate = 44100, int channels = 30,
+              AudioOutputKind output = AudioOutputKind::Automatic);
+    bool isInitialised() const;
+    // The kind of output actually in use (Automatic resolves to one of the others,
+    // reported as Automatic when a device is open).
+    AudioOutputKind outputKind() const;
+
+    // Opens a file as a stream that can start at once. 0 when the file cannot
+    // be played or the engine did not start.
+    StreamHandle open(const std::string& path);
+    // Exact play length of one pass in ms (the frames the decoder produces).
+    int lengthMs(StreamHandle stream);
+    // Frames handed to the output within the current pass, in ms.
+    int positionMs(StreamHandle stream);
+    // -1: repeat without end; 0: end after the current pass. Acts on a
+    // running stream at once.
+    void setLoopCount(StreamHandle stream, int count);
+    // Starts the stream on channel (0-based). A stream already playing on that
+    // channel is faded out.
+    void play(int channel, StreamHandle stream);
+    void setEndCallback(StreamHandle stream, EndHandler handler, int userValue);
+    // Fades the stream out over a few ms; no end notice follows.
+    void stop(StreamHandle stream);
+    // Releases the stream; the handle is invalid afterwards.
+    void close(StreamHandle stream);
+
+    // Driven output only (no-op otherwise): mixes the given number of frames
+    // as the device would, waiting for decoders to keep up, so that the result
+    // does not depend on thread timing. Writes interleaved stereo to out when
+    // it is not null. Any thread except the engine's own.
+    void render(std::int64_t frames, float* out = nullptr);
+    // Driven output only: waits (bounded by timeoutMs) until every end notice
+    // due so far has been delivered. Returns false on time-out.
+    bool waitForNotices(int timeoutMs = 5000);
+
+    // Number of streams open (for tests and benchmarks).
+    int openStreamCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace tafelton

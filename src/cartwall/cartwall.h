@@ -1,0 +1,98 @@
+#pragma once
+
+#include "cartwall/audioengine.h"
+#include "cartwall/slottable.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace tafelton {
+
+// A colour as 0x00BBGGRR, the form the settings store keeps.
+using StoredColor = std::uint32_t;
+
+struct StateColors {
+    StoredColor empty = 0xC08000;
+    StoredColor ready = 0x959500;
+    StoredColor playing = 0x8080FF;
+    StoredColor played = 0x9ADBE4;
+    bool operator==(const StateColors&) const = default;
+};
+
+// The 30 slots as the user sees them: records, open streams, and each
+// button's caption and colour (the colour is part of a slot's state: a
+// played slot is known only by it). Free of widgets so that it can be driven
+// without a display; the window mirrors it through slotChanged().
+//
+// GUI thread only, except where a method says otherwise.
+class CartWall : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CartWall(AudioOutputKind output = AudioOutputKind::Automatic, QObject* parent = nullptr);
+    ~CartWall() override;
+
+    AudioEngine& engine() { return *m_engine; }
+    SlotTable& items() { return m_slots; }
+    const SlotTable& items() const { return m_slots; }
+    // Per slot the open stream, 0 when none: non-zero exactly while it plays
+    // or while a chosen file is being measured.
+    const std::array<StreamHandle, kSlotCount>& SlotStreams() const { return m_streams; }
+    StreamHandle stream(int slot) const { return m_streams.at(static_cast<std::size_t>(slot - 1)); }
+    bool isPlaying(int slot) const { return stream(slot) != 0; }
+
+    QString caption(int slot) const { return m_captions.at(static_cast<std::size_t>(slot - 1)); }
+    StoredColor color(int slot) const { return m_colorsShown.at(static_cast<std::size_t>(slot - 1)); }
+    void setCaption(int slot, const QString& caption);
+    void setColor(int slot, StoredColor color);
+
+    const StateColors& colors() const { return m_colors; }
+    // Changes the four state colours without repainting any slot.
+    void setColors(const StateColors& colors) { m_colors = colors; }
+
+    // Empties all 30 slots; open streams are the caller's business.
+    void ResetCart();
+    // Empties one slot unless it plays; true when it was emptied.
+    bool clearSlot(int slot);
+    // Stops and closes every open stream.
+    void stopAll();
+
+    // Measures a chosen file and assigns it to the slot. False, with nothing
+    // changed, when the engine cannot open it.
+    bool assignFile(int slot, const QString& path);
+    // A press on an assigned slot: starts or stops it. failureText is shown
+    // in the caption when the file cannot be opened.
+    void press(int slot, bool autostop, const QString& failureText);
+    // End of a stream that finished by itself; a token that is no longer the
+    // slot's stream is a late notice and is ignored.
+    void StopAfterPlay(int slot, StreamHandle token);
+    // Rewrites the captions of playing slots with their remaining time.
+    void TimerSlowTimer();
+    // Every running stream ends after its current pass.
+    void endLoopsAfterPass();
+    // Sets the running stream's loop count from the slot's flag.
+    void applyLoopToStream(int slot);
+
+signals:
+    void slotChanged(int slot);
+
+private:
+    void startStream(int slot, bool autostop, const QString& failureText);
+    void stopStream(int slot);
+    std::size_t index(int slot) const;
+
+    std::unique_ptr<AudioEngine> m_engine;
+    SlotTable m_slots;
+    std::array<StreamHandle, kSlotCount> m_streams{};
+    std::array<QString, kSlotCount> m_captions;
+    std::array<StoredColor, kSlotCount> m_colorsShown{};
+    StateColors m_colors;
+};
+
+// Native file name of a path as the engine takes it.
+std::string enginePath(const QString& path);
+
+}  // namespace tafelton

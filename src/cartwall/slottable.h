@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace tafelton {
+
+inline constexpr int kSlotCount = 30;
+
+// One slot's record. Field order and types follow the stored forms the rest
+// of the program reads and writes.
+struct TSlotItem {
+    QString FilePath;           // empty for an empty slot
+    QString Title;              // the slot number in decimal for an empty slot
+    std::int32_t LengthMs = 0;
+    std::int32_t Assigned = 0;  // any non-zero value counts as assigned; writers keep exactly 1
+    std::int16_t Loop = 0;      // 0 = once, -1 = repeat; any non-zero value counts as on
+
+    bool isAssigned() const { return Assigned != 0; }
+    bool loops() const { return Loop != 0; }
+};
+
+// The 30 records, addressed by slot number 1..30.
+class SlotTable {
+public:
+    SlotTable();
+
+    TSlotItem& operator[](int slot) { return m_items.at(index(slot)); }
+    const TSlotItem& operator[](int slot) const { return m_items.at(index(slot)); }
+
+    // Empties one slot: what ResetCart does to each.
+    void clear(int slot);
+
+    static bool isValidSlot(int slot) { return slot >= 1 && slot <= kSlotCount; }
+
+private:
+    static std::size_t index(int slot);
+    std::array<TSlotItem, kSlotCount> m_items;
+};
+
+// The caption forms: two lines joined by CR LF.
+inline const QString kLoopSuffix = QStringLiteral(" (L)");
+QString emptyCaption(int slot);
+QString idleCaption(const TSlotItem& item);
+QString playingCaption(const TSlotItem& item, std::int32_t remainingMs);
+QString failureCaption(const TSlotItem& item, const QString& failureText);
+
+// The characters after the last "/" and before the last "." of a path; empty
+// when the file name has no ".".
+QString BaseName(const QString& path);
+
+}  // namespace tafelton

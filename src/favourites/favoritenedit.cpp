@@ -1,0 +1,11 @@
+#include "favourites/favoritenedit.h"
+
+namespace tafelton {
+
+TFavoritenEdit::TFavoritenEdit(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFavoritenEdit"));
+    setModal(true);
+}
+
+}  // namespace tafelton

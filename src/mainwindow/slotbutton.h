@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+namespace tafelton {
+
+// One slot of the wall: a two-line caption centred on a fill of the slot's
+// state colour. The caption is always plain text. To accessibility tools it
+// is a push button named by its caption, with a press action.
+class SlotButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SlotButton(int slot, QWidget* parent = nullptr);
+
+    int slot() const { return m_slot; }
+    // The caption with its lines joined by CR LF.
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    QColor fillColor() const { return m_fill; }
+    void setFillColor(const QColor& color);
+
+    QSize sizeHint() const override;
+
+signals:
+    void slotClicked(int slot);
+    void slotContextMenuRequested(int slot, const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int m_slot;
+    QString m_caption;
+    QColor m_fill;
+};
+
+}  // namespace tafelton

@@ -1,0 +1,231 @@
+#include "cartwall/cartwall.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace tafelton;
+using tafelton::test::fixturePath;
+
+namespace {
+
+// A two-second tone; any short clip of known length does.
+const char* const kClip = "tone_44k.wav";
+constexpr std::int64_t kRate = 44100;
+
+QString clip()
+{
+    return QString::fromStdString(fixturePath(kClip));
+}
+
+class CartWallTest : public ::testing::Test {
+protected:
+    CartWall wall{AudioOutputKind::Driven};
+
+    void render(std::int64_t ms) { wall.engine().render(ms * kRate / 1000); }
+    // Delivers the end notices that are due and runs their queued hand-over.
+    void deliverNotices()
+    {
+        ASSERT_TRUE(wall.engine().waitForNotices());
+        QCoreApplication::processEvents();
+    }
+    void assign(int slot, std::int16_t loop = 0)
+    {
+        ASSERT_TRUE(wall.assignFile(slot, clip()));
+        wall.items()[slot].Loop = loop;
+    }
+};
+
+}  // namespace
+
+TEST_F(CartWallTest, ResetCartEmptiesEverySlot)
+{
+    assign(3, -1);
+    wall.setColor(3, wall.colors().played);
+    wall.ResetCart();
+    for (int n = 1; n <= kSlotCount; ++n) {
+        EXPECT_EQ(wall.caption(n), QString::number(n) + QStringLiteral("\r\n--:--"));
+        EXPECT_EQ(wall.color(n), wall.colors().empty);
+        EXPECT_EQ(wall.items()[n].Title, QString::number(n));
+        EXPECT_FALSE(wall.items()[n].isAssigned());
+    }
+}
+
+TEST_F(CartWallTest, AssigningMeasuresTheFileAndClosesIt)
+{
+    const QString path = clip();
+    ASSERT_TRUE(wall.assignFile(4, path));
+    const TSlotItem& item = wall.items()[4];
+    EXPECT_EQ(item.FilePath, path);
+    EXPECT_EQ(item.Title, QStringLiteral("tone_44k"));
+    EXPECT_EQ(item.Assigned, 1);
+    EXPECT_NEAR(item.LengthMs, 2000, 1);
+    EXPECT_EQ(wall.caption(4), QStringLiteral("tone_44k\r\n0:02"));
+    EXPECT_EQ(wall.color(4), wall.colors().ready);
+    EXPECT_EQ(wall.stream(4), 0u);
+    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+
+    EXPECT_FALSE(wall.assignFile(5, QString::fromStdString(fixturePath("not_audio.txt"))));
+    EXPECT_FALSE(wall.items()[5].isAssigned());
+    EXPECT_EQ(wall.caption(5), QStringLiteral("5\r\n--:--"));
+    EXPECT_EQ(wall.stream(5), 0u);
+}
+
+TEST_F(CartWallTest, ClearSlotLeavesAPlayingSlotAlone)
+{
+    assign(2);
+    wall.press(2, false, {});
+    ASSERT_TRUE(wall.isPlaying(2));
+    EXPECT_FALSE(wall.clearSlot(2));
+    EXPECT_TRUE(wall.items()[2].isAssigned());
+    EXPECT_EQ(wall.color(2), wall.colors().playing);
+
+    wall.press(2, false, {});
+    EXPECT_TRUE(wall.clearSlot(2));
+    EXPECT_FALSE(wall.items()[2].isAssigned());
+    EXPECT_EQ(wall.color(2), wall.colors().empty);
+    EXPECT_TRUE(wall.clearSlot(2));  // an empty slot stays empty
+}
+
+TEST_F(CartWallTest, PressStartsAndStopsWithoutAutostop)
+{
+    assign(7, -1);
+    wall.press(7, false, {});
+    const StreamHandle first = wall.stream(7);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(wall.color(7), wall.colors().playing);
+    EXPECT_EQ(wall.caption(7), QStringLiteral("tone_44k\r\n0:02 (L)"));  // until the next tick
+
+    render(5000);  // past its length: a looping slot keeps playing
+    deliverNotices();
+    EXPECT_EQ(wall.stream(7), first);
+
+    wall.press(7, false, {});
+    EXPECT_EQ(wall.stream(7), 0u);
+    EXPECT_EQ(wall.color(7), wall.colors().played);
+    EXPECT_EQ(wall.caption(7), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+}
+
+TEST_F(CartWallTest, NaturalEndTurnsTheSlotPlayed)
+{
+    assign(1);
+    wall.press(1, false, {});
+    render(2500);
+    deliverNotices();
+    EXPECT_EQ(wall.stream(1), 0u);
+    EXPECT_EQ(wall.color(1), wall.colors().played);
+    EXPECT_EQ(wall.caption(1), QStringLiteral("tone_44k\r\n0:02"));
+}
+
+TEST_F(CartWallTest, AutostopIgnoresPressesAndPlaysLoopsOnce)
+{
+    assign(3, -1);
+    wall.press(3, true, {});
+    const StreamHandle token = wall.stream(3);
+    ASSERT_NE(token, 0u);
+    wall.press(3, true, {});
+    EXPECT_EQ(wall.stream(3), token);
+
+    render(2500);
+    deliverNotices();
+    EXPECT_EQ(wall.stream(3), 0u);
+    EXPECT_EQ(wall.color(3), wall.colors().played);
+    EXPECT_EQ(wall.caption(3), QStringLiteral("tone_44k\r\n0:02 (L)"));
+}
+
+TEST_F(CartWallTest, EndingLoopsAfterTheirPass)
+{
+    assign(1, -1);
+    assign(2, -1);
+    wall.press(1, false, {});
+    wall.press(2, false, {});
+    render(2500);  // both into their second pass
+    wall.endLoopsAfterPass();
+    render(1000);
+    deliverNotices();
+    EXPECT_TRUE(wall.isPlaying(1));
+    render(1000);
+    deliverNotices();
+    EXPECT_FALSE(wall.isPlaying(1));
+    EXPECT_FALSE(wall.isPlaying(2));
+    EXPECT_EQ(wall.color(2), wall.colors().played);
+}
+
+TEST_F(CartWallTest, LateNoticeCannotStopANewerStream)
+{
+    assign(9);
+    wall.press(9, false, {});
+    const StreamHandle old = wall.stream(9);
+    wall.press(9, false, {});  // stop
+    wall.press(9, false, {});  // and start again
+    const StreamHandle current = wall.stream(9);
+    ASSERT_NE(current, old);
+
+    wall.StopAfterPlay(9, old);
+    EXPECT_EQ(wall.stream(9), current);
+    EXPECT_EQ(wall.color(9), wall.colors().playing);
+
+    wall.press(9, false, {});
+    wall.StopAfterPlay(9, current);  // after a stop: nothing to do
+    EXPECT_EQ(wall.stream(9), 0u);
+    EXPECT_EQ(wall.color(9), wall.colors().played);
+}
+
+TEST_F(CartWallTest, CountdownAfterTicks)
+{
+    assign(5, -1);
+    wall.press(5, false, {});
+    const struct {
+        std::int64_t renderMs;
+        const char* caption;
+    } ticks[] = {
+        {0, "tone_44k\r\n0:02 (L)"},
+        {500, "tone_44k\r\n0:01 (L)"},
+        {1000, "tone_44k\r\n0:00 (L)"},
+        {600, "tone_44k\r\n0:01 (L)"},  // into the second pass
+    };
+    for (const auto& t : ticks) {
+        render(t.renderMs);
+        wall.TimerSlowTimer();
+        EXPECT_EQ(wall.caption(5).toStdString(), t.caption) << "after " << t.renderMs << " ms";
+    }
+    EXPECT_EQ(wall.caption(6), QStringLiteral("6\r\n--:--"));  // idle slots untouched
+}
+
+TEST_F(CartWallTest, MissingFileShowsTheFailureCaption)
+{
+    TSlotItem& item = wall.items()[6];
+    item.FilePath = QStringLiteral("/nonexistent/gone.mp3");
+    item.Title = QStringLiteral("gone");
+    item.LengthMs = 4000;
+    item.Assigned = 1;
+    item.Loop = -1;
+    wall.setColor(6, wall.colors().played);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        wall.press(6, attempt == 1, QStringLiteral("not found"));
+        EXPECT_EQ(wall.caption(6), QStringLiteral("gone\r\n0:04 (not found)"));
+        EXPECT_EQ(wall.color(6), wall.colors().played);
+        EXPECT_EQ(wall.stream(6), 0u);
+    }
+}
+
+TEST_F(CartWallTest, StopAllClosesEveryStream)
+{
+    for (int n : {1, 15, 30}) {
+        assign(n);
+        wall.press(n, false, {});
+    }
+    EXPECT_EQ(wall.engine().openStreamCount(), 3);
+    wall.stopAll();
+    for (int n : {1, 15, 30})
+        EXPECT_EQ(wall.stream(n), 0u);
+    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
