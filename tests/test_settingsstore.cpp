@@ -1,0 +1,105 @@
+#include "app/errors.h"
+#include "settings/settingsstore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tafelton;
+
+namespace {
+class SettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    SettingsStore store{dir.path()};
+
+    void write(std::initializer_list<std::pair<const char*, std::int32_t>> values)
+    {
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        for (const auto& [name, value] : values)
+            store.WriteInteger(QString::fromLatin1(name), value);
+        store.CloseKey();
+    }
+};
+}  // namespace
+
+TEST_F(SettingsTest, KeyLivesInOneFileBelowTheConfigFolder)
+{
+    write({{"autostop", 1}});
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Dravonel Software/tafelton2.conf")));
+    SettingsStore again(dir.path());
+    ASSERT_TRUE(again.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(again.ReadInteger(QStringLiteral("autostop")), 1);
+}
+
+TEST_F(SettingsTest, ValuesKeepTheirType)
+{
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+    store.WriteString(QStringLiteral("sprachid"), QStringLiteral("de"));
+    store.WriteInteger(QStringLiteral("btnfontsize"), -20);
+    store.WriteString(QStringLiteral("btnfontname"), QStringLiteral("12"));  // digits, still a string
+    store.CloseKey();
+
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+    EXPECT_EQ(store.ReadString(QStringLiteral("sprachid")), QStringLiteral("de"));
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("btnfontsize")), -20);
+    EXPECT_EQ(store.ReadString(QStringLiteral("missing")), QString());
+    EXPECT_FALSE(store.ValueExists(QStringLiteral("missing")));
+    for (const char* name : {"btnfontname", "sprachid"}) {
+        try {
+            store.ReadInteger(QString::fromLatin1(name));
+            ADD_FAILURE() << name << " read as an integer";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(name))) << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(store.ReadString(QStringLiteral("btnfontsize")), Error);
+
+    // Writing the other type replaces the value.
+    store.WriteInteger(QStringLiteral("sprachid"), 5);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("sprachid")), 5);
+    store.CloseKey();
+}
+
+TEST_F(SettingsTest, ColoursCountOnlyTogether)
+{
+    EXPECT_EQ(readStateColors(store), StateColors{});
+    write({{"btncolor1", 1}, {"btncolor2", 2}, {"btncolor4", 4}});
+    EXPECT_EQ(readStateColors(store), StateColors{});
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("btncolor2")), 2);  // left as stored
+    store.CloseKey();
+
+    write({{"btncolor3", 3}});
+    EXPECT_EQ(readStateColors(store), (StateColors{1, 2, 3, 4}));
+    writeStateColors(store, StateColors{});
+    EXPECT_EQ(readStateColors(store), StateColors{});
+}
+
+TEST_F(SettingsTest, SwitchesAreOnOnlyForOne)
+{
+    const struct {
+        std::int32_t stored;
+        bool on;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
+    EXPECT_EQ(readSwitch(store, QStringLiteral("alwaysontop")), std::nullopt);
+    for (const auto& c : cases) {
+        storeInteger(store, QStringLiteral("alwaysontop"), c.stored);
+        EXPECT_EQ(readSwitch(store, QStringLiteral("alwaysontop")), std::optional<bool>(c.on)) << c.stored;
+    }
+}
+
+TEST(SettingsStoreFailures, KeyThatCannotBeOpenedIsSkipped)
+{
+    QTemporaryDir dir;
+    // A file where the key's folder should be: no one can create the key, not even root.
+    QFile blocker(dir.path() + QStringLiteral("/Dravonel Software"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsStore store(dir.path());
+    EXPECT_FALSE(store.OpenKey(kSettingsKey, true));
+    EXPECT_FALSE(store.ValueExists(QStringLiteral("autostop")));
+    EXPECT_NO_THROW(storeInteger(store, QStringLiteral("autostop"), 1));
+    EXPECT_EQ(readSwitch(store, QStringLiteral("autostop")), std::nullopt);
+    EXPECT_EQ(readStateColors(store), StateColors{});
+}
