@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/errors.h"
+#include "mainwindow/gridlayout.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/slotbutton.h"
 #include "scripteddialogs.h"
@@ -7,6 +8,10 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,7 +24,8 @@ namespace {
 class MainWindowTest : public ::testing::Test {
 protected:
     ScriptedDialogs script;
-    TMainForm form{AudioOutputKind::Driven};
+    QTemporaryDir config;
+    TMainForm form{AudioOutputKind::Driven, config.path()};
 
     void SetUp() override
     {
@@ -30,7 +36,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MainWindowTest, ThirtyEmptyButtonsAtTheirDesignedPlaces)
+TEST_F(MainWindowTest, ThirtyEmptyButtons)
 {
     EXPECT_EQ(form.size(), QSize(708, 578));
     for (int n = 1; n <= kSlotCount; ++n) {
@@ -40,8 +46,6 @@ TEST_F(MainWindowTest, ThirtyEmptyButtonsAtTheirDesignedPlaces)
         EXPECT_EQ(button->caption(), QString::number(n) + QStringLiteral("\r\n--:--"));
         EXPECT_EQ(button->fillColor(), QColor(0x00, 0x80, 0xC0)) << n;  // 0xC08000 as BBGGRR
         EXPECT_EQ(button->accessibleName(), QString::number(n) + QStringLiteral("\n--:--"));
-        const int c = (n - 1) / 10, r = (n - 1) % 10;
-        EXPECT_EQ(button->geometry(), QRect(8 + 232 * c, 40 + 40 * r, 225, 33)) << n;
         EXPECT_EQ(button->font().family(), n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
     }
 }
@@ -102,6 +106,161 @@ TEST_F(MainWindowTest, ClosingStopsEveryStream)
     for (int n : {2, 4, 6})
         EXPECT_EQ(form.wall().stream(n), 0u);
     EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+}
+
+TEST_F(MainWindowTest, GridFollowsTheWindowsOuterSize)
+{
+    form.show();
+    QCoreApplication::processEvents();
+    const QSize frame = form.frameGeometry().size() - form.size();
+    const struct {
+        QSize requested, outer;
+    } cases[] = {
+        {{708, 578}, {708, 578}}, {{1024, 768}, {1024, 768}}, {{500, 400}, {600, 520}},
+        {{700, 470}, {700, 520}}, {{590, 600}, {600, 600}},   {{600, 480}, {600, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested.width());
+        form.resize(c.requested - frame);
+        ASSERT_TRUE(tafelton::test::waitUntil([&] { return form.frameGeometry().size() == c.outer; }))
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        QCoreApplication::processEvents();
+        const GridLayout expected = computeGridLayout(c.outer, 12);
+        for (int n : {1, 11, 30})
+            EXPECT_EQ(form.slotButton(n)->geometry(), expected.buttons[n - 1]) << n;
+        EXPECT_EQ(form.slotButton(30)->font().pointSize(), expected.fontSize);
+    }
+}
+
+TEST_F(MainWindowTest, MenusAndToolBar)
+{
+    const struct {
+        QAction* action;
+        QKeySequence shortcut;
+    } shortcuts[] = {
+        {form.MenuNeueBelegung, QKeySequence(QStringLiteral("Ctrl+N"))},
+        {form.MenuOpen, QKeySequence(QStringLiteral("Ctrl+O"))},
+        {form.MenuSave, QKeySequence(QStringLiteral("Ctrl+S"))},
+        {form.MenuBelegungAdd, QKeySequence(QStringLiteral("Ctrl+B"))},
+        {form.MenuBelegungEdit, QKeySequence(QStringLiteral("Ctrl+E"))},
+        {form.MenuHilfe, QKeySequence(QStringLiteral("F1"))},
+    };
+    for (const auto& s : shortcuts)
+        EXPECT_EQ(s.action->shortcut(), s.shortcut) << s.action->objectName().toStdString();
+    for (QAction* a : {form.ToolButton1, form.OpenButton, form.SaveButton, form.ToolButton7, form.ToolButton8,
+                       form.MenuNeueBelegung, form.MenuOpen, form.MenuSave, form.MenuSaveAs, form.MenuBelegungAdd})
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    EXPECT_TRUE(form.MenuAutostop->isCheckable());
+    EXPECT_TRUE(form.MenuVordergrund->isCheckable());
+    EXPECT_EQ(form.FavoritenCombo->maxVisibleItems(), 20);
+    EXPECT_FALSE(form.FavoritenCombo->isEditable());
+
+    // Nothing to save at start: both Save controls are off, and so is the shortcut.
+    EXPECT_FALSE(form.SaveButton->isEnabled());
+    EXPECT_FALSE(form.MenuSave->isEnabled());
+    int saves = 0;
+    QObject::connect(form.MenuSave, &QAction::triggered, [&] { ++saves; });
+    form.show();
+    form.activateWindow();
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
+{
+    form.languageLines().set(50, QStringLiteral("1234567890qwertzuiopasdfghjklö"));
+    const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
+    for (int n : {1, 10, 11, 30})
+        ASSERT_TRUE(form.wall().assignFile(n, path));
+    form.show();
+    form.FavoritenCombo->setFocus();
+    const struct {
+        QString text;
+        int slot;  // 0: nothing fires
+    } keys[] = {{QStringLiteral("1"), 1}, {QStringLiteral("0"), 10}, {QStringLiteral("q"), 11},
+                {QStringLiteral("Q"), 0}, {QStringLiteral("ö"), 30}, {QStringLiteral("#"), 0}};
+    for (const auto& k : keys) {
+        form.wall().stopAll();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, k.text);
+        QApplication::sendEvent(form.FavoritenCombo, &press);  // the focus is elsewhere
+        for (int n : {1, 10, 11, 30})
+            EXPECT_EQ(form.wall().isPlaying(n), n == k.slot) << k.text.toStdString() << " slot " << n;
+    }
+
+    // On an empty slot a key does what a click does: it asks for a file.
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("2"));
+    QApplication::sendEvent(form.FavoritenCombo, &press);
+    EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("open")});
+}
+
+TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
+{
+    const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
+    ASSERT_TRUE(form.wall().assignFile(1, path));
+    form.wall().items()[1].Loop = -1;
+    form.OnButton(1);
+    form.wall().engine().render(44100 * 3);
+    form.MenuAutostop->trigger();
+    EXPECT_TRUE(form.autostop());
+    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(true));
+    form.OnButton(1);  // ignored while it plays
+    EXPECT_TRUE(form.wall().isPlaying(1));
+    form.wall().engine().render(44100 * 2);
+    ASSERT_TRUE(form.wall().engine().waitForNotices());
+    ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(1); }));
+    EXPECT_EQ(form.slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+
+    form.MenuAutostop->trigger();
+    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(false));
+}
+
+TEST_F(MainWindowTest, AlwaysOnTopTwiceLeavesAnOrdinaryWindow)
+{
+    form.show();
+    const QRect before = form.geometry();
+    form.MenuVordergrund->trigger();
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(true));
+    EXPECT_EQ(form.geometry(), before);
+    EXPECT_TRUE(form.isVisible());
+    form.MenuVordergrund->trigger();
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(false));
+    EXPECT_EQ(form.geometry(), before);
+}
+
+TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)
+{
+    ScriptedDialogs script;
+    QTemporaryDir config;
+    {
+        SettingsStore store(config.path());
+        storeInteger(store, QStringLiteral("autostop"), 1);
+        storeInteger(store, QStringLiteral("alwaysontop"), 2);
+        writeStateColors(store, {0x010203, 0x040506, 0x070809, 0x0A0B0C});
+    }
+    TMainForm form(AudioOutputKind::Driven, config.path());
+    EXPECT_TRUE(form.autostop());
+    EXPECT_FALSE(form.alwaysOnTop());
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(form.slotButton(1)->fillColor(), QColor(0x03, 0x02, 0x01));
+    EXPECT_TRUE(script.shown.empty());
+}
+
+TEST(MainWindowSettings, WrongTypeIsReportedByName)
+{
+    ScriptedDialogs script;
+    QTemporaryDir config;
+    {
+        SettingsStore store(config.path());
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        store.WriteString(QStringLiteral("autostop"), QStringLiteral("yes"));
+        store.CloseKey();
+    }
+    TMainForm form(AudioOutputKind::Driven, config.path());
+    EXPECT_FALSE(form.autostop());
+    ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
+    EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("autostop")));
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "app/dialogservice.h"
 #include "app/errors.h"
 
+#include <QKeyEvent>
+#include <QWidget>
 #include <exception>
 
 namespace tafelton {
@@ -33,7 +35,16 @@ TafeltonApplication::TafeltonApplication(int& argc, char** argv) : QApplication(
 bool TafeltonApplication::notify(QObject* receiver, QEvent* event)
 {
     bool handled = false;
-    runGuarded([&] { handled = QApplication::notify(receiver, event); });
+    runGuarded([&] {
+        // notify() runs once per delivered event, before its propagation to
+        // parents, so each typed character is previewed exactly once.
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->text().isEmpty())
+                emit keyPreview(static_cast<QWidget*>(receiver)->window(), key->text());
+        }
+        handled = QApplication::notify(receiver, event);
+    });
     return handled;
 }
 

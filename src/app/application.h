@@ -23,6 +23,11 @@ class TafeltonApplication : public QApplication {
 public:
     TafeltonApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+signals:
+    // Every key press, before the widget with the focus sees it; window is
+    // the top-level window the key went to.
+    void keyPreview(QWidget* window, const QString& text);
 };
 
 }  // namespace tafelton

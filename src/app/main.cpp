@@ -8,6 +8,11 @@ int main(int argc, char** argv)
 {
     using namespace tafelton;
 
+    // Wayland ignores a window's wish to stay on top; through XWayland it is
+    // kept. A platform the user chose is left alone.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     TafeltonApplication app(argc, argv);
 
     TMainForm form;
