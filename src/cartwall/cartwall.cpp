@@ -80,16 +80,20 @@ void CartWall::stopAll()
 
 bool CartWall::assignFile(int slot, const QString& path)
 {
+    if (isPlaying(slot))
+        return false;
+    // Open first: a file that cannot be played leaves the slot as it was.
     StreamHandle& entry = m_streams.at(index(slot));
     entry = m_engine->open(enginePath(path));
     if (entry == 0)
         return false;
+    m_slots.clear(slot);
     TSlotItem& item = m_slots[slot];
     item.LengthMs = m_engine->lengthMs(entry);
     item.FilePath = path;
     item.Title = BaseName(path);
     item.Assigned = 1;
-    m_captions[index(slot)] = item.Title + QStringLiteral("\r\n") + SecToString(item.LengthMs);
+    m_captions[index(slot)] = idleCaption(item);
     m_colorsShown[index(slot)] = m_colors.ready;
     // Measured only, never played.
     m_engine->close(entry);

@@ -60,8 +60,9 @@ public:
     // Stops and closes every open stream.
     void stopAll();
 
-    // Measures a chosen file and assigns it to the slot. False, with nothing
-    // changed, when the engine cannot open it.
+    // Measures a chosen file and assigns it to the slot, replacing what it
+    // held (the loop flag is cleared). False, with nothing changed, when the
+    // engine cannot open the file or the slot plays.
     bool assignFile(int slot, const QString& path);
     // A press on an assigned slot: starts or stops it. failureText is shown
     // in the caption when the file cannot be opened.

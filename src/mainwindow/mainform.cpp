@@ -2,6 +2,8 @@
 
 #include "app/application.h"
 #include "app/dialogservice.h"
+#include "documents/cartfile.h"
+#include "documents/documentnames.h"
 #include "favourites/favoritenedit.h"
 #include "favourites/newcartform.h"
 #include "mainwindow/gridlayout.h"
@@ -14,7 +16,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -50,6 +54,7 @@ void TMainForm::FormCreate()
 {
     createMenus();
     createToolBar();
+    createContextMenu();
     for (int n = 1; n <= kSlotCount; ++n) {
         auto* button = new SlotButton(n, m_client);
         const int column = (n - 1) / 10;
@@ -62,6 +67,7 @@ void TMainForm::FormCreate()
         palette.setColor(QPalette::ButtonText, toQColor(m_baseFont.color));
         button->setPalette(palette);
         connect(button, &SlotButton::slotClicked, this, &TMainForm::OnButton);
+        connect(button, &SlotButton::slotContextMenuRequested, this, &TMainForm::OnRightclick);
         SlotLabels[static_cast<std::size_t>(n - 1)] = button;
     }
     connect(&m_wall, &CartWall::slotChanged, this, &TMainForm::showSlot);
@@ -152,7 +158,11 @@ void TMainForm::createMenus()
     MenuHilfe = item(MenuQuestMark, "MenuHilfe", tr("&Manual"), -1, QKeySequence(Qt::Key_F1));
     MenuAbout = item(MenuQuestMark, "MenuAbout", tr("&About..."));
 
-    connect(MenuQuit, &QAction::triggered, this, &QWidget::close);
+    connect(MenuNeueBelegung, &QAction::triggered, this, &TMainForm::ToolButton1Click);
+    connect(MenuOpen, &QAction::triggered, this, &TMainForm::LblLoadClick);
+    connect(MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
+    connect(MenuSaveAs, &QAction::triggered, this, &TMainForm::LblSaveClick);
+    connect(MenuQuit, &QAction::triggered, this, &TMainForm::MenuQuitClick);
     connect(MenuAutostop, &QAction::triggered, this, &TMainForm::LblAutostopClick);
     connect(MenuVordergrund, &QAction::triggered, this, &TMainForm::MenuVordergrundClick);
 }
@@ -197,6 +207,34 @@ void TMainForm::createToolBar()
     ToolBar1->addWidget(FavoritenCombo);
     ToolButton7 = button("ToolButton7", 4);
     ToolButton8 = button("ToolButton8", 3);
+    connect(ToolButton1, &QAction::triggered, this, &TMainForm::ToolButton1Click);
+    connect(OpenButton, &QAction::triggered, this, &TMainForm::LblLoadClick);
+    connect(SaveButton, &QAction::triggered, this, &TMainForm::SaveButtonClick);
+}
+
+void TMainForm::createContextMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const QString& text, int picture = -1) {
+        QAction* action = PopupMenu1->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        if (picture >= 0)
+            action->setIcon(pictureIcon(picture));
+        return action;
+    };
+    Delete1 = item("Delete1", tr("Delete"), 3);
+    PopupMenu1->addSeparator();
+    Belegen1 = item("Belegen1", tr("Assign..."), 0);
+    Farbezurcksetzen1 = item("Farbezurcksetzen1", tr("Reset colour"));
+    Umbenennen1 = item("Umbenennen1", tr("Rename..."));
+    Loop1 = item("Loop1", tr("Loop"));
+    Loop1->setCheckable(true);
+    connect(Delete1, &QAction::triggered, this, &TMainForm::Delete1Click);
+    connect(Belegen1, &QAction::triggered, this, &TMainForm::Belegen1Click);
+    connect(Farbezurcksetzen1, &QAction::triggered, this, &TMainForm::Farbezurcksetzen1Click);
+    connect(Umbenennen1, &QAction::triggered, this, &TMainForm::Umbenennen1Click);
+    connect(Loop1, &QAction::triggered, this, &TMainForm::Loop1Click);
 }
 
 void TMainForm::createDialogs()
@@ -210,14 +248,21 @@ void TMainForm::createDialogs()
     buttoncolorchooser = new Tbuttoncolorchooser(this);
 }
 
-bool TMainForm::FormShow(const QStringList& /*arguments*/)
+bool TMainForm::FormShow(const QStringList& arguments)
 {
+    setUntitledCaption();
     m_wall.ResetCart();
+    loadCommandLineCart(arguments.value(0));
     return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Unsaved changes are not lost without a question.
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -291,17 +336,21 @@ bool TMainForm::alwaysOnTop() const
     return MenuVordergrund->isChecked();
 }
 
+QString TMainForm::chooseAudioFile()
+{
+    const QString path = dialogs().openFile(this, {LanguageLines_[29], LanguageLines_[23], m_openDialogFile});
+    if (!path.isEmpty())
+        m_openDialogFile = path;
+    return path;
+}
+
 void TMainForm::OnButton(int slot)
 {
     if (!SlotTable::isValidSlot(slot))
         return;
     if (!m_wall.items()[slot].isAssigned()) {
-        const QString path =
-            dialogs().openFile(this, {LanguageLines_[29], LanguageLines_[23], m_openDialogFile});
-        if (path.isEmpty())
-            return;
-        m_openDialogFile = path;
-        if (m_wall.assignFile(slot, path))
+        const QString path = chooseAudioFile();
+        if (!path.isEmpty() && m_wall.assignFile(slot, path))
             setSaveEnabled(true);
         return;
     }
@@ -339,6 +388,238 @@ void TMainForm::ChangeOnTop(bool flag)
     setGeometry(geometry);
     if (visible)
         show();
+}
+
+// --- Document commands ---
+
+void TMainForm::setUntitledCaption()
+{
+    setWindowTitle(LanguageLines_[25] + TitleSuffix);
+}
+
+void TMainForm::setFileNameCaption(const QString& path)
+{
+    setWindowTitle(fileNamePart(path) + TitleSuffix);
+}
+
+bool TMainForm::confirmDiscard()
+{
+    return !saveEnabled() || dialogs().confirm(this, LanguageLines_[21]);
+}
+
+void TMainForm::ToolButton1Click()
+{
+    if (!confirmDiscard())
+        return;
+    m_wall.stopAll();
+    m_wall.ResetCart();
+    setSaveEnabled(false);
+    CurrentCartFile.clear();
+    setUntitledCaption();
+}
+
+void TMainForm::LblLoadClick()
+{
+    if (!confirmDiscard())
+        return;
+    LoadCartDialog();
+}
+
+void TMainForm::LoadCartDialog()
+{
+    const QString path = dialogs().openFile(this, {LanguageLines_[28], LanguageLines_[26], m_openDialogFile});
+    if (path.isEmpty())
+        return;
+    m_openDialogFile = path;
+    m_wall.stopAll();
+    m_wall.ResetCart();
+    LoadCart(path);
+    CurrentCartFile = path;
+    setFileNameCaption(path);
+    setSaveEnabled(false);
+}
+
+void TMainForm::SaveButtonClick()
+{
+    MenuSaveClick();
+}
+
+void TMainForm::MenuSaveClick()
+{
+    if (CurrentCartFile.isEmpty()) {
+        SaveCartDialog();
+        return;
+    }
+    SaveCart(CurrentCartFile);
+    setSaveEnabled(false);
+}
+
+void TMainForm::LblSaveClick()
+{
+    SaveCartDialog();
+}
+
+void TMainForm::SaveCartDialog()
+{
+    const QString entered = dialogs().saveFile(this, {LanguageLines_[27], LanguageLines_[26], m_saveDialogFile});
+    if (entered.isEmpty())
+        return;
+    const QString path = completeCartPath(entered);
+    m_saveDialogFile = path;
+    // The dialog asked about the name as entered; a completed name that
+    // exists gets its own question.
+    if (path != entered && QFileInfo::exists(path)) {
+        // The save dialog's own question, in the toolkit's words.
+        const QString question =
+            QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                .arg(fileNamePart(path));
+        if (!dialogs().confirm(this, question))
+            return;
+    }
+    SaveCart(path);
+    setFileNameCaption(path);
+    CurrentCartFile = path;
+    setSaveEnabled(false);
+}
+
+void TMainForm::SaveCart(const QString& path)
+{
+    if (path.isEmpty()) {
+        SaveCartDialog();
+        return;
+    }
+    writeCartFile(path, m_wall.items());
+}
+
+void TMainForm::LoadCart(const QString& path)
+{
+    readCartFile(path, m_wall);
+}
+
+void TMainForm::MenuQuitClick()
+{
+    close();
+}
+
+void TMainForm::loadCommandLineCart(const QString& argument)
+{
+    if (argument.isEmpty())
+        return;
+    // Made absolute now: a file dialog may change the working folder before
+    // a later Save writes to it.
+    const QString path = QFileInfo(argument).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        dialogs().information(this, LanguageLines_[20]);
+        return;
+    }
+    LoadCart(path);
+    setFileNameCaption(path);
+    m_openDialogFile = path;
+    CurrentCartFile = path;
+}
+
+// --- Slot context menu ---
+
+void TMainForm::OnRightclick(int slot, const QPoint& globalPos)
+{
+    ContextSlot = slot;
+    PopupMenu1Popup();
+    PopupMenu1->popup(globalPos);
+}
+
+void TMainForm::PopupMenu1Popup()
+{
+    if (!SlotTable::isValidSlot(ContextSlot))
+        return;
+    const TSlotItem& item = m_wall.items()[ContextSlot];
+    const bool playing = m_wall.isPlaying(ContextSlot);
+    const bool played = m_wall.color(ContextSlot) == m_wall.colors().played;
+    if (!item.isAssigned()) {
+        Delete1->setEnabled(false);
+        Belegen1->setEnabled(true);  // assigns as a click on the empty slot does
+        Farbezurcksetzen1->setEnabled(false);
+        Umbenennen1->setEnabled(false);
+        Loop1->setEnabled(false);
+        return;
+    }
+    Delete1->setEnabled(!playing);
+    Belegen1->setEnabled(!playing);
+    Farbezurcksetzen1->setEnabled(played);
+    Umbenennen1->setEnabled(true);
+    Loop1->setEnabled(true);
+    Loop1->setChecked(item.loops());
+}
+
+void TMainForm::delbutton()
+{
+    if (SlotTable::isValidSlot(ContextSlot) && m_wall.clearSlot(ContextSlot))
+        setSaveEnabled(true);
+}
+
+void TMainForm::Delete1Click()
+{
+    delbutton();
+    setSaveEnabled(true);
+}
+
+void TMainForm::Belegen1Click()
+{
+    const int slot = ContextSlot;
+    if (!SlotTable::isValidSlot(slot))
+        return;
+    const QString path = chooseAudioFile();
+    if (path.isEmpty())
+        return;
+    // A file that cannot be opened leaves the slot's old assignment in place.
+    if (m_wall.assignFile(slot, path))
+        setSaveEnabled(true);
+}
+
+void TMainForm::Farbezurcksetzen1Click()
+{
+    if (SlotTable::isValidSlot(ContextSlot))
+        m_wall.setColor(ContextSlot, m_wall.colors().ready);
+}
+
+void TMainForm::Umbenennen1Click()
+{
+    const int slot = ContextSlot;
+    if (!SlotTable::isValidSlot(slot) || !RenameForm)
+        return;
+    TSlotItem& item = m_wall.items()[slot];
+    RenameForm->OldName->setText(item.Title);
+    RenameForm->NewName->setText(item.Title);
+    if (dialogs().exec(RenameForm) != QDialog::Accepted)
+        return;
+    item.Title = RenameForm->NewName->text();
+    m_wall.setCaption(slot, idleCaption(item));
+    setSaveEnabled(true);
+}
+
+void TMainForm::Loop1Click()
+{
+    const int slot = ContextSlot;
+    if (!SlotTable::isValidSlot(slot))
+        return;
+    TSlotItem& item = m_wall.items()[slot];
+    // The check mark as the menu showed it decides; the item has already
+    // switched its own mark when it was triggered.
+    const bool wasOn = !Loop1->isChecked();
+    if (wasOn) {
+        Loop1->setChecked(false);
+        item.Loop = 0;
+        setSaveEnabled(true);
+        if (m_wall.isPlaying(slot))
+            m_wall.applyLoopToStream(slot);  // ends after the current pass
+        else
+            m_wall.setCaption(slot, idleCaption(item));
+    } else {
+        Loop1->setChecked(true);
+        item.Loop = -1;
+        m_wall.setCaption(slot, m_wall.caption(slot) + kLoopSuffix);
+        setSaveEnabled(true);
+        m_wall.applyLoopToStream(slot);
+    }
 }
 
 }  // namespace tafelton

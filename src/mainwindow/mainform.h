@@ -91,6 +91,19 @@ public:
     QAction* MenuHilfe = nullptr;
     QAction* MenuAbout = nullptr;
 
+    // Slot context menu.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* Belegen1 = nullptr;
+    QAction* Farbezurcksetzen1 = nullptr;
+    QAction* Umbenennen1 = nullptr;
+    QAction* Loop1 = nullptr;
+    // The slot whose button last asked for the context menu; 0 before that.
+    int ContextSlot = 0;
+
+    // The cart file the wall was last read from or written to; empty for a new cart.
+    QString CurrentCartFile;
+
     Tnewcartform* newcartform = nullptr;
     TAboutBox* AboutBox = nullptr;
     TRenameForm* RenameForm = nullptr;
@@ -106,6 +119,26 @@ public slots:
     void MenuVordergrundClick();
     void ChangeOnTop(bool flag);
 
+    // Document commands.
+    void ToolButton1Click();
+    void LblLoadClick();
+    void SaveButtonClick();
+    void MenuSaveClick();
+    void LblSaveClick();
+    void MenuQuitClick();
+    void SaveCart(const QString& path);
+    void LoadCart(const QString& path);
+
+    // Slot context menu.
+    void OnRightclick(int slot, const QPoint& globalPos);
+    void PopupMenu1Popup();
+    void Delete1Click();
+    void Belegen1Click();
+    void Farbezurcksetzen1Click();
+    void Umbenennen1Click();
+    void Loop1Click();
+    void delbutton();
+
 signals:
     void saveEnabledChanged(bool enabled);
 
@@ -119,6 +152,14 @@ private:
     void FormResize();
     void createMenus();
     void createToolBar();
+    void createContextMenu();
+    void LoadCartDialog();
+    void SaveCartDialog();
+    bool confirmDiscard();
+    void setUntitledCaption();
+    void setFileNameCaption(const QString& path);
+    void loadCommandLineCart(const QString& argument);
+    QString chooseAudioFile();
     void readWindowSettings();
     void showSlot(int slot);
     void setSaveEnabled(bool enabled);
@@ -131,6 +172,7 @@ private:
     QWidget* m_client = nullptr;
     QWidget* CoolBar1 = nullptr;
     QString m_openDialogFile;  // the open dialog starts where it was left
+    QString m_saveDialogFile;
 };
 
 // A colour as the toolkit shows it.

@@ -2,13 +2,31 @@
 
 #include <QDialog>
 
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace tafelton {
 
-// Asks for a slot's new title.
+// Asks for a slot's new title. Enter is OK; the close box is Cancel; Escape
+// does nothing, so a stray key never throws a typed name away.
 class TRenameForm : public QDialog {
     Q_OBJECT
 public:
     explicit TRenameForm(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* OldName = nullptr;
+    QLineEdit* NewName = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tafelton
