@@ -1,0 +1,100 @@
+#include "documents/cartfile.h"
+
+#include "app/errors.h"
+#include "documents/textreader.h"
+
+#include <QSaveFile>
+
+namespace tafelton {
+
+namespace {
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+// Characters the reader would take as a line end, drop or take as the end of
+// the file.
+bool survivesReading(const QString& text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+           && !text.contains(QChar(26));
+}
+
+void checkWritable(const QString& path, const SlotTable& table)
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const TSlotItem& item = table[n];
+        if (item.Assigned != 1)
+            continue;
+        const char* field = !survivesReading(item.Title)      ? "title"
+                            : !survivesReading(item.FilePath) ? "file path"
+                                                              : nullptr;
+        if (field)
+            throw Error(QStringLiteral("Cannot write %1: the %2 of slot %3 holds a line break or a Ctrl-Z")
+                            .arg(path, QLatin1String(field))
+                            .arg(n));
+    }
+}
+
+QByteArray cartBytes(const SlotTable& table)
+{
+    QByteArray bytes;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const TSlotItem& item = table[n];
+        if (item.Assigned != 1)
+            continue;
+        bytes += QByteArray::number(n) + kLineEnd;
+        bytes += item.Title.toUtf8() + kLineEnd;
+        bytes += item.FilePath.toUtf8() + kLineEnd;
+        bytes += QByteArray::number(item.LengthMs) + kLineEnd;
+        bytes += QByteArray(item.loops() ? "0" : "1") + kLineEnd;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void writeCartFile(const QString& path, const SlotTable& table)
+{
+    checkWritable(path, table);
+    const QByteArray bytes = cartBytes(table);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    // The explicit flush is not redundant: commit() flushes as it closes but
+    // drops a failure there (QTBUG-75077) and would put a cut-off file in
+    // place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void readCartFile(const QString& path, CartWall& wall)
+{
+    TextReader reader(path);
+    while (!reader.atEnd()) {
+        const std::int32_t slot = reader.readInteger(QStringLiteral("slot number"));
+        const QString title = reader.readText();
+        const QString filePath = reader.readText();
+        const std::int32_t lengthMs = reader.readInteger(QStringLiteral("length"));
+        const std::int32_t loopCode = reader.readInteger(QStringLiteral("loop code"));
+        // Also what a blank line or trailing blanks after the last record read as.
+        if (!SlotTable::isValidSlot(slot))
+            continue;
+
+        TSlotItem& item = wall.items()[slot];
+        item.Title = title;
+        item.FilePath = filePath;
+        item.LengthMs = lengthMs;
+        item.Loop = loopCode == 0 ? -1 : 0;
+        item.Assigned = 1;
+        wall.setCaption(slot, idleCaption(item));
+        wall.setColor(slot, wall.colors().ready);
+    }
+}
+
+}  // namespace tafelton

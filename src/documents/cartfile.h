@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cartwall/cartwall.h"
+#include "cartwall/slottable.h"
+
+#include <QString>
+
+namespace tafelton {
+
+// The cart file: for each slot whose Assigned is 1, in ascending order, five
+// lines: slot number, title, file path, length in ms, loop code ("0" when the
+// slot loops, "1" when it does not). No header, no count, no end marker.
+
+// What SaveCart writes. The file is replaced as a whole or not at all: on any
+// failure tafelton::Error is thrown, naming the file, and an existing file
+// keeps its old content. A title or path holding a CR, an LF or a Ctrl-Z
+// cannot be read back as it was, so it is refused the same way.
+void writeCartFile(const QString& path, const SlotTable& table);
+
+// What LoadCart reads. Each complete record goes into its slot of the wall
+// with the idle caption and the ready colour; slots the file does not name
+// are left as they are, and streams are not touched. Records naming a slot
+// outside 1..30 are read and skipped. A malformed number or a file that
+// cannot be read throws tafelton::Error: records before it stay applied,
+// the one in progress is not. A record cut short by the end of the file is
+// applied with empty texts and zero numbers for its missing fields.
+void readCartFile(const QString& path, CartWall& wall);
+
+}  // namespace tafelton
