@@ -1,0 +1,346 @@
+#include "app/errors.h"
+#include "documents/cartfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace tafelton;
+
+namespace {
+
+const QByteArray kWorkedExample =
+    "1\r\nOpener\r\nC:\\Audio\\opener.mp3\r\n4000\r\n1\r\n"
+    "12\r\nBed\r\nC:\\Audio\\bed.wav\r\n61000\r\n0\r\n";
+
+struct Slot {
+    int n;
+    QString title;
+    QString path;
+    std::int32_t lengthMs;
+    bool loops;
+};
+
+const std::vector<Slot> kWorkedSlots = {
+    {1, "Opener", "C:\\Audio\\opener.mp3", 4000, false},
+    {12, "Bed", "C:\\Audio\\bed.wav", 61000, true},
+};
+
+void assign(SlotTable& table, const Slot& s)
+{
+    TSlotItem& item = table[s.n];
+    item.Title = s.title;
+    item.FilePath = s.path;
+    item.LengthMs = s.lengthMs;
+    item.Loop = s.loops ? -1 : 0;
+    item.Assigned = 1;
+}
+
+SlotTable tableOf(const std::vector<Slot>& records)
+{
+    SlotTable table;
+    for (const Slot& s : records)
+        assign(table, s);
+    return table;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+class CartFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    CartWall wall{AudioOutputKind::Driven};
+
+    QString cartPath() const { return dir.filePath(QStringLiteral("show.cart")); }
+
+    QString fileWith(const QByteArray& bytes)
+    {
+        QFile file(cartPath());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return cartPath();
+    }
+
+    // The listed slots as a load leaves them, every other slot empty.
+    void expectWall(const std::vector<Slot>& assigned)
+    {
+        for (int n = 1; n <= kSlotCount; ++n) {
+            SCOPED_TRACE(n);
+            const TSlotItem& item = wall.items()[n];
+            const auto s = std::find_if(assigned.begin(), assigned.end(), [n](const Slot& x) { return x.n == n; });
+            if (s == assigned.end()) {
+                EXPECT_EQ(item.Assigned, 0);
+                EXPECT_EQ(wall.caption(n), emptyCaption(n));
+                EXPECT_EQ(wall.color(n), wall.colors().empty);
+                continue;
+            }
+            EXPECT_EQ(item.Assigned, 1);
+            EXPECT_EQ(item.Title, s->title);
+            EXPECT_EQ(item.FilePath, s->path);
+            EXPECT_EQ(item.LengthMs, s->lengthMs);
+            EXPECT_EQ(item.Loop, s->loops ? -1 : 0);
+            EXPECT_EQ(wall.caption(n), idleCaption(item));
+            EXPECT_EQ(wall.color(n), wall.colors().ready);
+        }
+    }
+
+    // Files in the folder other than the cart: what a failed save must not leave.
+    QStringList strayFiles() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("show.cart"));
+        return names;
+    }
+};
+
+// Keeps the files this process writes below a size while it lives, so that
+// writing fails even where permissions do not stop root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+}  // namespace
+
+TEST_F(CartFileTest, WorkedExampleIsWrittenByteForByte)
+{
+    writeCartFile(cartPath(), tableOf(kWorkedSlots));
+    const QByteArray bytes = contents(cartPath());
+    EXPECT_EQ(bytes.size(), 78);
+    EXPECT_EQ(bytes, kWorkedExample);
+}
+
+TEST_F(CartFileTest, WorkedExampleLoadsIntoTwoSlots)
+{
+    readCartFile(fileWith(kWorkedExample), wall);
+    expectWall(kWorkedSlots);
+    EXPECT_EQ(wall.caption(1), QStringLiteral("Opener\r\n0:04"));
+    EXPECT_EQ(wall.caption(12), QStringLiteral("Bed\r\n1:01 (L)"));
+}
+
+TEST_F(CartFileTest, EmptyCartReplacesTheFileWithZeroBytes)
+{
+    fileWith(kWorkedExample);
+    writeCartFile(cartPath(), SlotTable{});
+    EXPECT_TRUE(QFile::exists(cartPath()));
+    EXPECT_EQ(contents(cartPath()), QByteArray());
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+}
+
+TEST_F(CartFileTest, WriterKeepsToItsFormForOddValues)
+{
+    SlotTable table;
+    assign(table, {3, "x", "/x", -5, false});
+    table[3].Loop = 1;  // any non-zero flag loops
+    assign(table, {4, "not 1", "/y", 1, false});
+    table[4].Assigned = 2;  // only Assigned == 1 is written
+    writeCartFile(cartPath(), table);
+    EXPECT_EQ(contents(cartPath()), QByteArray("3\r\nx\r\n/x\r\n-5\r\n0\r\n"));
+}
+
+TEST_F(CartFileTest, ReaderAcceptsTheLooserForms)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<Slot> expected;
+    };
+    QByteArray lfOnly = kWorkedExample;
+    lfOnly.replace("\r\n", "\n");
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"lf line ends", lfOnly, kWorkedSlots},
+        {"last line without line end", kWorkedExample.chopped(2), kWorkedSlots},
+        {"trailing empty line and blanks", kWorkedExample + "\r\n  \r\n\t", kWorkedSlots},
+        {"ctrl-z mid-file", kWorkedExample.left(41) + "\x1A" + kWorkedExample.mid(41), {kWorkedSlots[0]}},
+        {"empty lines before integers", "\r\n\r\n3\r\nT\r\n/p\r\n\r\n100\r\n\n  1\r\n", {{3, "T", "/p", 100, false}}},
+        {"empty title", "3\r\n\r\n/a.wav\r\n100\r\n0\r\n", {{3, "", "/a.wav", 100, true}}},
+        {"text after numbers ignored", "2 first\r\nT\r\n/p\r\n12 ms\r\n1 once\r\n", {{2, "T", "/p", 12, false}}},
+        {"slots outside 1..30 skipped",
+         "0\r\nA\r\n/a\r\n1\r\n1\r\n31\r\nB\r\n/b\r\n2\r\n1\r\n-1\r\nC\r\n/c\r\n3\r\n1\r\n30\r\nD\r\n/d\r\n4\r\n1\r\n",
+         {{30, "D", "/d", 4, false}}},
+        {"duplicate slot, later wins", "4\r\nA\r\n/a\r\n1\r\n0\r\n4\r\nB\r\n/b\r\n2\r\n1\r\n", {{4, "B", "/b", 2, false}}},
+        {"cut short after length", "5\r\nT\r\n/p\r\n1000\r\n", {{5, "T", "/p", 1000, true}}},
+        {"cut short after title", "5\r\nT", {{5, "T", "", 0, true}}},
+        {"cut short after slot", "5\r\n", {{5, "", "", 0, true}}},
+        {"loop codes", "1\nA\n/a\n1\n0\n2\nB\n/b\n2\n1\n3\nC\n/c\n3\n2\n4\nD\n/d\n4\n-1\n",
+         {{1, "A", "/a", 1, true}, {2, "B", "/b", 2, false}, {3, "C", "/c", 3, false}, {4, "D", "/d", 4, false}}},
+        {"hex numbers", "$1E\nT\n/p\n0x10\n$0\n", {{30, "T", "/p", 16, true}}},
+        {"utf-8 and blanks", "6\r\n  \xC3\x84 Jingle \r\n /home/\xC3\xBC/a.mp3 \r\n5\r\n1\r\n",
+         {{6, QStringLiteral("  Ä Jingle "), QStringLiteral(" /home/ü/a.mp3 "), 5, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wall.ResetCart();
+        readCartFile(fileWith(c.bytes), wall);
+        expectWall(c.expected);
+    }
+}
+
+TEST_F(CartFileTest, LoadLeavesSlotsTheFileDoesNotNameAsTheyWere)
+{
+    assign(wall.items(), {2, "Kept", "/kept.wav", 3000, true});
+    wall.setCaption(2, QStringLiteral("as shown"));
+    wall.setColor(2, wall.colors().played);
+
+    readCartFile(fileWith("5\r\nNew\r\n/new.wav\r\n1000\r\n1\r\n"), wall);
+
+    EXPECT_EQ(wall.items()[2].Title, QStringLiteral("Kept"));
+    EXPECT_EQ(wall.caption(2), QStringLiteral("as shown"));
+    EXPECT_EQ(wall.color(2), wall.colors().played);
+    EXPECT_EQ(wall.items()[5].Title, QStringLiteral("New"));
+}
+
+TEST_F(CartFileTest, MalformedNumberStopsTheLoadWhereItIs)
+{
+    const QByteArray first = "1\r\nA\r\n/a\r\n100\r\n1\r\n";
+    const QByteArray last = "3\r\nC\r\n/c\r\n300\r\n1\r\n";
+    struct Case {
+        QByteArray broken;  // the record of slot 2
+        const char* field;
+    };
+    const Case cases[] = {
+        {"2x\r\nB\r\n/b\r\n200\r\n1\r\n", "slot number"},
+        {"2\r\nB\r\n/b\r\n12abc\r\n1\r\n", "length"},
+        {"2\r\nB\r\n/b\r\n200\r\nyes\r\n", "loop code"},
+        {"2\r\nB\r\n/b\r\n4294967296\r\n1\r\n", "length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broken.toStdString());
+        wall.ResetCart();
+        // What slot 2 showed before: a record in progress must not touch it.
+        wall.setColor(2, wall.colors().played);
+        const QString path = fileWith(first + c.broken + last);
+        try {
+            readCartFile(path, wall);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.field))) << e.message().toStdString();
+        }
+        EXPECT_EQ(wall.items()[1].Title, QStringLiteral("A"));
+        EXPECT_EQ(wall.color(1), wall.colors().ready);
+        EXPECT_EQ(wall.items()[2].Assigned, 0);
+        EXPECT_EQ(wall.caption(2), emptyCaption(2));
+        EXPECT_EQ(wall.color(2), wall.colors().played);
+        EXPECT_EQ(wall.items()[3].Assigned, 0);
+    }
+}
+
+TEST_F(CartFileTest, MissingFileIsAnErrorAndChangesNothing)
+{
+    const QString path = dir.filePath(QStringLiteral("gone.cart"));
+    try {
+        readCartFile(path, wall);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    expectWall({});
+}
+
+TEST_F(CartFileTest, RoundTripKeepsEveryFieldAndEveryByte)
+{
+    const std::vector<Slot> records = {
+        {1, "", "/audio/untitled.wav", 0, false},
+        {2, "  Blanks at both ends  ", "  /audio/with blanks.mp3  ", 1, true},
+        {7, QStringLiteral("Jingle für Ü – 🎵"), QStringLiteral("/home/jürgen/Töne/日本.ogg"), 2147483647, false},
+        {15, "\tTab", "C:\\Audio\\bed.wav", -2147483647 - 1, true},
+        {30, "Last", "relative/path.flac", 59999, false},
+    };
+    writeCartFile(cartPath(), tableOf(records));
+    const QByteArray written = contents(cartPath());
+
+    readCartFile(cartPath(), wall);
+    expectWall(records);
+
+    const QString again = dir.filePath(QStringLiteral("again.cart"));
+    writeCartFile(again, wall.items());
+    EXPECT_EQ(contents(again), written);
+}
+
+TEST_F(CartFileTest, TextThatCannotBeReadBackIsRefusedAndTheOldFileKept)
+{
+    const Slot bad[] = {
+        {4, "two\nlines", "/a.wav", 1, false},
+        {4, "title", "/a\r.wav", 1, false},
+        {4, QStringLiteral("stop") + QChar(26) + QStringLiteral("here"), "/a.wav", 1, false},
+    };
+    for (const Slot& s : bad) {
+        SCOPED_TRACE(s.title.toStdString() + " " + s.path.toStdString());
+        fileWith(kWorkedExample);
+        try {
+            writeCartFile(cartPath(), tableOf({kWorkedSlots[0], s}));
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(cartPath())) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("slot 4"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(contents(cartPath()), kWorkedExample);
+    }
+}
+
+TEST_F(CartFileTest, FailedWriteThrowsAndKeepsTheOldFile)
+{
+    fileWith(kWorkedExample);
+    std::vector<Slot> full;
+    for (int n = 1; n <= kSlotCount; ++n)
+        full.push_back({n, "Title", "/audio/file.wav", 1000, false});
+    try {
+        const FileSizeLimit limit(100);
+        writeCartFile(cartPath(), tableOf(full));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(cartPath())) << e.message().toStdString();
+    }
+    EXPECT_EQ(contents(cartPath()), kWorkedExample);
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+}
+
+TEST_F(CartFileTest, UncreatableTargetThrowsNamingIt)
+{
+    const QString notAFolder = fileWith(kWorkedExample);
+    const QString targets[] = {
+        notAFolder + QStringLiteral("/inside.cart"),  // parent is a regular file
+        dir.path(),                                   // a folder
+        QString(),
+    };
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        try {
+            writeCartFile(target, tableOf(kWorkedSlots));
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(contents(notAFolder), kWorkedExample);
+    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+}
