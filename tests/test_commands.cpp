@@ -1,0 +1,383 @@
+#include "app/application.h"
+#include "documents/cartfile.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/renameform.h"
+#include "mainwindow/slotbutton.h"
+#include "scripteddialogs.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tafelton;
+using tafelton::test::fixturePath;
+using tafelton::test::ScriptedDialogs;
+
+namespace {
+
+const QString kSuffix = QStringLiteral(" - Venlos Tafelton 2.2 Beta");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    ScriptedDialogs script;
+    QTemporaryDir config;
+    QTemporaryDir dir;
+    TMainForm form{AudioOutputKind::Driven, config.path()};
+    const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
+
+    void SetUp() override
+    {
+        form.createDialogs();
+        form.languageLines().set(21, QStringLiteral("Discard changes?"));
+        form.languageLines().set(25, QStringLiteral("Untitled"));
+        form.languageLines().set(20, QStringLiteral("Cart not found"));
+        ASSERT_TRUE(form.FormShow());
+    }
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // A change made as the user makes it: a click on an empty slot.
+    void assignByClick(int slot)
+    {
+        script.files.push_back(clip);
+        form.OnButton(slot);
+        ASSERT_TRUE(form.wall().items()[slot].isAssigned());
+    }
+    QByteArray cartOf(int slot, const char* title) const
+    {
+        return QByteArray::number(slot) + "\r\n" + title + "\r\n/audio/" + title + ".wav\r\n4000\r\n1\r\n";
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
+{
+    form.ToolButton1Click();
+    EXPECT_TRUE(script.shown.empty());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
+
+    assignByClick(3);
+    form.OnButton(3);  // playing
+    script.shown.clear();
+    form.ToolButton1Click();  // Cancel
+    EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
+    EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
+    EXPECT_TRUE(form.wall().items()[3].isAssigned());
+    EXPECT_TRUE(form.wall().isPlaying(3));
+    EXPECT_TRUE(form.saveEnabled());
+
+    script.confirmations = {true};
+    form.ToolButton1Click();
+    EXPECT_FALSE(form.wall().items()[3].isAssigned());
+    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+    EXPECT_FALSE(form.saveEnabled());
+    EXPECT_FALSE(form.MenuSave->isEnabled());
+    EXPECT_TRUE(form.CurrentCartFile.isEmpty());
+}
+
+TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
+{
+    const QString cart = file("morning.cart");
+    writeFile(cart, cartOf(1, "Opener") + cartOf(12, "Bed"));
+    script.files = {cart};
+    form.LblLoadClick();
+    EXPECT_EQ(script.shown.back().request.title, form.languageLines()[28]);
+    EXPECT_EQ(form.CurrentCartFile, cart);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
+    EXPECT_EQ(form.slotButton(12)->caption(), QStringLiteral("Bed\r\n0:04"));
+    EXPECT_FALSE(form.saveEnabled());
+
+    // Rename a slot, then Save writes to the same file without a dialog.
+    form.ContextSlot = 12;
+    form.PopupMenu1Popup();
+    script.onExec = [](QDialog* d) {
+        static_cast<TRenameForm*>(d)->NewName->setText(QStringLiteral("Morning bed"));
+        return int(QDialog::Accepted);
+    };
+    form.Umbenennen1Click();
+    EXPECT_TRUE(form.saveEnabled());
+    script.shown.clear();
+    form.SaveButton->trigger();
+    EXPECT_TRUE(script.shown.empty() || script.kinds() == QStringList{});
+    EXPECT_FALSE(form.saveEnabled());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
+    EXPECT_EQ(readAll(cart), cartOf(1, "Opener") + "12\r\nMorning bed\r\n/audio/Bed.wav\r\n4000\r\n1\r\n");
+}
+
+TEST_F(CommandsTest, OpenCancelledChangesNothing)
+{
+    assignByClick(2);
+    script.confirmations = {true};
+    script.files = {QString()};
+    form.LblLoadClick();
+    EXPECT_TRUE(form.wall().items()[2].isAssigned());
+    EXPECT_TRUE(form.saveEnabled());
+}
+
+TEST_F(CommandsTest, FailedOpenKeepsTitleAndState)
+{
+    const QString cart = file("broken.cart");
+    writeFile(cart, cartOf(1, "Opener") + "x2\r\nBad\r\n/a.wav\r\n1\r\n1\r\n");
+    assignByClick(5);
+    script.confirmations = {true};
+    script.files = {cart};
+    EXPECT_FALSE(runGuarded([&] { form.LblLoadClick(); }));
+    EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
+    EXPECT_TRUE(script.shown.back().text.contains(cart));
+    EXPECT_TRUE(form.wall().items()[1].isAssigned());   // read before the fault
+    EXPECT_FALSE(form.wall().items()[5].isAssigned());  // the wall was reset
+    EXPECT_TRUE(form.CurrentCartFile.isEmpty());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
+    EXPECT_TRUE(form.saveEnabled());
+}
+
+TEST_F(CommandsTest, SaveAsCompletesTheNameAndAsksBeforeReplacingTheCompletedFile)
+{
+    assignByClick(1);
+    form.SaveButton->trigger();  // untitled: runs Save as; cancelled
+    EXPECT_EQ(script.kinds().last(), QStringLiteral("save"));
+    EXPECT_TRUE(form.saveEnabled());
+
+    script.files = {file("show")};
+    form.LblSaveClick();
+    EXPECT_EQ(form.CurrentCartFile, file("show.cart"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
+    EXPECT_FALSE(form.saveEnabled());
+    const QByteArray saved = readAll(file("show.cart"));
+    EXPECT_TRUE(saved.startsWith("1\r\ntone_44k\r\n"));
+
+    // "show" again: show.cart exists, so the completed name is asked about.
+    form.ContextSlot = 1;
+    form.Delete1Click();
+    script.files = {file("show")};
+    form.LblSaveClick();  // no answer: Cancel
+    EXPECT_EQ(script.kinds().last(), QStringLiteral("confirm"));
+    EXPECT_EQ(readAll(file("show.cart")), saved);
+    EXPECT_TRUE(form.saveEnabled());
+}
+
+TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
+{
+    const QString cart = file("keep.cart");
+    writeFile(cart, cartOf(4, "Old"));
+    script.files = {cart};
+    form.LblLoadClick();
+    assignByClick(9);
+    // A folder where the cart should be: no one can write there, not even root.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
+    script.files = {file("blocked.cart")};
+    EXPECT_FALSE(runGuarded([&] { form.LblSaveClick(); }));
+    EXPECT_EQ(form.CurrentCartFile, cart);
+    EXPECT_TRUE(form.saveEnabled());
+    EXPECT_EQ(readAll(cart), cartOf(4, "Old"));
+}
+
+TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
+{
+    form.show();
+    assignByClick(1);
+    form.OnButton(1);
+    EXPECT_FALSE(form.close());  // Cancel
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.wall().isPlaying(1));
+    script.confirmations = {true};
+    form.MenuQuit->trigger();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+}
+
+TEST(CommandLineCart, LoadedMissingOrAbsent)
+{
+    QTemporaryDir dir, config;
+    const QString cart = dir.filePath(QStringLiteral("show.cart"));
+    writeFile(cart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
+    const struct {
+        QString argument;
+        bool loaded;
+        QStringList shown;
+    } cases[] = {
+        {cart, true, {}},
+        {dir.filePath(QStringLiteral("missing.cart")), false, {QStringLiteral("information")}},
+        {QString(), false, {}},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs script;
+        TMainForm form(AudioOutputKind::Driven, config.path());
+        form.languageLines().set(20, QStringLiteral("Cart not found"));
+        ASSERT_TRUE(form.FormShow({c.argument, QStringLiteral("ignored")}));
+        EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
+        EXPECT_EQ(form.wall().items()[7].isAssigned(), c.loaded);
+        EXPECT_EQ(form.CurrentCartFile, c.loaded ? cart : QString());
+        EXPECT_FALSE(form.saveEnabled());
+        if (c.loaded) {
+            EXPECT_EQ(form.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
+        }
+    }
+}
+
+TEST(CommandLineCart, RelativePathIsMadeAbsolute)
+{
+    QTemporaryDir dir, config;
+    writeFile(dir.filePath(QStringLiteral("rel.cart")), "");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ScriptedDialogs script;
+    TMainForm form(AudioOutputKind::Driven, config.path());
+    form.FormShow({QStringLiteral("rel.cart")});
+    QDir::setCurrent(before);
+    EXPECT_EQ(form.CurrentCartFile, QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
+}
+
+TEST_F(CommandsTest, ContextMenuEnabledStates)
+{
+    assignByClick(2);  // ready
+    assignByClick(3);
+    form.OnButton(3);  // playing
+    assignByClick(4);
+    form.OnButton(4);
+    form.OnButton(4);  // played
+    form.wall().items()[4].Loop = -1;
+    const struct {
+        int slot;
+        bool del, assign, reset, rename, loop, loopChecked;
+    } cases[] = {
+        {1, false, true, false, false, false, false},
+        {2, true, true, false, true, true, false},
+        {3, false, false, false, true, true, false},
+        {4, true, true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        form.ContextSlot = c.slot;
+        form.PopupMenu1Popup();
+        EXPECT_EQ(form.Delete1->isEnabled(), c.del);
+        EXPECT_EQ(form.Belegen1->isEnabled(), c.assign);
+        EXPECT_EQ(form.Farbezurcksetzen1->isEnabled(), c.reset);
+        EXPECT_EQ(form.Umbenennen1->isEnabled(), c.rename);
+        EXPECT_EQ(form.Loop1->isEnabled(), c.loop);
+        if (c.loop) {
+            EXPECT_EQ(form.Loop1->isChecked(), c.loopChecked);
+        }
+    }
+
+    // Reset colour turns a played button ready, caption untouched.
+    const QString caption = form.slotButton(4)->caption();
+    form.ContextSlot = 4;
+    form.PopupMenu1Popup();
+    form.Farbezurcksetzen1->trigger();
+    EXPECT_EQ(form.wall().color(4), form.wall().colors().ready);
+    EXPECT_EQ(form.slotButton(4)->caption(), caption);
+}
+
+TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
+{
+    assignByClick(6);
+    form.ContextSlot = 6;
+    form.PopupMenu1Popup();
+    form.Loop1->trigger();
+    ASSERT_EQ(form.wall().items()[6].Loop, -1);
+    const TSlotItem before = form.wall().items()[6];
+
+    script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
+    form.Belegen1Click();
+    EXPECT_EQ(form.wall().items()[6].FilePath, before.FilePath);
+    EXPECT_EQ(form.wall().items()[6].Loop, -1);
+    EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+
+    script.files = {clip};
+    form.Belegen1Click();
+    EXPECT_EQ(form.wall().items()[6].Loop, 0);  // a new assignment starts without loop
+    EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02"));
+    EXPECT_EQ(form.wall().color(6), form.wall().colors().ready);
+}
+
+TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
+{
+    assignByClick(8);
+    form.OnButton(8);
+    form.ContextSlot = 8;
+    form.PopupMenu1Popup();
+    form.Loop1->trigger();  // on: repeats without end
+    EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    form.wall().engine().render(44100 * 5);
+    ASSERT_TRUE(form.wall().engine().waitForNotices());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.wall().isPlaying(8));
+
+    form.PopupMenu1Popup();
+    form.Loop1->trigger();  // off: ends after this pass
+    EXPECT_EQ(form.wall().items()[8].Loop, 0);
+    form.wall().engine().render(44100 * 2);
+    ASSERT_TRUE(form.wall().engine().waitForNotices());
+    ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(8); }));
+    EXPECT_EQ(form.wall().color(8), form.wall().colors().played);
+    EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02"));
+}
+
+TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
+{
+    assignByClick(10);
+    form.ContextSlot = 10;
+    script.onExec = [](QDialog* d) {
+        auto* rename = static_cast<TRenameForm*>(d);
+        EXPECT_EQ(rename->OldName->text(), QStringLiteral("tone_44k"));
+        rename->NewName->setText(QString());
+        return int(QDialog::Accepted);
+    };
+    form.Umbenennen1Click();
+    EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
+
+    // A failure caption gets " (L)" appended as it stands.
+    form.wall().items()[10].FilePath = QStringLiteral("/nonexistent.wav");
+    form.languageLines().set(24, QStringLiteral("missing"));
+    form.OnButton(10);
+    form.PopupMenu1Popup();
+    form.Loop1->trigger();
+    EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02 (missing) (L)"));
+    form.PopupMenu1Popup();
+    form.Loop1->trigger();
+    EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
+}
+
+TEST(RenameForm, EnterIsOkAndEscapeDoesNothing)
+{
+    TRenameForm form;
+    form.NewName->setText(QStringLiteral("Old"));
+    form.show();
+    EXPECT_TRUE(form.NewName->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(form.NewName->selectedText(), QStringLiteral("Old"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &escape);
+    EXPECT_TRUE(form.isVisible());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.NewName, &enter);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TafeltonApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
