@@ -21,6 +21,9 @@ using tafelton::test::ScriptedDialogs;
 namespace {
 
 const QString kSuffix = QStringLiteral(" - Venlos Tafelton 2.2 Beta");
+const std::map<int, QString> kLines = {{20, QStringLiteral("Cart not found")},
+                                       {21, QStringLiteral("Discard changes?")},
+                                       {25, QStringLiteral("Untitled")}};
 
 QByteArray readAll(const QString& path)
 {
@@ -43,12 +46,13 @@ protected:
     TMainForm form{AudioOutputKind::Driven, config.path()};
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
 
+    QTemporaryDir program;
+
     void SetUp() override
     {
+        tafelton::test::writeEnglishOnly(program.path(), kLines);
+        form.setProgramFolder(program.path());
         form.createDialogs();
-        form.languageLines().set(21, QStringLiteral("Discard changes?"));
-        form.languageLines().set(25, QStringLiteral("Untitled"));
-        form.languageLines().set(20, QStringLiteral("Cart not found"));
         ASSERT_TRUE(form.FormShow());
     }
     QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -205,7 +209,8 @@ TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
 
 TEST(CommandLineCart, LoadedMissingOrAbsent)
 {
-    QTemporaryDir dir, config;
+    QTemporaryDir dir, config, program;
+    tafelton::test::writeEnglishOnly(program.path(), kLines);
     const QString cart = dir.filePath(QStringLiteral("show.cart"));
     writeFile(cart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
     const struct {
@@ -220,7 +225,7 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
     for (const auto& c : cases) {
         ScriptedDialogs script;
         TMainForm form(AudioOutputKind::Driven, config.path());
-        form.languageLines().set(20, QStringLiteral("Cart not found"));
+        form.setProgramFolder(program.path());
         ASSERT_TRUE(form.FormShow({c.argument, QStringLiteral("ignored")}));
         EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
         EXPECT_EQ(form.wall().items()[7].isAssigned(), c.loaded);
@@ -235,13 +240,15 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
 
 TEST(CommandLineCart, RelativePathIsMadeAbsolute)
 {
-    QTemporaryDir dir, config;
+    QTemporaryDir dir, config, program;
+    tafelton::test::writeEnglishOnly(program.path());
     writeFile(dir.filePath(QStringLiteral("rel.cart")), "");
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     ScriptedDialogs script;
     TMainForm form(AudioOutputKind::Driven, config.path());
-    form.FormShow({QStringLiteral("rel.cart")});
+    form.setProgramFolder(program.path());
+    ASSERT_TRUE(form.FormShow({QStringLiteral("rel.cart")}));
     QDir::setCurrent(before);
     EXPECT_EQ(form.CurrentCartFile, QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
 }

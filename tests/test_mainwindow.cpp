@@ -27,8 +27,12 @@ protected:
     QTemporaryDir config;
     TMainForm form{AudioOutputKind::Driven, config.path()};
 
+    QTemporaryDir program;
+
     void SetUp() override
     {
+        tafelton::test::writeEnglishOnly(program.path());
+        form.setProgramFolder(program.path());
         form.createDialogs();
         ASSERT_TRUE(form.FormShow());
     }

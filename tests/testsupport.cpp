@@ -1,7 +1,11 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QStringList>
 #include <cstdlib>
 #include <thread>
 
@@ -24,6 +28,43 @@ bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds time
         std::this_thread::yield();
     }
     return true;
+}
+
+namespace {
+void writeLines(const QString& path, const QStringList& lines)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    for (const QString& line : lines)
+        file.write(line.toUtf8() + "\r\n");
+}
+}  // namespace
+
+void writeCatalogue(const QString& programFolder, const std::vector<std::pair<QString, QString>>& entries)
+{
+    QStringList lines;
+    for (const auto& [caption, id] : entries)
+        lines << caption << id;
+    writeLines(programFolder + QStringLiteral("/lang/lang.ini"), lines);
+}
+
+void writeLanguage(const QString& programFolder, const QString& id, const std::map<int, QString>& lines, int lineCount)
+{
+    QStringList text;
+    for (int n = 1; n <= lineCount; ++n) {
+        const auto given = lines.find(n);
+        text << (given != lines.end() ? given->second
+                                      : n == 50 ? QString() : QStringLiteral("%1 %2").arg(id).arg(n));
+    }
+    writeLines(programFolder + QStringLiteral("/lang/") + id + QStringLiteral(".lang"), text);
+}
+
+void writeEnglishOnly(const QString& programFolder, const std::map<int, QString>& lines)
+{
+    writeCatalogue(programFolder, {{QStringLiteral("English"), QStringLiteral("en")}});
+    writeLanguage(programFolder, QStringLiteral("en"), lines);
 }
 
 }  // namespace tafelton::test

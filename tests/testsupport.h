@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <chrono>
+#include <map>
+#include <utility>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -13,5 +17,14 @@ std::string fixturePath(const std::string& name);
 // (when there is one) between polls, until it holds or timeout passes.
 bool waitUntil(const std::function<bool()>& cond,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// Writes programFolder/lang/lang.ini with the given (caption, id) pairs.
+void writeCatalogue(const QString& programFolder, const std::vector<std::pair<QString, QString>>& entries);
+// Writes programFolder/lang/<id>.lang with lineCount lines: line n reads
+// "<id> <n>" unless given in lines; line 50 (the key map) is empty unless given.
+void writeLanguage(const QString& programFolder, const QString& id, const std::map<int, QString>& lines = {},
+                   int lineCount = 57);
+// A program folder with English only.
+void writeEnglishOnly(const QString& programFolder, const std::map<int, QString>& lines = {});
 
 }  // namespace tafelton::test

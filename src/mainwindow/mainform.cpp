@@ -18,7 +18,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -39,9 +42,11 @@ QColor toQColor(StoredColor color)
 }
 
 TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget* parent)
-    : QMainWindow(parent), m_wall(output), m_settings(configRoot)
+    : QMainWindow(parent), m_wall(output), m_settings(configRoot),
+      m_programFolder(QCoreApplication::applicationDirPath())
 {
     setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("Tafelton"));
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
@@ -129,34 +134,34 @@ void TMainForm::createMenus()
         return m;
     };
 
-    // The designed captions; a language replaces them.
-    MenuDatei = menu("MenuDatei", tr("&File"));
-    MenuNeueBelegung = item(MenuDatei, "MenuNeueBelegung", tr("&New"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
-    MenuOpen = item(MenuDatei, "MenuOpen", tr("&Open..."), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The built-in captions; every language replaces them.
+    MenuDatei = menu("MenuDatei", QStringLiteral("Datei"));
+    MenuNeueBelegung = item(MenuDatei, "MenuNeueBelegung", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    MenuOpen = item(MenuDatei, "MenuOpen", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
     MenuDatei->addSeparator();
-    MenuSave = item(MenuDatei, "MenuSave", tr("&Save"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
-    MenuSaveAs = item(MenuDatei, "MenuSaveAs", tr("Save &as..."), 5);
+    MenuSave = item(MenuDatei, "MenuSave", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    MenuSaveAs = item(MenuDatei, "MenuSaveAs", QStringLiteral("Speichern unter..."), 5);
     MenuDatei->addSeparator();
-    MenuQuit = item(MenuDatei, "MenuQuit", tr("&Quit"));
+    MenuQuit = item(MenuDatei, "MenuQuit", QStringLiteral("Ende"));
 
-    MenuFavoriten = menu("MenuFavoriten", tr("F&avourites"));
-    MenuBelegungAdd = item(MenuFavoriten, "MenuBelegungAdd", tr("&Add..."), 4, QKeySequence(Qt::CTRL | Qt::Key_B));
-    MenuBelegungEdit = item(MenuFavoriten, "MenuBelegungEdit", tr("&Edit..."), -1, QKeySequence(Qt::CTRL | Qt::Key_E));
+    MenuFavoriten = menu("MenuFavoriten", QStringLiteral("Favoriten"));
+    MenuBelegungAdd = item(MenuFavoriten, "MenuBelegungAdd", QStringLiteral("Belegung hinzufügen"), 4, QKeySequence(Qt::CTRL | Qt::Key_B));
+    MenuBelegungEdit = item(MenuFavoriten, "MenuBelegungEdit", QStringLiteral("Verwalten"), -1, QKeySequence(Qt::CTRL | Qt::Key_E));
     MenuFavoriten->addSeparator();
 
-    MenuOptionen = menu("MenuOptionen", tr("&Options"));
-    MenuAutostop = item(MenuOptionen, "MenuAutostop", tr("A&utostop"));
+    MenuOptionen = menu("MenuOptionen", QStringLiteral("Optionen"));
+    MenuAutostop = item(MenuOptionen, "MenuAutostop", QStringLiteral("Autostop"));
     MenuAutostop->setCheckable(true);
-    MenuVordergrund = item(MenuOptionen, "MenuVordergrund", tr("Always on &top"));
+    MenuVordergrund = item(MenuOptionen, "MenuVordergrund", QStringLiteral("Immer im Vordergrund"));
     MenuVordergrund->setCheckable(true);
-    Sprache1 = MenuOptionen->addMenu(tr("&Language"));
+    Sprache1 = MenuOptionen->addMenu(QStringLiteral("Sprache"));
     Sprache1->setObjectName(QStringLiteral("Sprache1"));
-    ButtonZeichensatz1 = item(MenuOptionen, "ButtonZeichensatz1", tr("Button &font..."));
-    ButtonFarbe1 = item(MenuOptionen, "ButtonFarbe1", tr("Button &colours..."));
+    ButtonZeichensatz1 = item(MenuOptionen, "ButtonZeichensatz1", QStringLiteral("Button-Zeichensatz"));
+    ButtonFarbe1 = item(MenuOptionen, "ButtonFarbe1", QStringLiteral("Button-Farbe"));
 
-    MenuQuestMark = menu("MenuQuestMark", tr("&?"));
-    MenuHilfe = item(MenuQuestMark, "MenuHilfe", tr("&Manual"), -1, QKeySequence(Qt::Key_F1));
-    MenuAbout = item(MenuQuestMark, "MenuAbout", tr("&About..."));
+    MenuQuestMark = menu("MenuQuestMark", QStringLiteral("?"));
+    MenuHilfe = item(MenuQuestMark, "MenuHilfe", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
+    MenuAbout = item(MenuQuestMark, "MenuAbout", QStringLiteral("Über"));
 
     connect(MenuNeueBelegung, &QAction::triggered, this, &TMainForm::ToolButton1Click);
     connect(MenuOpen, &QAction::triggered, this, &TMainForm::LblLoadClick);
@@ -223,12 +228,12 @@ void TMainForm::createContextMenu()
             action->setIcon(pictureIcon(picture));
         return action;
     };
-    Delete1 = item("Delete1", tr("Delete"), 3);
+    Delete1 = item("Delete1", QStringLiteral("Löschen"), 3);
     PopupMenu1->addSeparator();
-    Belegen1 = item("Belegen1", tr("Assign..."), 0);
-    Farbezurcksetzen1 = item("Farbezurcksetzen1", tr("Reset colour"));
-    Umbenennen1 = item("Umbenennen1", tr("Rename..."));
-    Loop1 = item("Loop1", tr("Loop"));
+    Belegen1 = item("Belegen1", QStringLiteral("Neu belegen"), 0);
+    Farbezurcksetzen1 = item("Farbezurcksetzen1", QStringLiteral("Farbe zurücksetzen"));
+    Umbenennen1 = item("Umbenennen1", QStringLiteral("Umbenennen"));
+    Loop1 = item("Loop1", QStringLiteral("Loop"));
     Loop1->setCheckable(true);
     connect(Delete1, &QAction::triggered, this, &TMainForm::Delete1Click);
     connect(Belegen1, &QAction::triggered, this, &TMainForm::Belegen1Click);
@@ -250,7 +255,9 @@ void TMainForm::createDialogs()
 
 bool TMainForm::FormShow(const QStringList& arguments)
 {
-    setUntitledCaption();
+    if (!readLanguageCatalogueAtStart() || !chooseLanguageAtStart())
+        return false;
+    tickLanguage(CurrentLanguage);
     m_wall.ResetCart();
     loadCommandLineCart(arguments.value(0));
     return true;
@@ -270,6 +277,178 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormClose()
 {
     m_wall.stopAll();
+}
+
+// --- Languages ---
+
+namespace {
+const QString kLanguageChoice = QStringLiteral("sprachid");
+
+// Names the user or a catalogue gave are shown as they are, never as an
+// accelerator.
+QString literalMenuText(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+}  // namespace
+
+bool TMainForm::readLanguageCatalogueAtStart()
+{
+    const QString catalogue = m_programFolder + QStringLiteral("/lang/lang.ini");
+    if (!QFileInfo(catalogue).isFile()) {
+        dialogs().information(this, QStringLiteral("Could not find lang.ini, please re-install"));
+        return false;
+    }
+    LanguageList = readLanguageCatalogue(catalogue);
+    for (std::size_t k = 0; k < LanguageList.size(); ++k) {
+        QAction* item = Sprache1->addAction(literalMenuText(LanguageList[k].MenuCaption));
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, k] { OnLangClick(static_cast<int>(k)); });
+        LanguageItems.push_back(item);
+    }
+    if (LanguageList.empty()) {
+        dialogs().information(this, QStringLiteral("Could not find any language file, please re-install"));
+        return false;
+    }
+    return true;
+}
+
+bool TMainForm::chooseLanguageAtStart()
+{
+    if (m_settings.OpenKey(kSettingsKey, true)) {
+        if (m_settings.ValueExists(kLanguageChoice)) {
+            CurrentLanguage = m_settings.ReadString(kLanguageChoice);
+        } else {
+            // Stored before it is tried, as the user's choice until they pick another.
+            CurrentLanguage = GetSysLanguage(LanguageList);
+            m_settings.WriteString(kLanguageChoice, CurrentLanguage);
+        }
+        m_settings.CloseKey();
+    }
+    if (loadlanguage(CurrentLanguage)) {
+        setlanguage();
+        return true;
+    }
+    CurrentLanguage = QStringLiteral("en");
+    if (loadlanguage(CurrentLanguage)) {
+        setlanguage();
+        dialogs().information(this, QStringLiteral("Could not load configured language. Using ENGLISH instead."));
+        return true;
+    }
+    dialogs().information(this, QStringLiteral("Cannot start without default language file (") + CurrentLanguage
+                                    + QStringLiteral(".lang), closing program. Try re-installing this application "
+                                                     "or language file"));
+    return false;
+}
+
+void TMainForm::tickLanguage(const QString& id)
+{
+    for (QAction* item : LanguageItems)
+        item->setChecked(false);
+    for (std::size_t k = 0; k < LanguageList.size(); ++k) {
+        if (LanguageList[k].LanguageId == id) {
+            LanguageItems[k]->setChecked(true);
+            return;
+        }
+    }
+}
+
+bool TMainForm::loadlanguage(const QString& id)
+{
+    const QString file = m_programFolder + QStringLiteral("/lang/") + id + QStringLiteral(".lang");
+    if (!QFileInfo(file).isFile()) {
+        dialogs().information(this, QStringLiteral("Could not find language file: ") + id + QStringLiteral(".lang"));
+        return false;
+    }
+    readLanguageFile(file, LanguageLines_);
+    return true;
+}
+
+void TMainForm::setlanguage()
+{
+    const LanguageLines& l = LanguageLines_;
+    const std::pair<QAction*, int> menuItems[] = {
+        {MenuDatei->menuAction(), 1},    {MenuNeueBelegung, 2},  {MenuOpen, 3},
+        {MenuSave, 4},                   {MenuSaveAs, 5},        {MenuQuit, 6},
+        {MenuFavoriten->menuAction(), 7}, {MenuBelegungAdd, 8},  {MenuBelegungEdit, 9},
+        {MenuOptionen->menuAction(), 10}, {MenuAutostop, 11},    {Sprache1->menuAction(), 12},
+        {MenuQuestMark->menuAction(), 14}, {MenuHilfe, 15},      {MenuAbout, 16},
+    };
+    for (const auto& [action, line] : menuItems)
+        action->setText(l[line]);
+
+    // A loaded cart keeps its name in the caption; only an untitled one
+    // shows the untitled caption.
+    if (CurrentCartFile.isEmpty())
+        setUntitledCaption();
+    else
+        setFileNameCaption(CurrentCartFile);
+
+    if (AboutBox) {
+        AboutBox->OKButton->setText(l[30]);
+        AboutBox->Button1->setText(l[32]);
+        AboutBox->Button2->setText(l[33]);
+        AboutBox->setWindowTitle(l[34]);
+        AboutBox->Comments->setText(l[35]);
+    }
+    if (RenameForm) {
+        RenameForm->setWindowTitle(l[36]);
+        RenameForm->Button1->setText(l[30]);
+        RenameForm->Button2->setText(l[31]);
+        RenameForm->Label1->setText(l[37]);
+        RenameForm->Label2->setText(l[38]);
+    }
+    if (newcartform) {
+        newcartform->setWindowTitle(l[39]);
+        newcartform->Button3->setText(l[31]);
+        newcartform->Button2->setText(l[30]);
+        newcartform->BtnSearch->setText(l[40]);
+        newcartform->Label2->setText(l[41]);
+        newcartform->openDialogTitle = l[28];
+        newcartform->openDialogFilter = l[26];
+    }
+    Delete1->setText(l[42]);
+    Belegen1->setText(l[43]);
+    Farbezurcksetzen1->setText(l[44]);
+    Umbenennen1->setText(l[45]);
+    Loop1->setText(l[46]);
+    if (FavoritenEdit) {
+        FavoritenEdit->openDialogFilter = l[26];
+        FavoritenEdit->openDialogTitle = l[28];
+        FavoritenEdit->Button5->setText(l[30]);
+        FavoritenEdit->Button6->setText(l[31]);
+        FavoritenEdit->Button1->setText(l[48]);
+        FavoritenEdit->setWindowTitle(l[47]);
+        FavoritenEdit->StringGrid1->horizontalHeaderItem(0)->setText(l[1]);
+        FavoritenEdit->StringGrid1->horizontalHeaderItem(1)->setText(l[41]);
+    }
+    ButtonZeichensatz1->setText(l[49]);
+    ButtonFarbe1->setText(l[51]);
+    if (buttoncolorchooser) {
+        buttoncolorchooser->setWindowTitle(l[51]);
+        buttoncolorchooser->OKBtn->setText(l[30]);
+        buttoncolorchooser->CancelBtn->setText(l[31]);
+    }
+    MenuVordergrund->setText(l[57]);
+}
+
+void TMainForm::OnLangClick(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= LanguageList.size())
+        return;
+    const TSprachenElement entry = LanguageList[static_cast<std::size_t>(index)];
+    if (!loadlanguage(entry.LanguageId)) {
+        // The item has switched its own check mark; the tick stays where it was.
+        tickLanguage(CurrentLanguage);
+        return;
+    }
+    for (QAction* item : LanguageItems)
+        item->setChecked(false);
+    LanguageItems[static_cast<std::size_t>(index)]->setChecked(true);
+    setlanguage();
+    storeString(m_settings, kLanguageChoice, entry.LanguageId);
+    CurrentLanguage = entry.LanguageId;
 }
 
 QSize TMainForm::outerSize() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cartwall/cartwall.h"
+#include "i18n/languagefiles.h"
 #include "i18n/languagelines.h"
 #include "settings/settingsstore.h"
 
@@ -104,6 +105,15 @@ public:
     // The cart file the wall was last read from or written to; empty for a new cart.
     QString CurrentCartFile;
 
+    // The installed languages in catalogue order; item k of the Language
+    // submenu is entry k.
+    std::vector<TSprachenElement> LanguageList;
+    std::vector<QAction*> LanguageItems;
+    QString CurrentLanguage;
+    // The folder that holds "lang" and "docs": the executable's own.
+    QString programFolder() const { return m_programFolder; }
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+
     Tnewcartform* newcartform = nullptr;
     TAboutBox* AboutBox = nullptr;
     TRenameForm* RenameForm = nullptr;
@@ -128,6 +138,11 @@ public slots:
     void MenuQuitClick();
     void SaveCart(const QString& path);
     void LoadCart(const QString& path);
+
+    // Languages.
+    bool loadlanguage(const QString& id);
+    void setlanguage();
+    void OnLangClick(int index);
 
     // Slot context menu.
     void OnRightclick(int slot, const QPoint& globalPos);
@@ -160,6 +175,9 @@ private:
     void setFileNameCaption(const QString& path);
     void loadCommandLineCart(const QString& argument);
     QString chooseAudioFile();
+    bool readLanguageCatalogueAtStart();
+    bool chooseLanguageAtStart();
+    void tickLanguage(const QString& id);
     void readWindowSettings();
     void showSlot(int slot);
     void setSaveEnabled(bool enabled);
@@ -173,6 +191,7 @@ private:
     QWidget* CoolBar1 = nullptr;
     QString m_openDialogFile;  // the open dialog starts where it was left
     QString m_saveDialogFile;
+    QString m_programFolder;
 };
 
 // A colour as the toolkit shows it.

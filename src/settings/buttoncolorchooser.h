@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 namespace tafelton {
 
 // Chooses the four state colours.
@@ -9,6 +11,9 @@ class Tbuttoncolorchooser : public QDialog {
     Q_OBJECT
 public:
     explicit Tbuttoncolorchooser(QWidget* parent = nullptr);
+
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
 };
 
 }  // namespace tafelton

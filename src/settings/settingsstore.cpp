@@ -185,4 +185,12 @@ void storeInteger(SettingsStore& store, const QString& name, std::int32_t value)
     store.CloseKey();
 }
 
+void storeString(SettingsStore& store, const QString& name, const QString& value)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return;
+    store.WriteString(name, value);
+    store.CloseKey();
+}
+
 }  // namespace tafelton

@@ -69,5 +69,6 @@ std::optional<bool> readSwitch(SettingsStore& store, const QString& name);
 // Opens the key, writes one integer and closes it; a key that cannot be
 // opened is skipped without a word.
 void storeInteger(SettingsStore& store, const QString& name, std::int32_t value);
+void storeString(SettingsStore& store, const QString& name, const QString& value);
 
 }  // namespace tafelton
