@@ -73,7 +73,7 @@ std::vector<std::string> catalogueIds()
     return ids;
 }
 
-TEST(LanguageCatalogue, IsWellFormedAndEveryLanguageHasItsFile)
+TEST(ShippedLanguageCatalogue, IsWellFormedAndEveryLanguageHasItsFile)
 {
     const QString path = QDir(langDir()).filePath(QStringLiteral("lang.ini"));
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
@@ -99,7 +99,7 @@ TEST(LanguageCatalogue, IsWellFormedAndEveryLanguageHasItsFile)
 }
 
 // One language file, parameterised by its catalogue id.
-class LanguageFile : public ::testing::TestWithParam<std::string> {
+class ShippedLanguageFile : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
@@ -118,7 +118,7 @@ protected:
     QStringList lines;
 };
 
-TEST_P(LanguageFile, IsValidUtf8WithoutByteOrderMark)
+TEST_P(ShippedLanguageFile, IsValidUtf8WithoutByteOrderMark)
 {
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -127,7 +127,7 @@ TEST_P(LanguageFile, IsValidUtf8WithoutByteOrderMark)
     EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
 }
 
-TEST_P(LanguageFile, EveryUsedLineHasText)
+TEST_P(ShippedLanguageFile, EveryUsedLineHasText)
 {
     for (int n = 1; n <= kMeaningfulLines; ++n) {
         // Lines used nowhere, and the key map, checked on its own.
@@ -137,7 +137,7 @@ TEST_P(LanguageFile, EveryUsedLineHasText)
     }
 }
 
-TEST_P(LanguageFile, KeyMapHasThirtyDistinctCharacters)
+TEST_P(ShippedLanguageFile, KeyMapHasThirtyDistinctCharacters)
 {
     const QList<uint> chars = line(kKeyMapLine).toUcs4();
     EXPECT_EQ(chars.size(), 30) << line(kKeyMapLine).toStdString();
@@ -162,7 +162,7 @@ std::vector<QStringList> filterPatterns(const QString& filter)
     return patterns;
 }
 
-TEST_P(LanguageFile, FileDialogFiltersAreWellFormed)
+TEST_P(ShippedLanguageFile, FileDialogFiltersAreWellFormed)
 {
     const std::vector<QStringList> audio = filterPatterns(line(kAudioFilterLine));
     ASSERT_FALSE(audio.empty());
@@ -194,7 +194,7 @@ const std::vector<Menu> kMenus = {
     {"slot context menu", {42, 43, 44, 45, 46}},
 };
 
-TEST_P(LanguageFile, MenuAcceleratorsAreSingleAndDistinct)
+TEST_P(ShippedLanguageFile, MenuAcceleratorsAreSingleAndDistinct)
 {
     for (const Menu& menu : kMenus) {
         SCOPED_TRACE(menu.name);
@@ -222,6 +222,6 @@ std::string idName(const ::testing::TestParamInfo<std::string>& info)
     return name.empty() ? std::string("empty_id") : name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, ::testing::ValuesIn(catalogueIds()), idName);
+INSTANTIATE_TEST_SUITE_P(Lang, ShippedLanguageFile, ::testing::ValuesIn(catalogueIds()), idName);
 
 }  // namespace
