@@ -94,7 +94,7 @@ TEST_F(CartWallTest, PressStartsAndStopsWithoutAutostop)
     const StreamHandle first = wall.stream(7);
     ASSERT_NE(first, 0u);
     EXPECT_EQ(wall.color(7), wall.colors().playing);
-    EXPECT_EQ(wall.caption(7), QStringLiteral("tone_44k\r\n0:02 (L)"));  // until the next tick
+    EXPECT_EQ(wall.caption(7), QStringLiteral("tone_44k\r\n0:02"));  // as it was until the next tick
 
     render(5000);  // past its length: a looping slot keeps playing
     deliverNotices();

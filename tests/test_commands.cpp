@@ -138,7 +138,7 @@ TEST_F(CommandsTest, OpenCancelledChangesNothing)
 TEST_F(CommandsTest, FailedOpenKeepsTitleAndState)
 {
     const QString cart = file("broken.cart");
-    writeFile(cart, cartOf(1, "Opener") + "x2\r\nBad\r\n/a.wav\r\n1\r\n1\r\n");
+    writeFile(cart, cartOf(1, "Opener") + "2x\r\nBad\r\n/a.wav\r\n1\r\n1\r\n");
     assignByClick(5);
     script.confirmations = {true};
     script.files = {cart};

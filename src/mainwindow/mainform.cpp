@@ -291,6 +291,19 @@ QString literalMenuText(const QString& text)
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+// A menu caption used where no accelerator applies (a grid header, a window
+// title): its accelerator marker goes, a doubled "&" stays one.
+QString withoutAccelerator(const QString& text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain.append(text[i]);
+    }
+    return plain;
+}
 }  // namespace
 
 bool TMainForm::readLanguageCatalogueAtStart()
@@ -420,13 +433,13 @@ void TMainForm::setlanguage()
         FavoritenEdit->Button6->setText(l[31]);
         FavoritenEdit->Button1->setText(l[48]);
         FavoritenEdit->setWindowTitle(l[47]);
-        FavoritenEdit->StringGrid1->horizontalHeaderItem(0)->setText(l[1]);
+        FavoritenEdit->StringGrid1->horizontalHeaderItem(0)->setText(withoutAccelerator(l[1]));
         FavoritenEdit->StringGrid1->horizontalHeaderItem(1)->setText(l[41]);
     }
     ButtonZeichensatz1->setText(l[49]);
     ButtonFarbe1->setText(l[51]);
     if (buttoncolorchooser) {
-        buttoncolorchooser->setWindowTitle(l[51]);
+        buttoncolorchooser->setWindowTitle(withoutAccelerator(l[51]));
         buttoncolorchooser->OKBtn->setText(l[30]);
         buttoncolorchooser->CancelBtn->setText(l[31]);
     }
