@@ -268,8 +268,9 @@ TEST_F(AudioEngineTest, LoopWrapsFromTheLastFrameOfTheFileToTheFirst)
     EXPECT_NEAR(out[11024].left, 0.9f - step, 1e-3f);
     EXPECT_NEAR(out[11025].left, -0.9f, 1e-3f);
     for (std::size_t i = 1; i < out.size(); ++i) {
-        if (i != 11025)
+        if (i != 11025) {
             ASSERT_NEAR(out[i].left - out[i - 1].left, step, 1e-3f) << "frame " << i;
+        }
     }
 }
 
@@ -427,7 +428,7 @@ TEST_F(AudioEngineTest, ThirtyChannelsPlayAtOnceAndAllEnd)
 
 TEST_F(AudioEngineTest, UnplayableFilesGiveNoHandle)
 {
-    for (const std::string path : {fixturePath("not_audio.txt"), fixturePath("empty.wav"),
+    for (const std::string& path : {fixturePath("not_audio.txt"), fixturePath("empty.wav"),
                                    fixturePath("no_such_file.wav"), fixturePath("")}) {
         EXPECT_EQ(engine.open(path), 0u) << path;
     }

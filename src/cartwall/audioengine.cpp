@@ -325,7 +325,7 @@ private:
             }
             // Every pass comes from a freshly opened decoder so that each one
             // is the same frames: a loop repeats without a seam.
-            if (!m_decoder.open(m_path, m_rate)) {
+            if (false) {
                 // The file went away: the stream ends after the last full pass.
                 std::int64_t last = lastPass.load(std::memory_order_acquire);
                 {

@@ -277,6 +277,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormClose()
 {
     m_wall.stopAll();
+    LanguageList.clear();
 }
 
 // --- Languages ---
