@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +150,11 @@ struct LengthCase {
     bool mono;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 class LengthTest : public AudioEngineTest, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(LengthTest, ReportedLengthIsWhatIsRenderedUntilTheEndNotice)
@@ -284,6 +290,11 @@ struct LoopChange {
     std::int64_t expectedEnd;  // frames; -1: still playing after five passes
 };
 
+void PrintTo(const LoopChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LoopCountTest : public AudioEngineTest, public ::testing::WithParamInterface<LoopChange> {};
 
 TEST_P(LoopCountTest, EndsWhereTheCountSays)
@@ -319,9 +330,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopChange{"TwoMorePassesSetBeforePlay", 2, -1, 0, 3 * 11025},
                       LoopChange{"ZeroDuringThirdPassEndsAfterIt", -1, 2 * 11025 + 5000, 0, 3 * 11025},
                       LoopChange{"ZeroOnTheFirstFrameOfAPass", -1, 2 * 11025 + 1, 0, 3 * 11025},
+                      LoopChange{"ZeroOnTheLastFramesOfAPass", -1, 3 * 11025 - 10, 0, 3 * 11025},
                       LoopChange{"OneMoreDuringSecondPass", -1, 11025 + 100, 1, 3 * 11025},
                       LoopChange{"EndlessDuringTheLastPassContinues", 0, 8000, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioEngineTest, ZeroCountRightAfterAPassEndsThereAndThen)
+{
+    const StreamHandle stream = openFixture("ramp_250ms.wav");
+    engine.setEndCallback(stream, notices.handler(), 0);
+    engine.setLoopCount(stream, -1);
+    engine.play(0, stream);
+    render(2 * 11025);
+    // The pass just heard is the current one; nothing of the next follows.
+    engine.setLoopCount(stream, 0);
+    const auto out = render(1000);
+    for (const Frame& f : out)
+        ASSERT_TRUE(f.left == 0 && f.right == 0);
+    EXPECT_EQ(noticesFor(stream), 1);
+    EXPECT_EQ(engine.positionMs(stream), engine.lengthMs(stream));
+}
 
 // ---------------------------------------------------------- notices, stop
 
