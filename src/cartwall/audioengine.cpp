@@ -44,7 +44,7 @@ constexpr std::int64_t kCountFailed = -2;
 // Bounds for waits that only a broken file system could make long.
 constexpr auto kLengthWaitLimit = std::chrono::seconds(20);
 constexpr auto kRenderWaitLimit = std::chrono::seconds(20);
-constexpr auto kNotifierPoll = std::chrono::milliseconds(4);
+constexpr auto kNotifierPoll = std::chrono::milliseconds(10);
 
 void nameThread(const char* name)
 {
@@ -224,8 +224,10 @@ private:
                     const std::size_t room = ring.writable();
                     if (room >= kRefillFrames)
                         break;
-                    const auto ms = static_cast<long>((kRefillFrames - room) * 1000 / m_rate);
-                    wait = std::chrono::milliseconds(std::clamp(ms, 5L, 100L));
+                    // The ring still holds over a second when the mark is
+                    // reached, so sleeping right up to it is safe.
+                    const auto ms = static_cast<long>((kRefillFrames - room) * 1000 / m_rate) + 1;
+                    wait = std::chrono::milliseconds(std::clamp(ms, 2L, 500L));
                 }
                 m_cv.wait_for(lock, wait);
             }
@@ -325,7 +327,7 @@ private:
             }
             // Every pass comes from a freshly opened decoder so that each one
             // is the same frames: a loop repeats without a seam.
-            if (false) {
+            if (!m_decoder.open(m_path, m_rate)) {
                 // The file went away: the stream ends after the last full pass.
                 std::int64_t last = lastPass.load(std::memory_order_acquire);
                 {
@@ -365,12 +367,28 @@ private:
             const std::size_t n = m_decoder.decode(&frames);
             if (n == 0) {
                 m_passDecoded = true;
-            } else {
+                return Step::Progress;
+            }
+            std::size_t written = 0;
+            if (pendingCount() == 0 && !(m_length < 0 && m_countPending)) {
+                // The usual case: straight into the ring, no copy on the side.
+                std::size_t allowed = n;
+                if (m_length >= 0)
+                    allowed = static_cast<std::size_t>(std::min<std::int64_t>(n, m_length - m_produced));
+                written = ring.write(frames, allowed);
+                m_produced += static_cast<std::int64_t>(written);
+                if (written)
+                    notifyData();
+            }
+            std::size_t keep = n - written;
+            if (m_length >= 0)
+                keep = static_cast<std::size_t>(std::min<std::int64_t>(keep, m_length - m_produced));
+            if (keep) {
                 if (m_pendingStart > 0 && m_pendingStart * 2 > m_pending.size()) {
                     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingStart));
                     m_pendingStart = 0;
                 }
-                m_pending.insert(m_pending.end(), frames, frames + n);
+                m_pending.insert(m_pending.end(), frames + written, frames + written + keep);
                 pushPending();
             }
             return Step::Progress;

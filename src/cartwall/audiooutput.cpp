@@ -59,7 +59,7 @@ private:
     {
         pthread_setname_np(pthread_self(), "tafelton-clock");
         using Clock = std::chrono::steady_clock;
-        constexpr auto period = std::chrono::milliseconds(5);
+        constexpr auto period = std::chrono::milliseconds(10);
         constexpr std::size_t maxBlock = 1024;
         std::vector<float> buffer(maxBlock * 2);
         const auto origin = Clock::now();
