@@ -32,36 +32,45 @@ public:
     using EndHandler = std::function<void(StreamHandle stream, int userValue)>;
 
     AudioEngine();
+    // Owner thread; stops the output and joins every engine thread, streams
+    // still open included. Not from the end handler.
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     // Opens the output. Returns false when the engine could not start; every
     // later open() then returns 0. Calling it again has no effect.
+    // Any thread, normally the GUI thread, once before everything else.
     bool init(int mixRate = 44100, int channels = 30,
               AudioOutputKind output = AudioOutputKind::Automatic);
-    bool isInitialised() const;
+    bool isInitialised() const;  // any thread
     // The kind of output actually in use (Automatic resolves to one of the others,
-    // reported as Automatic when a device is open).
+    // reported as Automatic when a device is open). Any thread.
     AudioOutputKind outputKind() const;
 
     // Opens a file as a stream that can start at once. 0 when the file cannot
-    // be played or the engine did not start.
+    // be played or the engine did not start. Any thread; returns once the
+    // first block is decoded.
     StreamHandle open(const std::string& path);
     // Exact play length of one pass in ms (the frames the decoder produces).
+    // Any thread; may wait for the length to be counted (well under a second
+    // even for an hour of VBR MP3).
     int lengthMs(StreamHandle stream);
-    // Frames handed to the output within the current pass, in ms.
+    // Frames handed to the output within the current pass, in ms. Any thread.
     int positionMs(StreamHandle stream);
-    // -1: repeat without end; 0: end after the current pass. Acts on a
-    // running stream at once.
+    // -1: repeat without end; 0: end after the current pass; n > 0: n more
+    // passes after the current one. Acts on a running stream at once. Any thread.
     void setLoopCount(StreamHandle stream, int count);
     // Starts the stream on channel (0-based). A stream already playing on that
-    // channel is faded out.
+    // channel is faded out. A stopped stream does not start again. Any thread.
     void play(int channel, StreamHandle stream);
+    // Any thread; the handler runs later on the engine's notifier thread.
     void setEndCallback(StreamHandle stream, EndHandler handler, int userValue);
-    // Fades the stream out over a few ms; no end notice follows.
+    // Fades the stream out over a few ms; no end notice follows, not even one
+    // already due but not yet delivered. Any thread, the end handler included.
     void stop(StreamHandle stream);
-    // Releases the stream; the handle is invalid afterwards.
+    // Releases the stream (fading it out if it sounds); the handle is invalid
+    // afterwards. Does not wait for the mixer. Any thread, the end handler included.
     void close(StreamHandle stream);
 
     // Driven output only (no-op otherwise): mixes the given number of frames
@@ -73,7 +82,7 @@ public:
     // due so far has been delivered. Returns false on time-out.
     bool waitForNotices(int timeoutMs = 5000);
 
-    // Number of streams open (for tests and benchmarks).
+    // Number of streams open (for tests and benchmarks). Any thread.
     int openStreamCount() const;
 
 private:
