@@ -139,12 +139,15 @@ public:
         std::int64_t length = this->length.load(std::memory_order_acquire);
         if (length >= 0)
             return length;
+        const auto known = [this] {
+            return this->length.load(std::memory_order_acquire) >= 0 || m_quit.load(std::memory_order_acquire);
+        };
         std::unique_lock lock(m_mutex);
-        m_cv.wait_for(lock, kLengthWaitLimit, [this] {
-            return this->length.load(std::memory_order_acquire) >= 0
-                || m_counted.load(std::memory_order_acquire) == kCountFailed
-                || m_quit.load(std::memory_order_acquire);
-        });
+        m_cv.wait_for(lock, kLengthWaitLimit,
+                      [&] { return known() || m_counted.load(std::memory_order_acquire) == kCountFailed; });
+        // Without a count the decoder's first pass decides; a short file
+        // gets there at once, a long one would keep the caller too long.
+        m_cv.wait_for(lock, std::chrono::milliseconds(200), known);
         length = this->length.load(std::memory_order_acquire);
         return length >= 0 ? length : std::max<std::int64_t>(m_estimate, 0);
     }
