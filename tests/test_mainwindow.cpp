@@ -279,6 +279,21 @@ public:
 };
 }  // namespace
 
+TEST(FileDialogFilter, PairsBecomeTheToolkitsForm)
+{
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"Audio|*.mp3;*.wav|All files|*", "Audio (*.mp3 *.wav);;All files (*)"},
+        {"Cart files|*.cart", "Cart files (*.cart)"},
+        {"", "(*)"},                   // no filter: every file
+        {"Lonely description", "(*)"},  // no pattern to go with it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toQtFilter(QString::fromUtf8(c.given)).toStdString(), c.shown) << c.given;
+}
+
 TEST(ApplicationErrors, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
 {
     ScriptedDialogs script;
