@@ -245,12 +245,3 @@ TEST(LanguageSwitch, LoadedCartKeepsItsNameInTheCaption)
     s.form->LanguageItems[0]->trigger();
     EXPECT_EQ(s.form->windowTitle(), QStringLiteral("en 25") + s.form->TitleSuffix);
 }
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TafeltonApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

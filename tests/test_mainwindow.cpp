@@ -305,13 +305,3 @@ TEST(ApplicationErrors, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
     EXPECT_EQ(script.shown[0].title, QStringLiteral("Venlos Tafelton 2.2 Beta"));
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Cannot read /x/y.cart: line 3 is not a number"));
 }
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs this binary at build time, display or not.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TafeltonApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -33,6 +33,20 @@ namespace tafelton {
 namespace {
 const QString kAutostop = QStringLiteral("autostop");
 const QString kAlwaysOnTop = QStringLiteral("alwaysontop");
+
+QAction* item(QMenu* menu, const char* name, const QString& text, int picture = -1,
+              const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    if (picture >= 0)
+        action->setIcon(pictureIcon(picture));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    return action;
+}
 }  // namespace
 
 QColor toQColor(StoredColor color)
@@ -116,18 +130,6 @@ void TMainForm::readWindowSettings()
 
 void TMainForm::createMenus()
 {
-    auto item = [this](QMenu* menu, const char* name, const QString& text, int picture = -1,
-                       const QKeySequence& shortcut = {}) {
-        QAction* action = menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        if (picture >= 0)
-            action->setIcon(pictureIcon(picture));
-        if (!shortcut.isEmpty()) {
-            action->setShortcut(shortcut);
-            action->setShortcutContext(Qt::WindowShortcut);
-        }
-        return action;
-    };
     auto menu = [this](const char* name, const QString& text) {
         QMenu* m = menuBar()->addMenu(text);
         m->setObjectName(QString::fromLatin1(name));
@@ -221,19 +223,12 @@ void TMainForm::createContextMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const char* name, const QString& text, int picture = -1) {
-        QAction* action = PopupMenu1->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        if (picture >= 0)
-            action->setIcon(pictureIcon(picture));
-        return action;
-    };
-    Delete1 = item("Delete1", QStringLiteral("Löschen"), 3);
+    Delete1 = item(PopupMenu1, "Delete1", QStringLiteral("Löschen"), 3);
     PopupMenu1->addSeparator();
-    Belegen1 = item("Belegen1", QStringLiteral("Neu belegen"), 0);
-    Farbezurcksetzen1 = item("Farbezurcksetzen1", QStringLiteral("Farbe zurücksetzen"));
-    Umbenennen1 = item("Umbenennen1", QStringLiteral("Umbenennen"));
-    Loop1 = item("Loop1", QStringLiteral("Loop"));
+    Belegen1 = item(PopupMenu1, "Belegen1", QStringLiteral("Neu belegen"), 0);
+    Farbezurcksetzen1 = item(PopupMenu1, "Farbezurcksetzen1", QStringLiteral("Farbe zurücksetzen"));
+    Umbenennen1 = item(PopupMenu1, "Umbenennen1", QStringLiteral("Umbenennen"));
+    Loop1 = item(PopupMenu1, "Loop1", QStringLiteral("Loop"));
     Loop1->setCheckable(true);
     connect(Delete1, &QAction::triggered, this, &TMainForm::Delete1Click);
     connect(Belegen1, &QAction::triggered, this, &TMainForm::Belegen1Click);

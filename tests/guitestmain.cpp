@@ -1,0 +1,15 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+// The window tests run inside the program's own application object, so that
+// its error handler and key preview are the real ones.
+int main(int argc, char** argv)
+{
+    // Test runs have no display of their own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tafelton::TafeltonApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
