@@ -191,6 +191,12 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
             EXPECT_EQ(form.wall().isPlaying(n), n == k.slot) << k.text.toStdString() << " slot " << n;
     }
 
+    // A held key's repeats are no presses.
+    form.wall().stopAll();
+    QKeyEvent repeat(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("1"), true);
+    QApplication::sendEvent(form.FavoritenCombo, &repeat);
+    EXPECT_FALSE(form.wall().isPlaying(1));
+
     // On an empty slot a key does what a click does: it asks for a file.
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("2"));
     QApplication::sendEvent(form.FavoritenCombo, &press);

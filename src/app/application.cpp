@@ -37,10 +37,12 @@ bool TafeltonApplication::notify(QObject* receiver, QEvent* event)
     bool handled = false;
     runGuarded([&] {
         // notify() runs once per delivered event, before its propagation to
-        // parents, so each typed character is previewed exactly once.
+        // parents, so each typed character is previewed exactly once. A held
+        // key's repeats are not new presses: they must not start and stop a
+        // clip over and over.
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->text().isEmpty())
+            if (!key->text().isEmpty() && !key->isAutoRepeat())
                 emit keyPreview(static_cast<QWidget*>(receiver)->window(), key->text());
         }
         handled = QApplication::notify(receiver, event);
