@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -271,6 +272,22 @@ TEST(MainWindowSettings, WrongTypeIsReportedByName)
     EXPECT_FALSE(form.autostop());
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
     EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("autostop")));
+}
+
+TEST(MainWindowSettings, KeyThatCannotBeWrittenIsSkippedSilently)
+{
+    ScriptedDialogs script;
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("config")));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TMainForm form(AudioOutputKind::Driven, blocker.fileName());
+    EXPECT_EQ(form.wall().colors(), StateColors{});  // the standard set
+    form.MenuAutostop->trigger();
+    form.MenuVordergrund->trigger();
+    EXPECT_TRUE(form.autostop());  // the running program still switches
+    EXPECT_TRUE(form.alwaysOnTop());
+    EXPECT_TRUE(script.shown.empty());
 }
 
 namespace {
