@@ -126,14 +126,11 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
         return;
     }
     const StreamHandle token = entry;
-    if (autostop) {
-        m_engine->play(slot - 1, token);
-        m_engine->setLoopCount(token, 0);
-    } else {
-        m_engine->setLoopCount(token, item.loops() ? -1 : 0);
-        m_engine->play(slot - 1, token);
-    }
-    // Runs on an engine thread: only hand the slot and its stream over.
+    // With Autostop every clip plays once, whatever its loop flag.
+    m_engine->setLoopCount(token, !autostop && item.loops() ? -1 : 0);
+    // Registered before the start, so that even a clip shorter than one
+    // device period cannot end unnoticed. Runs on an engine thread: it only
+    // hands the slot and its stream over.
     m_engine->setEndCallback(
         token,
         [this](StreamHandle stream, int n) {
@@ -141,6 +138,7 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
                 this, [this, stream, n] { StopAfterPlay(n, stream); }, Qt::QueuedConnection);
         },
         slot);
+    m_engine->play(slot - 1, token);
     setColor(slot, m_colors.playing);
 }
 
