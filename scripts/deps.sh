@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core
 )
