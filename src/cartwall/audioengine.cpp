@@ -530,6 +530,14 @@ struct AudioEngine::Impl {
 
     bool onNotifier() const { return notifier.get_id() == std::this_thread::get_id(); }
 
+    // Keeps a notice from being delivered while a stream is being marked;
+    // the notifier itself (stop or close from inside an end handler) holds
+    // it already.
+    std::unique_lock<std::mutex> lockNotices()
+    {
+        return onNotifier() ? std::unique_lock<std::mutex>() : std::unique_lock(noticeMutex);
+    }
+
     // GUI side, with mutex held.
     void pushCommand(const Command& command)
     {
@@ -947,9 +955,7 @@ void AudioEngine::setEndCallback(StreamHandle handle, EndHandler handler, int us
 void AudioEngine::stop(StreamHandle handle)
 {
     Impl& d = *m_impl;
-    std::unique_lock<std::mutex> noticeLock;
-    if (!d.onNotifier())
-        noticeLock = std::unique_lock(d.noticeMutex);
+    const auto noticeLock = d.lockNotices();
     std::lock_guard lock(d.mutex);
     const auto it = d.streams.find(handle);
     if (it == d.streams.end())
@@ -964,9 +970,7 @@ void AudioEngine::close(StreamHandle handle)
 {
     Impl& d = *m_impl;
     {
-        std::unique_lock<std::mutex> noticeLock;
-        if (!d.onNotifier())
-            noticeLock = std::unique_lock(d.noticeMutex);
+        const auto noticeLock = d.lockNotices();
         std::lock_guard lock(d.mutex);
         const auto it = d.streams.find(handle);
         if (it == d.streams.end())

@@ -48,22 +48,23 @@ void CartWall::setColor(int slot, StoredColor color)
 
 void CartWall::ResetCart()
 {
-    for (int n = 1; n <= kSlotCount; ++n) {
-        m_slots.clear(n);
-        m_captions[index(n)] = emptyCaption(n);
-        m_colorsShown[index(n)] = m_colors.empty;
-        emit slotChanged(n);
-    }
+    for (int n = 1; n <= kSlotCount; ++n)
+        emptySlot(n);
+}
+
+void CartWall::emptySlot(int slot)
+{
+    m_slots.clear(slot);
+    m_captions[index(slot)] = emptyCaption(slot);
+    m_colorsShown[index(slot)] = m_colors.empty;
+    emit slotChanged(slot);
 }
 
 bool CartWall::clearSlot(int slot)
 {
     if (isPlaying(slot))
         return false;
-    m_slots.clear(slot);
-    m_captions[index(slot)] = emptyCaption(slot);
-    m_colorsShown[index(slot)] = m_colors.empty;
-    emit slotChanged(slot);
+    emptySlot(slot);
     return true;
 }
 

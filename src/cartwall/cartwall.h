@@ -81,6 +81,7 @@ signals:
     void slotChanged(int slot);
 
 private:
+    void emptySlot(int slot);
     void startStream(int slot, bool autostop, const QString& failureText);
     void stopStream(int slot);
     std::size_t index(int slot) const;

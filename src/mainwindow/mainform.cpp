@@ -95,10 +95,8 @@ void TMainForm::FormCreate()
     // Settings errors (a value of the wrong type) are shown and the window
     // comes up with what was read before.
     runGuarded([this] { readWindowSettings(); });
-    for (int n = 1; n <= kSlotCount; ++n) {
-        m_wall.setColor(n, m_wall.colors().empty);
-        showSlot(n);
-    }
+    for (int n = 1; n <= kSlotCount; ++n)
+        m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
     TimerSlow = new QTimer(this);
     TimerSlow->setObjectName(QStringLiteral("TimerSlow"));

@@ -177,20 +177,26 @@ std::optional<bool> readSwitch(SettingsStore& store, const QString& name)
     return result;
 }
 
-void storeInteger(SettingsStore& store, const QString& name, std::int32_t value)
+namespace {
+// Opens the key, writes, closes; a key that cannot be opened is skipped.
+template <typename Write>
+void storeOne(SettingsStore& store, Write write)
 {
     if (!store.OpenKey(kSettingsKey, true))
         return;
-    store.WriteInteger(name, value);
+    write();
     store.CloseKey();
+}
+}  // namespace
+
+void storeInteger(SettingsStore& store, const QString& name, std::int32_t value)
+{
+    storeOne(store, [&] { store.WriteInteger(name, value); });
 }
 
 void storeString(SettingsStore& store, const QString& name, const QString& value)
 {
-    if (!store.OpenKey(kSettingsKey, true))
-        return;
-    store.WriteString(name, value);
-    store.CloseKey();
+    storeOne(store, [&] { store.WriteString(name, value); });
 }
 
 }  // namespace tafelton
