@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/dialogservice.h"
 #include "favourites/favoritenedit.h"
+#include "favourites/favouritescontrols.h"
 #include "favourites/newcartform.h"
 #include "i18n/menutext.h"
 #include "mainwindow/gridlayout.h"
@@ -25,6 +26,7 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
     : QMainWindow(parent), m_wall(output), m_settings(configRoot), m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
+      m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches)
 {
     setObjectName(QStringLiteral("TMainForm"));
@@ -40,6 +42,8 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate()
 {
     m_menus = buildMainMenus(*this, m_client);
+    m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavoritenCombo,
+                                                  m_menus.MenuFavoriten, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     createGrid();
@@ -96,6 +100,10 @@ void TMainForm::connectMenus()
     connect(m.MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
     connect(m.MenuSaveAs, &QAction::triggered, this, &TMainForm::LblSaveClick);
     connect(m.MenuQuit, &QAction::triggered, this, &TMainForm::MenuQuitClick);
+    connect(m.ToolButton7, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
+    connect(m.MenuBelegungAdd, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
+    connect(m.ToolButton8, &QAction::triggered, this, &TMainForm::DelFavoritClick);
+    connect(m.MenuBelegungEdit, &QAction::triggered, this, &TMainForm::MenuBelegungEditClick);
     connect(m.MenuAutostop, &QAction::triggered, this, &TMainForm::LblAutostopClick);
     connect(m.MenuVordergrund, &QAction::triggered, this, &TMainForm::MenuVordergrundClick);
 }
@@ -130,12 +138,16 @@ void TMainForm::createDialogs()
     FavoritenEdit = new TFavoritenEdit(this);
     buttoncolorchooser = new Tbuttoncolorchooser(this);
     m_contextMenu->setRenameForm(RenameForm);
+    m_favouritesControls->setForms(newcartform, FavoritenEdit);
 }
 
 bool TMainForm::FormShow(const QStringList& arguments)
 {
     if (!m_languages.start())
         return false;
+    // A favourites file that cannot be read ends the sequence here (the
+    // error reaches the application-wide handler): the wall stays as created.
+    m_favourites.loadAtStart();
     m_wall.ResetCart();
     m_document.loadCommandLineCart(arguments.value(0));
     return true;
@@ -155,7 +167,18 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormClose()
 {
     m_wall.stopAll();
+    m_favourites.release();
     m_languages.release();
+}
+
+void TMainForm::NeuFavoritClick()
+{
+    m_favouritesControls->NeuFavoritClick();
+}
+
+void TMainForm::MenuBelegungEditClick()
+{
+    m_favouritesControls->MenuBelegungEditClick();
 }
 
 void TMainForm::createLanguageItems()

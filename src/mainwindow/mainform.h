@@ -3,6 +3,7 @@
 #include "cartwall/cartwall.h"
 #include "documents/cartdocument.h"
 #include "documents/opendialog.h"
+#include "favourites/favourites.h"
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotpresses.h"
@@ -20,6 +21,7 @@ class QTimer;
 
 namespace tafelton {
 
+class FavouritesControls;
 class SlotButton;
 class SlotContextMenu;
 class Tnewcartform;
@@ -51,6 +53,7 @@ public:
     // The subsystems behind the window.
     CartWall& wall() { return m_wall; }
     CartDocument& document() { return m_document; }
+    Favourites& favourites() { return m_favourites; }
     Languages& languages() { return m_languages; }
     LanguageLines& languageLines() { return m_languages.lines(); }
     SettingsStore& settings() { return m_settings; }
@@ -82,6 +85,13 @@ public slots:
     void MenuSaveClick() { m_document.save(); }
     void LblSaveClick() { m_document.saveAs(); }
     void MenuQuitClick() { close(); }
+    // Favourites (favourites/favourites.h): a choice in the drop-down list or
+    // the menu, add (tool button, menu item), delete (tool button), manage.
+    void FavoritenComboChange(int index) { m_favourites.FavoritenComboChange(index); }
+    void OnFavClick(int index) { m_favourites.OnFavClick(index); }
+    void NeuFavoritClick();
+    void DelFavoritClick() { m_favourites.DelFavoritClick(); }
+    void MenuBelegungEditClick();
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
@@ -109,9 +119,11 @@ private:
     Languages m_languages;
     OpenDialog m_openDialog;
     CartDocument m_document;
+    Favourites m_favourites;
     SlotPresses m_presses;
     ButtonFont m_baseFont;
     SlotContextMenu* m_contextMenu = nullptr;
+    FavouritesControls* m_favouritesControls = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
