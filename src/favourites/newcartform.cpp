@@ -37,14 +37,15 @@ Tnewcartform::Tnewcartform(QWidget* parent)
     Label2->setBuddy(NameEdit);
     FileEdit = new QLineEdit(Panel1);
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
-    FileEdit->setGeometry(8, 40, 305, 25);
+    // The browse button is wider than designed: "Durchsuchen..." must fit.
+    FileEdit->setGeometry(8, 40, 283, 25);
     FileEdit->setReadOnly(true);
     FileEdit->setFocusPolicy(Qt::NoFocus);
     FileEdit->setBackgroundRole(QPalette::Button);
     FileEdit->setAutoFillBackground(true);
     BtnSearch = new QPushButton(Panel1);
     BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
-    BtnSearch->setGeometry(320, 40, 83, 25);
+    BtnSearch->setGeometry(298, 40, 105, 25);
     BtnSearch->setAutoDefault(false);
 
     Button2 = new QPushButton(this);
