@@ -118,8 +118,9 @@ TEST(FavouritesFile, UnreadableFileIsAnErrorNamingIt)
     QTemporaryDir dir;
     for (const QString& name : {QStringLiteral("missing.sav"), QStringLiteral("folder.sav")}) {
         const QString path = dir.filePath(name);
-        if (name.startsWith(QLatin1String("folder")))
+        if (name.startsWith(QLatin1String("folder"))) {
             ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+        }
         try {
             readFavouritesFile(path);
             ADD_FAILURE() << name.toStdString();
