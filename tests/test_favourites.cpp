@@ -25,10 +25,12 @@
 
 using namespace tafelton;
 using tafelton::test::action;
+using tafelton::test::fileBytes;
 using tafelton::test::fixturePath;
 using tafelton::test::part;
 using tafelton::test::saveOffered;
 using tafelton::test::ScriptedDialogs;
+using tafelton::test::writeBytes;
 
 namespace {
 
@@ -37,19 +39,6 @@ const std::map<int, QString> kLines = {{18, QStringLiteral("Folder failed")},  {
                                        {20, QStringLiteral("Cart not found")}, {21, QStringLiteral("Discard changes?")},
                                        {25, QStringLiteral("Untitled")},       {26, QStringLiteral("Carts|*.cart")},
                                        {28, QStringLiteral("Open cart")}};
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QComboBox* combo(const TMainForm& form)
 {
@@ -92,7 +81,7 @@ protected:
     {
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         form.setProgramFolder(program.path());
-        form.favourites().setDataFolder(data.path());
+        form.favourites().setFavouritesFolder(data.path());
         form.createDialogs();
     }
     QString favFile() const { return data.filePath(QStringLiteral("fav.sav")); }
@@ -100,7 +89,7 @@ protected:
     // Starts with these favourites in the file.
     void start(const QByteArray& favourites)
     {
-        writeFile(favFile(), favourites);
+        writeBytes(favFile(), favourites);
         ASSERT_TRUE(form.FormShow());
         ASSERT_TRUE(script.shown.empty());
     }
@@ -108,7 +97,7 @@ protected:
     QString cart(const QString& name, int slot)
     {
         const QString path = file(name);
-        writeFile(path, QByteArray::number(slot) + "\r\n" + name.toUtf8() + "\r\n" + clip.toUtf8() + "\r\n2000\r\n1\r\n");
+        writeBytes(path, QByteArray::number(slot) + "\r\n" + name.toUtf8() + "\r\n" + clip.toUtf8() + "\r\n2000\r\n1\r\n");
         return path;
     }
     QByteArray entry(const char* name, const QString& path) { return QByteArray(name) + "\r\n" + path.toUtf8() + "\r\n"; }
@@ -133,10 +122,10 @@ TEST(FavouritesStart, FolderFileAndReadError)
 {
     QTemporaryDir dir;
     const QString blocker = dir.filePath(QStringLiteral("blocker"));  // a file where a folder should be
-    writeFile(blocker, "");
+    writeBytes(blocker, "");
     const QString good = dir.filePath(QStringLiteral("good"));
     QDir().mkpath(good);
-    writeFile(good + QStringLiteral("/fav.sav"), "Rock & Roll\r\n/a.cart\r\nNews\r\n/b.cart\r\n");
+    writeBytes(good + QStringLiteral("/fav.sav"), "Rock & Roll\r\n/a.cart\r\nNews\r\n/b.cart\r\n");
     const QString unreadable = dir.filePath(QStringLiteral("unreadable"));
     QDir().mkpath(unreadable + QStringLiteral("/fav.sav"));  // a folder in place of the file
     const struct {
@@ -157,11 +146,11 @@ TEST(FavouritesStart, FolderFileAndReadError)
         QTemporaryDir config, program;
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         const QString commandLineCart = dir.filePath(QStringLiteral("show.cart"));
-        writeFile(commandLineCart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
+        writeBytes(commandLineCart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
         ScriptedDialogs script;
         TMainForm form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
-        form.favourites().setDataFolder(c.folder);
+        form.favourites().setFavouritesFolder(c.folder);
         const bool ranThrough = runGuarded([&] { ASSERT_TRUE(form.FormShow({commandLineCart})); });
 
         QStringList shown;
@@ -189,7 +178,7 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
 {
     const QString present = cart(QStringLiteral("morning.cart"), 5);
     const QString broken = file(QStringLiteral("broken.cart"));
-    writeFile(broken, "3\r\nFirst\r\n/a.wav\r\n1000\r\n1\r\nx\r\n");
+    writeBytes(broken, "3\r\nFirst\r\n/a.wav\r\n1000\r\n1\r\nx\r\n");
     QDir().mkdir(file(QStringLiteral("folder.cart")));
     start(entry("Morning", present) + entry("Missing", file(QStringLiteral("missing.cart")))
           + entry("Folder", file(QStringLiteral("folder.cart"))) + entry("Broken", broken) + entry("No path", {}));
@@ -322,7 +311,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     EXPECT_EQ(comboTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(menuTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(combo(form)->currentIndex(), -1);
-    EXPECT_EQ(readAll(favFile()), entry("A", loaded) + entry("C", file(QStringLiteral("c.cart"))));
+    EXPECT_EQ(fileBytes(favFile()), entry("A", loaded) + entry("C", file(QStringLiteral("c.cart"))));
 
     // The loaded cart's own favourite: the wall and the caption stay.
     favouriteItems(form)[0]->trigger();
@@ -338,12 +327,12 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     action(form, "ToolButton8")->trigger();
     EXPECT_TRUE(comboTexts(form).isEmpty());
     EXPECT_TRUE(favouriteItems(form).isEmpty());
-    EXPECT_EQ(readAll(favFile()), QByteArray());
+    EXPECT_EQ(fileBytes(favFile()), QByteArray());
 
     // Closing lets the list go and writes nothing.
-    writeFile(favFile(), "kept\r\n");
+    writeBytes(favFile(), "kept\r\n");
     form.close();
-    EXPECT_EQ(readAll(favFile()), QByteArray("kept\r\n"));
+    EXPECT_EQ(fileBytes(favFile()), QByteArray("kept\r\n"));
 }
 
 TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
@@ -387,7 +376,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     };
     action(form, "ToolButton7")->trigger();
     EXPECT_EQ(combo(form)->currentIndex(), 1);
-    EXPECT_EQ(readAll(favFile()), entry("archive.tar", other) + entry("morning", morning));
+    EXPECT_EQ(fileBytes(favFile()), entry("archive.tar", other) + entry("morning", morning));
 
     // Cancel after browsing: nothing added, the last OK's fields stay.
     script.shown.clear();
@@ -407,7 +396,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
 TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
 {
     start(entry("Old", file(QStringLiteral("old.cart"))));
-    const QByteArray before = readAll(favFile());
+    const QByteArray before = fileBytes(favFile());
 
     // A path the file cannot hold.
     script.onExec = [&](QDialog* d) {
@@ -419,13 +408,13 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
     EXPECT_FALSE(runGuarded([&] { form.NeuFavoritClick(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
     EXPECT_TRUE(script.shown.back().text.contains(favFile()));
-    EXPECT_EQ(readAll(favFile()), before);
+    EXPECT_EQ(fileBytes(favFile()), before);
     EXPECT_EQ(comboTexts(form).size(), 2);  // in the list and both views
     EXPECT_EQ(favouriteItems(form).size(), 2);
     EXPECT_EQ(combo(form)->currentIndex(), -1);  // but not shown as selected
 
     // The data folder gone: deleting reports it, the entry is gone in memory.
-    form.favourites().setDataFolder(data.filePath(QStringLiteral("gone")));
+    form.favourites().setFavouritesFolder(data.filePath(QStringLiteral("gone")));
     favouriteItems(form)[0]->trigger();
     EXPECT_FALSE(runGuarded([&] { form.DelFavoritClick(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
@@ -476,13 +465,13 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
     EXPECT_EQ(comboTexts(form), names);
     EXPECT_EQ(menuTexts(form), names);
     EXPECT_EQ(combo(form)->currentIndex(), -1);
-    EXPECT_EQ(readAll(favFile()), entry("Bed", moved) + entry("C", c) + entry("late night", late));
+    EXPECT_EQ(fileBytes(favFile()), entry("Bed", moved) + entry("C", c) + entry("late night", late));
 }
 
 TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
 {
     start(entry("A", file(QStringLiteral("a.cart"))));
-    const QByteArray before = readAll(favFile());
+    const QByteArray before = fileBytes(favFile());
     script.onExec = [](QDialog* d) {
         QTest::keyClicks(part<QLineEdit>(*d, "NameEdit"), QStringLiteral("xyz"));
         part<QPushButton>(*d, "BitBtn3")->click();
@@ -491,7 +480,7 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
     };
     action(form, "MenuBelegungEdit")->trigger();
     EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("A")});
-    EXPECT_EQ(readAll(favFile()), before);
+    EXPECT_EQ(fileBytes(favFile()), before);
 
     // Next opening: the old name. A name pasted in, then OK at once, counts.
     script.onExec = [](QDialog* d) {
@@ -520,7 +509,7 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
     };
     action(form, "MenuBelegungEdit")->trigger();
     EXPECT_TRUE(comboTexts(form).isEmpty());
-    EXPECT_EQ(readAll(favFile()), QByteArray());
+    EXPECT_EQ(fileBytes(favFile()), QByteArray());
 }
 
 TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
@@ -533,7 +522,7 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
         ASSERT_TRUE(QFile::copy(source.filePath(name), program.filePath(QStringLiteral("lang/") + name)));
     TMainForm form(AudioOutputKind::Driven, config.path());
     form.setProgramFolder(program.path());
-    form.favourites().setDataFolder(data.path());
+    form.favourites().setFavouritesFolder(data.path());
     form.createDialogs();
     ASSERT_TRUE(form.FormShow());
     const auto* addForm = part<Tnewcartform>(form, "Tnewcartform");

@@ -1,5 +1,6 @@
 #include "app/errors.h"
 #include "favourites/favouritesfile.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,23 +8,12 @@
 #include <gtest/gtest.h>
 
 using namespace tafelton;
+using tafelton::test::fileBytes;
+using tafelton::test::writeBytes;
 
 namespace {
 
 using List = std::vector<TFavoritElement>;
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 std::string describe(const List& list)
 {
@@ -56,7 +46,7 @@ TEST(FavouritesFile, ReadsPairsOfLinesByTheSharedTextRules)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fav.sav"));
     for (const auto& c : cases) {
-        put(path, c.bytes);
+        writeBytes(path, c.bytes);
         EXPECT_EQ(describe(readFavouritesFile(path)), describe(c.expected)) << c.what;
     }
 }
@@ -70,16 +60,16 @@ TEST(FavouritesFile, WritesTwoLinesPerFavouriteAndReadsThemBackByteForByte)
                        {QStringLiteral("Rock & Roll – Café"), QStringLiteral("/home/ü/late night.cart")},
                        {"News", "/carts/morning.cart"}};
     writeFavouritesFile(path, list);
-    const QByteArray written = contents(path);
+    const QByteArray written = fileBytes(path);
     EXPECT_EQ(written, "Morning show\r\n/carts/morning.cart\r\n\r\n\r\n"
                        "Rock & Roll \xe2\x80\x93 Caf\xc3\xa9\r\n/home/\xc3\xbc/late night.cart\r\n"
                        "News\r\n/carts/morning.cart\r\n");
     EXPECT_EQ(describe(readFavouritesFile(path)), describe(list));
     writeFavouritesFile(path, readFavouritesFile(path));
-    EXPECT_EQ(contents(path), written);
+    EXPECT_EQ(fileBytes(path), written);
 
     writeFavouritesFile(path, {});
-    EXPECT_EQ(contents(path), QByteArray());
+    EXPECT_EQ(fileBytes(path), QByteArray());
     EXPECT_TRUE(readFavouritesFile(path).empty());
 }
 
@@ -88,7 +78,7 @@ TEST(FavouritesFile, AFailedWriteLeavesTheOldFileWhole)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fav.sav"));
     const QByteArray old = "Old\r\n/old.cart\r\n";
-    put(path, old);
+    writeBytes(path, old);
     const struct {
         const char* what;
         QString path;
@@ -108,7 +98,7 @@ TEST(FavouritesFile, AFailedWriteLeavesTheOldFileWhole)
             EXPECT_TRUE(e.message().contains(c.path)) << c.what << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.named))) << e.message().toStdString();
         }
-        EXPECT_EQ(contents(path), old) << c.what;
+        EXPECT_EQ(fileBytes(path), old) << c.what;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("fav.sav")});  // no leftovers
 }

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QEventLoop>
@@ -28,6 +29,19 @@ bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds time
         std::this_thread::yield();
     }
     return true;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <map>
@@ -17,6 +18,11 @@ std::string fixturePath(const std::string& name);
 // (when there is one) between polls, until it holds or timeout passes.
 bool waitUntil(const std::function<bool()>& cond,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray fileBytes(const QString& path);
+// Writes the bytes as a file's whole content; the test fails when it cannot.
+void writeBytes(const QString& path, const QByteArray& bytes);
 
 // Writes programFolder/lang/lang.ini with the given (caption, id) pairs.
 void writeCatalogue(const QString& programFolder, const std::vector<std::pair<QString, QString>>& entries);

@@ -5,7 +5,6 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -28,14 +27,9 @@ QPushButton* pictureButton(QWidget* parent, const char* name, int picture, int t
 }  // namespace
 
 TFavoritenEdit::TFavoritenEdit(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : ProgramDialog(parent, QSize(653, 398))
 {
     setObjectName(QStringLiteral("TFavoritenEdit"));
-    setModal(true);
-    setFixedSize(653, 398);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(8, 8, 633, 337);
@@ -224,15 +218,6 @@ void TFavoritenEdit::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Button5->setFocus();
-}
-
-void TFavoritenEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace tafelton

@@ -2,7 +2,8 @@
 
 #include "favourites/favouriteseditormodel.h"
 
-#include <QDialog>
+#include "app/programdialog.h"
+
 #include <QString>
 #include <vector>
 
@@ -17,9 +18,8 @@ namespace tafelton {
 // with the selected entry's name field and buttons to re-point, move, delete
 // and add. It works on a copy (FavouritesEditorModel); only OK hands it back.
 // Its texts come from the language table by the components' object names and
-// the properties. Enter is OK; the close box is Cancel; Escape does nothing,
-// so that a stray key never throws the edits away.
-class TFavoritenEdit : public QDialog {
+// the properties.
+class TFavoritenEdit : public ProgramDialog {
     Q_OBJECT
     // Title and filter of its cart open dialog.
     Q_PROPERTY(QString openDialogTitle MEMBER m_openDialogTitle)
@@ -54,7 +54,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString chooseCartFile();

@@ -16,16 +16,16 @@ Favourites::Favourites(CartDocument& document, const LanguageLines& lines, Dialo
 {
 }
 
-QString Favourites::dataFolder() const
+QString Favourites::favouritesFolder() const
 {
-    if (!m_dataFolder.isEmpty())
-        return m_dataFolder;
+    if (!m_favouritesFolder.isEmpty())
+        return m_favouritesFolder;
     return applicationDataFolder() + QStringLiteral("/Dravonel Software/Tafelton");
 }
 
 QString Favourites::filePath() const
 {
-    return dataFolder() + QStringLiteral("/fav.sav");
+    return favouritesFolder() + QStringLiteral("/fav.sav");
 }
 
 void Favourites::inform(int line)
@@ -41,7 +41,7 @@ void Favourites::select(int index)
 
 void Favourites::loadAtStart()
 {
-    const QString folder = dataFolder();
+    const QString folder = favouritesFolder();
     if (!QDir().mkpath(folder))
         inform(18);
     const QString file = filePath();

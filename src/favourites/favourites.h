@@ -34,8 +34,8 @@ public:
     // The folder of "fav.sav": the application-data folder followed by
     // "Dravonel Software/Tafelton", looked up afresh at each use unless a
     // folder has been set (tests, a portable setup).
-    QString dataFolder() const;
-    void setDataFolder(const QString& folder) { m_dataFolder = folder; }
+    QString favouritesFolder() const;
+    void setFavouritesFolder(const QString& folder) { m_favouritesFolder = folder; }
     QString filePath() const;
 
     const std::vector<TFavoritElement>& FavoriteList() const { return m_list; }
@@ -82,7 +82,7 @@ private:
     const LanguageLines& m_lines;
     DialogService& m_dialogs;
     QWidget* m_dialogParent;
-    QString m_dataFolder;
+    QString m_favouritesFolder;
     std::vector<TFavoritElement> m_list;
     int m_selected = -1;
 };

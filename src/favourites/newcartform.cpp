@@ -4,7 +4,6 @@
 #include "cartwall/slottable.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,14 +11,9 @@
 namespace tafelton {
 
 Tnewcartform::Tnewcartform(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : ProgramDialog(parent, QSize(426, 133))
 {
     setObjectName(QStringLiteral("Tnewcartform"));
-    setModal(true);
-    setFixedSize(426, 133);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -95,16 +89,6 @@ void Tnewcartform::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     NameEdit->setFocus();
-}
-
-void Tnewcartform::keyPressEvent(QKeyEvent* event)
-{
-    // A stray Escape must not throw a typed name away.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace tafelton

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "app/programdialog.h"
+
 #include <QString>
 
 class QFrame;
@@ -13,8 +14,7 @@ namespace tafelton {
 // Asks for the name and cart file of a new favourite, preset with the cart
 // on the wall. OK is offered once there is a file. Its texts come from the
 // language table by the components' object names and the two properties.
-// Enter is OK; the close box is Cancel; Escape does nothing.
-class Tnewcartform : public QDialog {
+class Tnewcartform : public ProgramDialog {
     Q_OBJECT
     // Title and filter of its cart open dialog.
     Q_PROPERTY(QString openDialogTitle MEMBER m_openDialogTitle)
@@ -41,7 +41,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showFile(const QString& path);
