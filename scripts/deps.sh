@@ -9,7 +9,7 @@ packages=(
   portaudio19-dev libasound2-dev libjack-jackd2-dev
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
 )
 
 missing=()
