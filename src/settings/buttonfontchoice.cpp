@@ -40,11 +40,14 @@ void ButtonFontChoice::choose()
     // window would store a scaled size as the base, and every confirmation
     // would scale it once more.
     const std::optional<FontChoice> font = m_dialogs.chooseFont(m_dialogParent, FontChoice{m_base.name, m_base.size});
-    if (!font || font->family.isEmpty() || font->pointSize < 1)
+    if (!font)
         return;
     const std::optional<StoredColor> color =
         m_dialogs.chooseColor(m_dialogParent, m_base.color, m_lines[kTextColourTitleLine]);
-    m_base = ButtonFont{font->family, std::min(font->pointSize, kMaxButtonFontSize), color.value_or(m_base.color)};
+    // What the dialog leaves open (a font sized in pixels, no family) keeps
+    // what the base font had.
+    const int size = font->pointSize >= 1 ? std::min(font->pointSize, kMaxButtonFontSize) : m_base.size;
+    m_base = ButtonFont{font->family.isEmpty() ? m_base.name : font->family, size, color.value_or(m_base.color)};
     setbtnfont(m_base, true);
 }
 
