@@ -3,10 +3,12 @@
 #include "app/dialogservice.h"
 #include "mainwindow/slotbutton.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tafelton {
 
@@ -57,6 +59,13 @@ void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& fon
                                      const std::array<QString, 4>& stateNames)
 {
     m_colors = colors;
+    // The font of a large window does not fit the designed size: the samples
+    // grow with it, and the dialog with them.
+    const QFontMetrics metrics(font);
+    int textWidth = metrics.horizontalAdvance(QStringLiteral("99:99"));
+    for (const QString& name : stateNames)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(name));
+    const QSize size(std::max(249, textWidth + 16), std::max(41, 2 * metrics.lineSpacing() + 6));
     for (std::size_t i = 0; i < m_samples.size(); ++i) {
         SlotButton* sample = m_samples[i];
         sample->setFont(font);
@@ -64,6 +73,7 @@ void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& fon
         palette.setColor(QPalette::ButtonText, textColor);
         sample->setPalette(palette);
         sample->setCaption(stateNames[i] + QStringLiteral("\r\n99:99"));
+        sample->setFixedSize(size);
     }
     showColors();
 }
