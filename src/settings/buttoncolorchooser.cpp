@@ -65,7 +65,7 @@ void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& fon
     int textWidth = metrics.horizontalAdvance(QStringLiteral("99:99"));
     for (const QString& name : stateNames)
         textWidth = std::max(textWidth, metrics.horizontalAdvance(name));
-    const QSize size(std::max(249, textWidth + 16), std::max(41, 2 * metrics.lineSpacing() + 6));
+    const QSize size(std::max(249, textWidth + 16), std::max(41, 2 * metrics.lineSpacing() + 2));
     for (std::size_t i = 0; i < m_samples.size(); ++i) {
         SlotButton* sample = m_samples[i];
         sample->setFont(font);
