@@ -380,34 +380,48 @@ class XSide:
             raise SystemExit('onair: the X server has no XTEST extension')
         self.root = self.d.screen().root
         self.pid_atom = self.d.intern_atom('_NET_WM_PID')
+        self.type_atom = self.d.intern_atom('_NET_WM_WINDOW_TYPE')
+        self.dialog_atom = self.d.intern_atom('_NET_WM_WINDOW_TYPE_DIALOG')
+        self.name_atom = self.d.intern_atom('_NET_WM_NAME')
         self.XK = XK
 
     def windows_of(self, pid):
+        """The program's viewable top-level windows: (is a dialog, title, window,
+        geometry), its main window first."""
+        X = self.X
         found = []
         for w in self.root.query_tree().children:
             try:
-                prop = w.get_full_property(self.pid_atom, self.X.AnyPropertyType)
+                prop = w.get_full_property(self.pid_atom, X.AnyPropertyType)
                 if not prop or int(prop.value[0]) != pid:
                     continue
-                attrs = w.get_attributes()
-                if attrs.map_state != self.X.IsViewable:
+                if w.get_attributes().map_state != X.IsViewable:
                     continue
-                g = w.get_geometry()
-                found.append((g.width * g.height, w, g))
+                types = w.get_full_property(self.type_atom, X.AnyPropertyType)
+                dialog = bool(w.get_wm_transient_for()) or bool(
+                    types and self.dialog_atom in list(types.value))
+                name = w.get_full_property(self.name_atom, X.AnyPropertyType)
+                title = name.value.decode('utf-8', 'replace') if name else (w.get_wm_name() or '')
+                found.append((dialog, title, w, w.get_geometry()))
             except Exception:  # a window that went away while we looked
                 continue
-        found.sort(key=lambda x: -x[0])
+        found.sort(key=lambda f: (f[0], -f[3].width * f[3].height))
         return found
 
     def wait_for_window(self, pid, proc, timeout):
+        """The main window; a modal box that comes up instead (a start-up
+        message) would take every key, so it stops the run."""
         end = now() + timeout
+        found = []
         while now() < end:
             if proc.poll() is not None:
                 raise SystemExit('onair: the program ended (exit code %d) before its window came up' % proc.returncode)
             found = self.windows_of(pid)
-            if found:
+            if found and not found[0][0]:
                 return found
             time.sleep(0.1)
+        if found:
+            raise SystemExit('onair: the program shows a dialog ("%s") instead of its window' % found[0][1])
         raise SystemExit('onair: no window of the program appeared within %.0f s' % timeout)
 
     def focus(self, window, geometry):
@@ -506,12 +520,9 @@ def _run(args, mode, rng, children, notes):
             name, _, value = item.partition('=')
             env[name] = value
         app_out = open(os.path.join(args.workdir, 'program.log'), 'w')
-        app = children.start([args.binary, args.cart], env=env, stdout=app_out, stderr=subprocess.STDOUT)
+        app = children.start([args.binary] + args.arg + [args.cart], env=env, stdout=app_out, stderr=subprocess.STDOUT)
         found = x.wait_for_window(app.pid, app, 30.0)
-        if len(found) > 1:
-            notes.append('Warning: the program showed %d windows at start (a dialog?); keys go to the largest.'
-                         % len(found))
-        _, window, geometry = found[0]
+        _, _, window, geometry = found[0]
         x.focus(window, geometry)
         key = x.keycode(args.key)
         end = now() + 10.0
@@ -561,6 +572,11 @@ def _run(args, mode, rng, children, notes):
     frames, stamps = recorder.finish(children)
     if app is not None and app.poll() is not None:
         notes.append('Warning: the program ended (exit code %d) before the run did.' % app.returncode)
+    elif app is not None:
+        for dialog, title, _, _ in x.windows_of(app.pid):
+            if dialog:
+                notes.append('Warning: the program shows a dialog ("%s") after the plays; it may have taken keys.'
+                             % title)
 
     if len(stamps) < 20:
         raise SystemExit('onair: too few audio chunks arrived (%d) to time the recording' % len(stamps))
@@ -590,10 +606,10 @@ def _run(args, mode, rng, children, notes):
             notes.append('Play %d%s: %s.' % (i + 1, ' (loaded)' if r['loaded'] else '',
                                               'no sound within %.1f s' % ONSET_WINDOW_S if r['status'] == 'silent'
                                               else 'the previous play was still sounding at its firing'))
-        elif r['gaps_ms'] or r['missing_ms'] >= 1.0:
+        elif r['gaps_ms']:
             gaps = ', '.join('%.1f ms at %.0f ms' % g for g in zip(r['gaps_ms'], r['gap_at_ms']))
-            notes.append('Play %d%s: %s; %.1f ms of the tone missing.' % (
-                i + 1, ' (loaded)' if r['loaded'] else '', 'gaps ' + gaps if gaps else 'no gap', r['missing_ms']))
+            notes.append('Play %d%s: gaps %s into the tone; %.1f ms of the tone missing.' % (
+                i + 1, ' (loaded)' if r['loaded'] else '', gaps, r['missing_ms']))
     if stream_times:
         notes.append('New playback streams at (s after the first firing): %s.' % ', '.join(
             '%.2f' % (t - fires[0]) for t in stream_times[:40]) + (' …' if len(stream_times) > 40 else ''))
@@ -602,7 +618,8 @@ def _run(args, mode, rng, children, notes):
     print_table(title, columns, fit, notes)
     if args.keep:
         with open(os.path.join(args.keep, 'plays.json'), 'w') as f:
-            json.dump({'fit': fit, 'plays': results, 'fires': fires,
+            json.dump({'summary': {c[0]: dict(c[1], new_streams=c[2]) for c in columns},
+                       'fit': fit, 'plays': results, 'fires': fires,
                        'stream_times': [t - fires[0] for t in stream_times]}, f, indent=1)
     return 0
 
@@ -711,6 +728,7 @@ def main():
             m.add_argument('--cart', required=True)
             m.add_argument('--key', default='1')
             m.add_argument('--env', action='append', default=[])
+            m.add_argument('--arg', action='append', default=[])
     s = sub.add_parser('self-test')
     s.add_argument('--seed', type=int, default=1)
     args = p.parse_args()

@@ -20,6 +20,7 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
   --interleave       quiet and loaded plays in random order within one run (load paused and resumed)
   --workers N        stress-ng CPU workers (default 4)
   --env NAME=VALUE   extra environment for the program (repeatable)
+  --arg ARG          an extra command-line argument for the program, before the cart (repeatable)
   --int NAME=VALUE   an integer in the program's settings file (repeatable)
   --str NAME=VALUE   a string in the program's settings file (repeatable; sprachid=en is always set)
   --keep DIR         keep the recording, the clock stamps and each play's figures in DIR
@@ -27,9 +28,14 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
 EOF
 }
 
+fail() { echo "run.sh: $*" >&2; exit 1; }
+
 plays= stress=0 interleave=0 paplay=0 selftest=0 keep= seed= workers=4 binary=
-envs=() ints=() strs=()
+envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
+  case "$1" in
+    --plays|--workers|--env|--arg|--int|--str|--keep|--seed) [ $# -ge 2 ] || fail "$1 needs a value" ;;
+  esac
   case "$1" in
     --plays) plays=$2; shift 2 ;;
     --stress) stress=1; shift ;;
@@ -38,6 +44,7 @@ while [ $# -gt 0 ]; do
     --paplay) paplay=1; shift ;;
     --self-test) selftest=1; shift ;;
     --env) envs+=("$2"); shift 2 ;;
+    --arg) pargs+=("$2"); shift 2 ;;
     --int) ints+=("$2"); shift 2 ;;
     --str) strs+=("$2"); shift 2 ;;
     --keep) keep=$2; shift 2 ;;
@@ -47,8 +54,6 @@ while [ $# -gt 0 ]; do
     *) [ -z "$binary" ] || { echo "run.sh: one program only" >&2; exit 2; }; binary=$1; shift ;;
   esac
 done
-
-fail() { echo "run.sh: $*" >&2; exit 1; }
 
 # --- what the harness needs ------------------------------------------------
 missing=()
@@ -84,6 +89,15 @@ for kv in "${ints[@]}" "${strs[@]}"; do
 done
 for kv in "${ints[@]}"; do [[ "${kv#*=}" =~ ^-?[0-9]+$ ]] || fail "--int needs a whole number: $kv"; done
 for kv in "${envs[@]}"; do [[ "$kv" =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] || fail "--env must read NAME=VALUE: $kv"; done
+
+# --- one run at a time --------------------------------------------------------
+# Two runs on one machine spoil each other's figures (one's load is the
+# other's noise), so a run waits for another to finish, up to 30 minutes.
+exec 9>>/tmp/tafelton-e2e.lock
+if ! flock -n 9; then
+  echo "run.sh: another harness run is measuring on this machine; waiting for it (at most 30 min)" >&2
+  flock -w 1800 9 || fail "another harness run still held /tmp/tafelton-e2e.lock after 30 min"
+fi
 
 # --- a private place, ended on every way out --------------------------------
 D=$(mktemp -d /tmp/tafelton-e2e.XXXXXX)
@@ -137,17 +151,17 @@ unset PULSE_SINK PULSE_SOURCE
 pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --log-level=info \
   --log-target=file:"$D/pulse.log" \
   --load="module-native-protocol-unix socket=$D/run/pulse.sock auth-anonymous=1" \
-  --load="module-null-sink sink_name=vsink rate=44100 channels=2" >"$D/pulse.out" 2>&1 &
+  --load="module-null-sink sink_name=vsink rate=44100 channels=2" >"$D/pulse.out" 2>&1 9>&- &
 pids+=($!)
 wait_for 10 pactl info || fail "the private sound server did not come up within 10 s ($(tail -n 2 "$D/pulse.out" "$D/pulse.log" 2>/dev/null | tr '\n' ' '))"
 # Keep-alive reader: an idle null sink works in 2-second blocks, and a new
 # stream could stall that long.
-parec --device=vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 &
+parec --device=vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 9>&- &
 pids+=($!)
 sleep 2.5
 
 if [ $paplay -eq 0 ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$D/display" >"$D/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$D/display" >"$D/xvfb.log" 2>&1 9>&- &
   pids+=($!)
   wait_for 10 test -s "$D/display" || fail "the private X server did not come up within 10 s"
   export DISPLAY=:$(head -n 1 "$D/display")
@@ -180,10 +194,11 @@ fi
 [ -n "$seed" ] && args+=(--seed "$seed")
 echo "uptime before the run: $(uptime)"
 if [ $paplay -eq 1 ]; then
-  "$py" "$here/onair.py" paplay "${args[@]}" &
+  "$py" "$here/onair.py" paplay "${args[@]}" 9>&- &
 else
   for kv in "${envs[@]}"; do args+=(--env "$kv"); done
-  "$py" "$here/onair.py" program "${args[@]}" --binary "$binary" --cart "$D/test.cart" &
+  for a in "${pargs[@]}"; do args+=("--arg=$a"); done
+  "$py" "$here/onair.py" program "${args[@]}" --binary "$binary" --cart "$D/test.cart" 9>&- &
 fi
 onair_pid=$!
 rc=0
@@ -193,6 +208,7 @@ echo "uptime after the run: $(uptime)"
 if [ -n "$keep" ]; then
   cp "$D/pulse.log" "$keep/pulse.log"
   [ -f "$D/program.log" ] && cp "$D/program.log" "$keep/program.log"
+  [ $paplay -eq 1 ] || cp "$conf" "$keep/settings.conf"
 fi
 streams=$(grep -c "Created input" "$D/pulse.log" || true)
 echo "The sound server logged $streams playback streams in all (start-up included)."
