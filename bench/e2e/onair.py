@@ -455,8 +455,8 @@ class Load:
     """stress-ng --cpu 4 keeps both cores busy. Interleaved runs pause and resume
     its process group instead of restarting it, so the load is there at once."""
 
-    def __init__(self, children, workers):
-        self.proc = children.start(['stress-ng', '--cpu', str(workers), '--timeout', '3600', '--quiet'],
+    def __init__(self, children, load_args):
+        self.proc = children.start(['stress-ng'] + load_args.split() + ['--timeout', '3600', '--quiet'],
                                    group=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.on = True
 
@@ -533,7 +533,7 @@ def _run(args, mode, rng, children, notes):
                              '(is it playing into its null output?)')
 
     conditions = plan(args)
-    load = Load(children, args.workers) if any(conditions) else None
+    load = Load(children, args.load) if any(conditions) else None
     if load and not conditions[0]:
         load.set(False)
     time.sleep(2.0)  # the program's own start-up work and the load settle
@@ -597,7 +597,7 @@ def _run(args, mode, rng, children, notes):
         picked = [r for r in results if r['loaded'] == loaded]
         if not picked:
             continue
-        heading = 'under load (stress-ng --cpu %d)' % args.workers if loaded else 'quiet'
+        heading = 'under load (stress-ng %s)' % args.load if loaded else 'quiet'
         lb, la = loads_before[loaded], loads_after[loaded]
         columns.append((heading, summarise(picked), sum(1 for o in owner if o == loaded),
                         '%.2f → %.2f' % (lb[0], la[-1])))
@@ -715,7 +715,7 @@ def main():
         m.add_argument('--plays', type=int, required=True)
         m.add_argument('--stress', action='store_true')
         m.add_argument('--interleave', action='store_true')
-        m.add_argument('--workers', type=int, default=4)
+        m.add_argument('--load', default='--cpu 4')
         m.add_argument('--sink', default='vsink')
         m.add_argument('--device', default='vsink.monitor')
         m.add_argument('--tone', required=True)

@@ -19,6 +19,7 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
   --stress           run stress-ng --cpu 4 (both cores busy) during the plays
   --interleave       quiet and loaded plays in random order within one run (load paused and resumed)
   --workers N        stress-ng CPU workers (default 4)
+  --load "ARGS"      stress-ng's load arguments instead of --cpu N, e.g. "--cpu 2 --vm 2 --vm-bytes 256M"
   --env NAME=VALUE   extra environment for the program (repeatable)
   --arg ARG          an extra command-line argument for the program, before the cart (repeatable)
   --int NAME=VALUE   an integer in the program's settings file (repeatable)
@@ -30,17 +31,18 @@ EOF
 
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
-plays= stress=0 interleave=0 paplay=0 selftest=0 keep= seed= workers=4 binary=
+plays= stress=0 interleave=0 paplay=0 selftest=0 keep= seed= workers=4 loadargs= binary=
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --plays|--workers|--env|--arg|--int|--str|--keep|--seed) [ $# -ge 2 ] || fail "$1 needs a value" ;;
+    --plays|--workers|--load|--env|--arg|--int|--str|--keep|--seed) [ $# -ge 2 ] || fail "$1 needs a value" ;;
   esac
   case "$1" in
     --plays) plays=$2; shift 2 ;;
     --stress) stress=1; shift ;;
     --interleave) interleave=1; shift ;;
     --workers) workers=$2; shift 2 ;;
+    --load) loadargs=$2; shift 2 ;;
     --paplay) paplay=1; shift ;;
     --self-test) selftest=1; shift ;;
     --env) envs+=("$2"); shift 2 ;;
@@ -84,6 +86,7 @@ if [ -z "$plays" ]; then
 fi
 [[ "$plays" =~ ^[1-9][0-9]*$ ]] || fail "--plays needs a positive number"
 [[ "$workers" =~ ^[1-9][0-9]*$ ]] || fail "--workers needs a positive number"
+[ -n "$loadargs" ] || loadargs="--cpu $workers"
 for kv in "${ints[@]}" "${strs[@]}"; do
   [[ "$kv" =~ ^[A-Za-z0-9_]+=[^$'\n']*$ ]] || fail "a setting must read NAME=VALUE: $kv"
 done
@@ -184,7 +187,7 @@ fi
 # The cart: the tone on slot 1, played once.
 printf '1\r\nTone\r\n%s\r\n1000\r\n1\r\n' "$D/tone.wav" >"$D/test.cart"
 
-args=(--plays "$plays" --workers "$workers" --tone "$D/tone.wav" --workdir "$D" --pid-file "$D/children")
+args=(--plays "$plays" "--load=$loadargs" --tone "$D/tone.wav" --workdir "$D" --pid-file "$D/children")
 [ $stress -eq 1 ] && args+=(--stress)
 [ $interleave -eq 1 ] && args+=(--interleave)
 if [ -n "$keep" ]; then
