@@ -137,6 +137,23 @@ TEST_P(ShippedLanguageFile, EveryUsedLineHasText)
     }
 }
 
+// Lines beyond the first 57 that the program shows, with the number of "%1"
+// each must hold for what the program puts in.
+const struct {
+    int line;
+    int placeholders;
+} kLaterLines[] = {
+    {58, 1},  // asked before Save as replaces a file: its name
+};
+
+TEST_P(ShippedLanguageFile, LaterLinesHaveTextAndTheirPlaceholders)
+{
+    for (const auto& later : kLaterLines) {
+        EXPECT_FALSE(line(later.line).trimmed().isEmpty()) << "line " << later.line;
+        EXPECT_EQ(line(later.line).count(QStringLiteral("%1")), later.placeholders) << "line " << later.line;
+    }
+}
+
 TEST_P(ShippedLanguageFile, KeyMapHasThirtyDistinctCharacters)
 {
     const QList<uint> chars = line(kKeyMapLine).toUcs4();
