@@ -14,9 +14,14 @@
 #include "settings/storedsettings.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 #include <QTimer>
 
 namespace tafelton {
@@ -161,9 +166,13 @@ void TMainForm::FormClose()
 void TMainForm::createLanguageItems()
 {
     const std::vector<TSprachenElement>& list = m_languages.LanguageList();
+    // A choice of one: the menu shows radio items.
+    auto* group = new QActionGroup(m_menus.Sprache1);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (std::size_t k = 0; k < list.size(); ++k) {
         QAction* item = m_menus.Sprache1->addAction(literalMenuText(list[k].MenuCaption));
         item->setCheckable(true);
+        group->addAction(item);
         connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.OnLangClick(static_cast<int>(k)); });
         m_languageItems.push_back(item);
     }
