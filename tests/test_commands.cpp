@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -232,6 +234,32 @@ TEST_F(CommandsTest, QuestionInTheToolkitsWordsWhenTheLanguageHasNoLineForIt)
     ASSERT_EQ(script.kinds().last(), QStringLiteral("confirm"));
     EXPECT_TRUE(script.shown.back().text.contains(QStringLiteral("show.cart"))) << script.shown.back().text.toStdString();
     EXPECT_EQ(readAll(file("show.cart")), cartOf(2, "Other show"));
+}
+
+// Measuring a long file takes a moment: the busy cursor shows it, and goes
+// away again whether the file opened or not.
+TEST_F(CommandsTest, BusyCursorWhileAChosenFileIsMeasured)
+{
+    std::vector<int> shapesSeen;  // the cursor as the slot changed
+    QObject::connect(&form.wall(), &CartWall::slotChanged, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapesSeen.push_back(cursor ? int(cursor->shape()) : -1);
+    });
+    assignByClick(1);
+    script.files = {clip};
+    chooseFromContextMenu(form, 1, "Belegen1");
+    EXPECT_EQ(shapesSeen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
+    form.OnButton(2);
+    EXPECT_FALSE(form.wall().items()[2].isAssigned());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // No cursor while the file dialog is open, nor after it was cancelled.
+    script.files = {QString()};
+    form.OnButton(3);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)

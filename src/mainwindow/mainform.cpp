@@ -71,6 +71,7 @@ void TMainForm::FormCreate()
 void TMainForm::connectSubsystems()
 {
     connect(&m_wall, &CartWall::slotChanged, this, &TMainForm::showSlot);
+    connect(&m_wall, &CartWall::measuring, this, &TMainForm::showBusy);
     connect(&m_document, &CartDocument::modifiedChanged, this, &TMainForm::showModified);
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_switches, &SettingsSwitches::autostopChanged, m_menus.MenuAutostop, &QAction::setChecked);
@@ -224,6 +225,14 @@ void TMainForm::showSlot(int slot)
     SlotButton* button = slotButton(slot);
     button->setCaption(m_wall.caption(slot));
     button->setFillColor(toQColor(m_wall.color(slot)));
+}
+
+void TMainForm::showBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void TMainForm::showModified(bool modified)

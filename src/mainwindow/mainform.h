@@ -100,6 +100,7 @@ private:
     void tickLanguageItem(int item);
     void showSlot(int slot);
     void showModified(bool modified);
+    void showBusy(bool busy);
     void showAlwaysOnTop(bool on);
     QSize outerSize() const;
 
