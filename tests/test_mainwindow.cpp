@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -274,6 +275,43 @@ TEST_F(MainWindowTest, AlwaysOnTopTwiceLeavesAnOrdinaryWindow)
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(false));
     EXPECT_EQ(form.geometry(), before);
+}
+
+// The first place is the middle of the screen, with the frame at its designed
+// size, whether or not the window is to stay on top from the start; the grid
+// follows the real frame.
+TEST(MainWindowPlacement, FirstShowCentresTheFrameAtItsDesignedSize)
+{
+    for (const int onTop : {0, 1}) {
+        SCOPED_TRACE(onTop);
+        ScriptedDialogs script;
+        QTemporaryDir config, program;
+        {
+            SettingsStore store(config.path());
+            storeInteger(store, QStringLiteral("alwaysontop"), onTop);
+        }
+        tafelton::test::writeEnglishOnly(program.path());
+        TMainForm form(AudioOutputKind::Driven, config.path());
+        form.setProgramFolder(program.path());
+        form.createDialogs();
+        ASSERT_TRUE(form.FormShow());
+        form.show();
+        QCoreApplication::processEvents();
+
+        const QRect available = form.screen()->availableGeometry();
+        const QRect expected(available.left() + (available.width() - 708) / 2,
+                             available.top() + (available.height() - 578) / 2, 708, 578);
+        EXPECT_EQ(form.frameGeometry(), expected);
+        EXPECT_EQ(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop == 1);
+        const GridLayout grid = computeGridLayout(QSize(708, 578), 12);
+        EXPECT_EQ(form.slotButton(30)->geometry(), grid.buttons[29]);
+
+        // Switching stay-on-top keeps place and size.
+        action(form, "MenuVordergrund")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.frameGeometry(), expected);
+        EXPECT_TRUE(form.isVisible());
+    }
 }
 
 TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)

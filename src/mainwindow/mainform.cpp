@@ -65,7 +65,8 @@ void TMainForm::FormCreate()
     TimerSlow->setInterval(1000);
     connect(TimerSlow, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
     TimerSlow->start();
-    resize(708, 578);
+    // Without a frame yet; the first show gives the frame this size.
+    resize(kInitialOuterSize);
 }
 
 void TMainForm::connectSubsystems()
@@ -192,9 +193,50 @@ QSize TMainForm::outerSize() const
     return frame.isValid() && frame.width() >= width() ? frame : size();
 }
 
+void TMainForm::setVisible(bool visible)
+{
+    // Placed before the native window exists: a position given then is the
+    // frame's, which a window manager keeps when it frames the window.
+    if (visible && !m_shown) {
+        m_shown = true;
+        applyFit(m_placement.start(screen()->availableGeometry(), frameMargins()));
+    }
+    QMainWindow::setVisible(visible);
+}
+
+QMargins TMainForm::frameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TMainForm::applyFit(const FirstPlacement::Fit& fit)
+{
+    resize(fit.clientSize);
+    move(fit.framePosition);  // a window's position is its frame's
+}
+
+void TMainForm::fitToKnownFrame()
+{
+    if (const auto fit = m_placement.frameKnown(size(), frameMargins()))
+        applyFit(*fit);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitToKnownFrame();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    fitToKnownFrame();
+}
+
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    fitToKnownFrame();
     FormResize();
 }
 
@@ -262,14 +304,20 @@ void TMainForm::ChangeOnTop(bool flag)
 {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == flag)
         return;
-    // Changing a window flag re-creates the native window: keep where and
-    // how large it is, and show it again if it was shown.
-    const QRect geometry = this->geometry();
-    const bool visible = isVisible();
+    if (!isVisible()) {
+        // Before the first show there is no place to keep: fixing one here
+        // would pin the window to the screen's corner.
+        setWindowFlag(Qt::WindowStaysOnTopHint, flag);
+        return;
+    }
+    // Changing a window flag hides the window: keep where its frame is and
+    // how large it is, and show it again.
+    const QPoint framePosition = pos();
+    const QSize clientSize = size();
     setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-    setGeometry(geometry);
-    if (visible)
-        show();
+    resize(clientSize);
+    move(framePosition);
+    show();
 }
 
 }  // namespace tafelton
