@@ -72,6 +72,13 @@ protected:
         form.OnButton(slot);
         ASSERT_TRUE(form.wall().items()[slot].isAssigned());
     }
+    // A titled cart with a change on it: opened, then slot 9 assigned.
+    void openAndChange(const QString& cart)
+    {
+        script.files = {cart};
+        form.LblLoadClick();
+        assignByClick(9);
+    }
     QByteArray cartOf(int slot, const char* title) const
     {
         return QByteArray::number(slot) + "\r\n" + title + "\r\n/audio/" + title + ".wav\r\n4000\r\n1\r\n";
@@ -181,9 +188,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
 {
     const QString current = file("current.cart");
     writeFile(current, cartOf(4, "Current"));
-    script.files = {current};
-    form.LblLoadClick();
-    assignByClick(9);
+    openAndChange(current);
     const QString caption = form.windowTitle();
 
     for (const char* entered : {"show.cart", "show"}) {
@@ -208,10 +213,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
         EXPECT_FALSE(saveOffered(form));
 
-        // Back to where the round started.
-        script.files = {current};
-        form.LblLoadClick();
-        assignByClick(9);
+        openAndChange(current);  // back to where the round started
     }
 
     // A new name is written without a question, and so is Save to the
@@ -266,9 +268,7 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
 {
     const QString cart = file("keep.cart");
     writeFile(cart, cartOf(4, "Old"));
-    script.files = {cart};
-    form.LblLoadClick();
-    assignByClick(9);
+    openAndChange(cart);
     // A folder where the cart should be: no one can write there, not even root.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
     script.files = {file("blocked.cart")};
