@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -66,6 +67,9 @@ void writeCatalogue(const QString& programFolder, const std::vector<std::pair<QS
 
 void writeLanguage(const QString& programFolder, const QString& id, const std::map<int, QString>& lines, int lineCount)
 {
+    // Lines given beyond the count are written too.
+    if (!lines.empty())
+        lineCount = std::max(lineCount, lines.rbegin()->first);
     QStringList text;
     for (int n = 1; n <= lineCount; ++n) {
         const auto given = lines.find(n);

@@ -28,6 +28,7 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 void writeCatalogue(const QString& programFolder, const std::vector<std::pair<QString, QString>>& entries);
 // Writes programFolder/lang/<id>.lang with lineCount lines: line n reads
 // "<id> <n>" unless given in lines; line 50 (the key map) is empty unless given.
+// A line given beyond lineCount makes the file that long.
 void writeLanguage(const QString& programFolder, const QString& id, const std::map<int, QString>& lines = {},
                    int lineCount = 57);
 // A program folder with English only.

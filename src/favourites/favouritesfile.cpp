@@ -2,7 +2,6 @@
 
 #include "app/errors.h"
 #include "documents/textreader.h"
-#include "i18n/languagefiles.h"
 
 #include <QSaveFile>
 
@@ -54,7 +53,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
 
 std::vector<TFavoritElement> readFavouritesFile(const QString& path)
 {
-    TextReader reader(path, decodeUtf8OrWindows1252);
+    TextReader reader(path);
     std::vector<TFavoritElement> list;
     while (!reader.atEnd()) {
         TFavoritElement entry;

@@ -16,9 +16,14 @@
 #include "settings/storedsettings.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 #include <QTimer>
 
 namespace tafelton {
@@ -67,12 +72,14 @@ void TMainForm::FormCreate()
     TimerSlow->setInterval(1000);
     connect(TimerSlow, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
     TimerSlow->start();
-    resize(708, 578);
+    // Without a frame yet; the first show gives the frame this size.
+    resize(kInitialOuterSize);
 }
 
 void TMainForm::connectSubsystems()
 {
     connect(&m_wall, &CartWall::slotChanged, this, &TMainForm::showSlot);
+    connect(&m_wall, &CartWall::measuring, this, &TMainForm::showBusy);
     connect(&m_document, &CartDocument::modifiedChanged, this, &TMainForm::showModified);
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_switches, &SettingsSwitches::autostopChanged, m_menus.MenuAutostop, &QAction::setChecked);
@@ -197,9 +204,13 @@ void TMainForm::MenuBelegungEditClick()
 void TMainForm::createLanguageItems()
 {
     const std::vector<TSprachenElement>& list = m_languages.LanguageList();
+    // A choice of one: the menu shows radio items.
+    auto* group = new QActionGroup(m_menus.Sprache1);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (std::size_t k = 0; k < list.size(); ++k) {
         QAction* item = m_menus.Sprache1->addAction(literalMenuText(list[k].MenuCaption));
         item->setCheckable(true);
+        group->addAction(item);
         connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.OnLangClick(static_cast<int>(k)); });
         m_languageItems.push_back(item);
     }
@@ -218,9 +229,50 @@ QSize TMainForm::outerSize() const
     return frame.isValid() && frame.width() >= width() ? frame : size();
 }
 
+void TMainForm::setVisible(bool visible)
+{
+    // Placed before the native window exists: a position given then is the
+    // frame's, which a window manager keeps when it frames the window.
+    if (visible && !m_shown) {
+        m_shown = true;
+        applyFit(m_placement.start(screen()->availableGeometry(), frameMargins()));
+    }
+    QMainWindow::setVisible(visible);
+}
+
+QMargins TMainForm::frameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TMainForm::applyFit(const FirstPlacement::Fit& fit)
+{
+    resize(fit.clientSize);
+    move(fit.framePosition);  // a window's position is its frame's
+}
+
+void TMainForm::fitToKnownFrame()
+{
+    if (const auto fit = m_placement.frameKnown(size(), frameMargins()))
+        applyFit(*fit);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitToKnownFrame();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    fitToKnownFrame();
+}
+
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    fitToKnownFrame();
     FormResize();
 }
 
@@ -251,6 +303,14 @@ void TMainForm::showSlot(int slot)
     SlotButton* button = slotButton(slot);
     button->setCaption(m_wall.caption(slot));
     button->setFillColor(toQColor(m_wall.color(slot)));
+}
+
+void TMainForm::showBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void TMainForm::showModified(bool modified)
@@ -318,14 +378,20 @@ void TMainForm::ChangeOnTop(bool flag)
 {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == flag)
         return;
-    // Changing a window flag re-creates the native window: keep where and
-    // how large it is, and show it again if it was shown.
-    const QRect geometry = this->geometry();
-    const bool visible = isVisible();
+    if (!isVisible()) {
+        // Before the first show there is no place to keep: fixing one here
+        // would pin the window to the screen's corner.
+        setWindowFlag(Qt::WindowStaysOnTopHint, flag);
+        return;
+    }
+    // Changing a window flag hides the window: keep where its frame is and
+    // how large it is, and show it again.
+    const QPoint framePosition = pos();
+    const QSize clientSize = size();
     setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-    setGeometry(geometry);
-    if (visible)
-        show();
+    resize(clientSize);
+    move(framePosition);
+    show();
 }
 
 }  // namespace tafelton

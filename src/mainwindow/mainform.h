@@ -7,6 +7,7 @@
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotpresses.h"
+#include "mainwindow/windowplacement.h"
 #include "settings/buttonfontchoice.h"
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
@@ -47,6 +48,9 @@ public:
 
     // The five dialogs, created once after the main window, in this order.
     void createDialogs();
+    // Shown for the first time: centred on its screen, with the frame at its
+    // designed outer size.
+    void setVisible(bool visible) override;
     // The start-up sequence, run once before the window is first shown.
     // False when it ended in an exit: the window is then to be closed.
     bool FormShow(const QStringList& arguments = {});
@@ -107,6 +111,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -119,9 +125,13 @@ private:
     void tickLanguageItem(int item);
     void showSlot(int slot);
     void showModified(bool modified);
+    void showBusy(bool busy);
     void showAlwaysOnTop(bool on);
     void showButtonFont(const ButtonFont& font);
     QSize outerSize() const;
+    QMargins frameMargins() const;
+    void applyFit(const FirstPlacement::Fit& fit);
+    void fitToKnownFrame();
 
     CartWall m_wall;
     SettingsStore m_settings;
@@ -142,6 +152,8 @@ private:
     // Slot button n is entry n-1.
     std::array<SlotButton*, kSlotCount> SlotLabels{};
     QTimer* TimerSlow = nullptr;
+    bool m_shown = false;
+    FirstPlacement m_placement;
 
     // The five dialogs.
     Tnewcartform* newcartform = nullptr;
