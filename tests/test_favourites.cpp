@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace tafelton;
@@ -296,6 +297,23 @@ TEST_F(FavouritesTest, TypedCharactersFireSlotsAndNeverMoveTheList)
     keyOnList(Qt::Key_End);
     EXPECT_EQ(combo(form)->currentIndex(), 1);
     EXPECT_EQ(script.shown.back().text, QStringLiteral("Cart not found"));
+}
+
+TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)
+{
+    start(entry("one", cart(QStringLiteral("one.cart"), 5)) + entry("two", cart(QStringLiteral("two.cart"), 6)));
+    ASSERT_TRUE(form.wall().assignFile(1, clip));
+    form.OnButton(1);
+    form.show();
+    const QPointF centre = QRectF(combo(form)->rect()).center();
+    for (const int delta : {-120, 120, -120}) {
+        QWheelEvent wheel(centre, combo(form)->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo(form), &wheel);
+    }
+    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    EXPECT_TRUE(form.wall().isPlaying(1));
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
 }
 
 TEST_F(FavouritesTest, DeletingTheShownFavourite)

@@ -78,6 +78,10 @@ bool FavouritesControls::eventFilter(QObject* watched, QEvent* event)
         if (!text.isEmpty() && text.at(0).isPrint())
             return true;
     }
+    // A wheel turned over the closed list would load another cart and stop
+    // the wall on air without anybody meaning to; the open popup scrolls.
+    if (event->type() == QEvent::Wheel && watched == m_combo)
+        return true;
     return QObject::eventFilter(watched, event);
 }
 
