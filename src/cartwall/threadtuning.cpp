@@ -1,0 +1,64 @@
+#include "cartwall/threadtuning.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace tafelton {
+
+namespace {
+
+// Above ordinary programs and below the sound server, which runs at -11
+// when it may.
+std::atomic<int> g_decoderNice{-10};
+
+}  // namespace
+
+void nameThread(const char* name)
+{
+    pthread_setname_np(pthread_self(), name);
+}
+
+void setDecoderNice(int nice)
+{
+    g_decoderNice.store(nice, std::memory_order_relaxed);
+}
+
+int decoderNice()
+{
+    return g_decoderNice.load(std::memory_order_relaxed);
+}
+
+void tuneDecoderThread()
+{
+    const int nice = decoderNice();
+    if (nice == 0)
+        return;
+    // On Linux a nice value belongs to the thread, named by its id.
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, tid, nice);
+}
+
+bool realtimeOutputWanted()
+{
+    const char* value = std::getenv("TAFELTON_AUDIO_RT");
+    return !value || std::strcmp(value, "0") != 0;
+}
+
+bool makeThreadRealtime(int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    // SCHED_RESET_ON_FORK keeps a child process from inheriting the priority.
+    if (pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
+        return true;
+    return false;
+}
+
+}  // namespace tafelton
