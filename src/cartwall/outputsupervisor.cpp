@@ -27,10 +27,13 @@ bool OutputSupervisor::start(const OutputRequest& request)
         std::lock_guard lock(m_mutex);
         m_choice = request.choice;
     }
+    // The first outcome is init()'s result, not news for the listener.
+    m_quietPublish = true;
     OutputProblem problem;
     const bool opened = open(problem);
     if (!opened)
         publish(false, problem, request.kind);
+    m_quietPublish = false;
     // Nothing can break on an output that the owner drives itself.
     if (request.kind != AudioOutputKind::Driven)
         m_thread = std::thread([this] { run(); });
@@ -87,7 +90,7 @@ void OutputSupervisor::publish(bool available, const OutputProblem& problem, Aud
         m_announced = available;
         m_available.store(available, std::memory_order_release);
     }
-    if (changed && m_hooks.changed)
+    if (changed && !m_quietPublish && m_hooks.changed)
         m_hooks.changed();
 }
 
@@ -119,7 +122,11 @@ void OutputSupervisor::close()
 void OutputSupervisor::giveUp(const OutputProblem& why)
 {
     m_losses.fetch_add(1, std::memory_order_relaxed);
-    m_available.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(m_mutex);
+        m_available.store(false, std::memory_order_release);
+        m_problem = why;
+    }
     if (m_hooks.lost)
         m_hooks.lost();
     publish(false, why, m_request.kind);

@@ -82,6 +82,7 @@ private:
     std::unique_ptr<AudioOutput> m_output;
     OutputRequest m_request;
     std::uint64_t m_seenCallbacks = 0;
+    bool m_quietPublish = false;
     std::chrono::steady_clock::time_point m_lastProgress;
 
     std::atomic<bool> m_available{false};
