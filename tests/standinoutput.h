@@ -52,7 +52,7 @@ public:
     {
         WatchdogTimings t;
         t.checkEvery = std::chrono::milliseconds(2);
-        t.stallAfter = std::chrono::milliseconds(60);
+        t.stallAfter = std::chrono::milliseconds(300);
         t.stallPeriods = 1;
         t.reopenEvery = std::chrono::milliseconds(10);
         return t;

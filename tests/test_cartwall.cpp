@@ -270,7 +270,7 @@ TEST_F(CartWallOutputTest, WithoutADeviceEveryPressShowsTheFailureCaption)
     // The device arrives: the window hears of it, and the next press plays.
     QSignalSpy announced(wall.get(), &CartWall::outputStateChanged);
     device.present = true;
-    ASSERT_TRUE(waitUntil([&] { return announced.count() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return announced.count() > 0 && wall->outputAvailable(); }));
     EXPECT_TRUE(wall->outputAvailable());
     wall->press(4, false, QStringLiteral("no sound"));
     EXPECT_TRUE(wall->isPlaying(4));
