@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cartwall/portaudiooutput.h"
+#include "cartwall/pulseoutput.h"
 #include "cartwall/threadtuning.h"
 
 namespace tafelton {
@@ -19,6 +20,14 @@ bool nullRequestedByEnvironment()
 {
     const char* value = std::getenv("TAFELTON_AUDIO_OUTPUT");
     return value && std::strcmp(value, "null") == 0;
+}
+
+// TAFELTON_AUDIO_BACKEND=portaudio skips the sound server's own protocol,
+// to measure the difference.
+bool backendAllowed(const char* backend)
+{
+    const char* only = std::getenv("TAFELTON_AUDIO_BACKEND");
+    return !only || !*only || std::strcmp(only, backend) == 0;
 }
 
 // Consumes frames at the real rate without a device, so that positions
@@ -109,6 +118,13 @@ std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, Aud
     }
     if (nullRequestedByEnvironment())
         return std::make_unique<RealTimeNullOutput>(request.rate, render, context);
+    // The default device on a desktop is the sound server: talk to it
+    // directly when it answers. A chosen device, or no server, goes through
+    // PortAudio (ALSA, JACK).
+    if (request.choice.device.empty() && backendAllowed("pulse")) {
+        if (auto output = openPulseOutput(request, render, context, problem))
+            return output;
+    }
     return openPortAudioOutput(request, render, context, problem);
 }
 

@@ -15,8 +15,14 @@ namespace tafelton {
 namespace {
 
 // Above ordinary programs and below the sound server, which runs at -11
-// when it may.
-std::atomic<int> g_decoderNice{-10};
+// when it may. TAFELTON_DECODER_NICE overrides it to measure what it brings.
+int initialDecoderNice()
+{
+    const char* value = std::getenv("TAFELTON_DECODER_NICE");
+    return value && *value ? std::atoi(value) : -10;
+}
+
+std::atomic<int> g_decoderNice{initialDecoderNice()};
 
 }  // namespace
 
