@@ -61,6 +61,9 @@ struct AudioEngine::Impl {
     std::mutex listenerMutex;
     OutputListener listener;
 
+    // With mutex held: hands the stream to the mixer.
+    bool queuePlay(int channel, StreamHandle handle);
+
     std::shared_ptr<DecoderStream> find(StreamHandle handle) const
     {
         std::lock_guard lock(mutex);
@@ -83,6 +86,12 @@ struct AudioEngine::Impl {
         const std::int64_t entered = d.meter.enter(underflow);
         d.mixer->process(out, frames);
         d.meter.leave(entered);
+    }
+
+    // Whoever the output lets mix early (it excludes its own calls meanwhile).
+    static bool startEarlyThunk(void* self, float* queued, std::size_t frames)
+    {
+        return static_cast<Impl*>(self)->mixer->startEarly(queued, frames);
     }
 
     // Watchdog thread: the output is gone; whatever the mixer held is lost.
@@ -307,19 +316,29 @@ bool AudioEngine::play(int channel, StreamHandle handle)
     Impl& d = *m_impl;
     if (channel < 0 || channel >= d.channels)
         return false;
-    std::lock_guard lock(d.mutex);
-    const auto it = d.streams.find(handle);
-    if (it == d.streams.end())
+    {
+        std::lock_guard lock(d.mutex);
+        if (!d.queuePlay(channel, handle))
+            return false;
+    }
+    d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
+    return true;
+}
+
+bool AudioEngine::Impl::queuePlay(int channel, StreamHandle handle)
+{
+    const auto it = streams.find(handle);
+    if (it == streams.end())
         return false;
-    Impl::Entry& entry = it->second;
+    Entry& entry = it->second;
     if (entry.given || entry.stream->stopped.load())
         return false;
     // Checked under the lock that the watchdog takes to mark streams lost,
     // so that a stream is either refused here or marked there.
-    if (!d.supervisor->available())
+    if (!supervisor->available())
         return false;
-    if (!d.mixer->post(entry.stream.get(), channel)) {
-        ++d.rejectedPlays;
+    if (!mixer->post(entry.stream.get(), channel)) {
+        ++rejectedPlays;
         return false;
     }
     entry.given = true;

@@ -33,6 +33,20 @@ public:
         (void)detail;
         return false;
     }
+    // Mixes starts queued since the last call into audio already handed
+    // out (Mixer::startEarly); false when nothing started.
+    using StartEarlyFn = bool (*)(void* context, float* queued, std::size_t frames);
+
+    // Any thread but the output's own, after a start was queued: an output
+    // that can rewrite audio it queued but did not play yet lets startEarly
+    // mix the new stream in there at once, so that a press need not wait
+    // behind the queue; the others leave the start to their next call.
+    virtual void startSoon(StartEarlyFn startEarly, void* context)
+    {
+        (void)startEarly;
+        (void)context;
+    }
+
     // Frames the output asks for per call, and frames it keeps queued ahead
     // of the listener (0 when it has no device). For the watchdog and the
     // late-call count.

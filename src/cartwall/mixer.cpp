@@ -47,6 +47,34 @@ void Mixer::start(StreamFeed& feed, int channel)
     m_voices[m_voiceCount++] = Voice{&feed, channel};
 }
 
+bool Mixer::startEarly(float* queued, std::size_t frames)
+{
+    const int before = m_voiceCount;
+    applyCommands();
+    if (m_voiceCount <= before)
+        return false;
+    // Only the voices just added, each mixed on top of what is queued.
+    std::array<StereoFrame, kChunk> chunk{};
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min(kChunk, frames - done);
+        std::fill(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), StereoFrame{0, 0});
+        float* out = reinterpret_cast<float*>(chunk.data());
+        for (int i = before; i < m_voiceCount;) {
+            if (mixVoice(m_voices[i], out, n)) {
+                ++i;
+            } else {
+                m_voices[i] = m_voices[m_voiceCount - 1];
+                m_voices[--m_voiceCount] = Voice{};
+            }
+        }
+        float* target = queued + 2 * done;
+        for (std::size_t k = 0; k < 2 * n; ++k)
+            target[k] = std::clamp(target[k] + out[k], -1.0f, 1.0f);
+        done += n;
+    }
+    return true;
+}
+
 Mixer::Voice* Mixer::voiceOf(const StreamFeed* feed)
 {
     for (int i = 0; i < m_voiceCount; ++i)

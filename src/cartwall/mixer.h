@@ -56,6 +56,15 @@ public:
         }
     }
 
+    // Mixer thread, for an output that can replace audio it queued but the
+    // listener has not heard yet: takes the starts queued since the last
+    // step and mixes the first frames of each new stream into queued (the
+    // audio as it was handed out, frames long), so that a press sounds from
+    // the front of the queue instead of behind it. Returns false, with
+    // queued untouched, when nothing new started. The streams go on from
+    // there at the next step.
+    bool startEarly(float* queued, std::size_t frames);
+
     // Mixer thread: streams playing or fading now.
     int voiceCount() const { return m_voiceCount; }
 

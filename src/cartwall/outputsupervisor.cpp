@@ -97,9 +97,13 @@ void OutputSupervisor::publish(bool available, const OutputProblem& problem, Aud
 bool OutputSupervisor::open(OutputProblem& problem)
 {
     problem = {OutputProblem::Kind::OpenFailed, {}};
-    m_output = m_factory(m_request, m_render, m_context, problem);
-    if (!m_output)
+    auto output = m_factory(m_request, m_render, m_context, problem);
+    if (!output)
         return false;
+    {
+        std::lock_guard lock(m_outputMutex);
+        m_output = std::move(output);
+    }
     const std::size_t rate = static_cast<std::size_t>(std::max(m_request.rate, 1));
     m_meter.setQueuedNs(static_cast<std::int64_t>(m_output->bufferFrames() * 1000000000 / rate));
     m_seenCallbacks = m_meter.callbacks();
@@ -110,10 +114,20 @@ bool OutputSupervisor::open(OutputProblem& problem)
 
 void OutputSupervisor::close()
 {
-    if (m_output) {
-        m_output->stop();
-        m_output.reset();
+    std::unique_ptr<AudioOutput> old;
+    {
+        std::lock_guard lock(m_outputMutex);
+        old = std::move(m_output);
     }
+    if (old)
+        old->stop();
+}
+
+void OutputSupervisor::startSoon(AudioOutput::StartEarlyFn startEarly, void* context)
+{
+    std::unique_lock lock(m_outputMutex, std::try_to_lock);
+    if (lock.owns_lock() && m_output && available())
+        m_output->startSoon(startEarly, context);
 }
 
 // The output is gone: say so first, so that nothing more is started on it,

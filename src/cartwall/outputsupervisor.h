@@ -53,6 +53,9 @@ public:
     // Any thread: moves to another device or latency; the outcome shows in
     // available() and problem() and is announced through Hooks::changed.
     void choose(const OutputChoice& choice);
+    // Any thread, after a start was queued: passes it on to the output
+    // (AudioOutput::startSoon) unless the output is being replaced.
+    void startSoon(AudioOutput::StartEarlyFn startEarly, void* context);
     // Owner thread: closes the output and ends the thread. Afterwards the
     // render function is never called again.
     void shutdown();
@@ -78,8 +81,10 @@ private:
     const Hooks m_hooks;
     const WatchdogTimings m_timings;
 
-    // Owner thread until start() returns, then the watchdog thread only.
+    // Owner thread until start() returns, then the watchdog thread only;
+    // replaced under m_outputMutex, which startSoon() only tries to take.
     std::unique_ptr<AudioOutput> m_output;
+    std::mutex m_outputMutex;
     OutputRequest m_request;
     std::uint64_t m_seenCallbacks = 0;
     bool m_quietPublish = false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <pulse/pulseaudio.h>
 
@@ -17,6 +18,9 @@ namespace {
 // A server that does not answer within this time is taken for absent.
 constexpr auto kConnectLimit = std::chrono::seconds(2);
 constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+// A start is mixed in no nearer to what the server plays now than this,
+// so that the rewrite lands before the server reads it.
+constexpr double kRewriteMarginMs = 2.0;
 
 class PulseOutput final : public AudioOutput {
 public:
@@ -45,6 +49,12 @@ public:
         const double queuedMs = envNumber("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000);
         const double period = envNumber("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback));
         m_bufferFrames = static_cast<std::size_t>(queuedMs * request.rate / 1000);
+        m_rate = request.rate;
+        // A second of what was handed out, to rewrite from (far more than
+        // any queue the presets ask for).
+        m_history.assign(2 * static_cast<std::size_t>(request.rate), 0.0f);
+        m_scratch.assign(m_history.size(), 0.0f);
+        m_rewrite = envNumber("TAFELTON_AUDIO_REWRITE", 1) != 0;
         m_periodFrames = static_cast<std::size_t>(std::max(period, 32.0));
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -103,6 +113,37 @@ public:
     }
 
     AudioOutputKind kind() const override { return AudioOutputKind::Automatic; }
+
+    // A press need not wait behind the queue: the server keeps what it was
+    // given until it plays it, and takes a write that seeks back over it.
+    // The start is mixed into the part not yet heard, which is written
+    // again in place.
+    void startSoon(StartEarlyFn startEarly, void* context) override
+    {
+        if (!m_loop || !m_rewrite)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        pa_usec_t playing = 0;
+        if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY
+            && pa_stream_get_time(m_stream, &playing) == 0) {
+            const auto capacity = static_cast<std::int64_t>(m_history.size() / 2);
+            const auto heard = static_cast<std::int64_t>(static_cast<double>(playing) * m_rate / 1e6
+                                                         + kRewriteMarginMs * m_rate / 1000);
+            const std::int64_t from = std::max(heard, m_written - capacity + 1);
+            if (from < m_written) {
+                const auto frames = static_cast<std::size_t>(m_written - from);
+                copyHistory(from, frames, m_scratch.data(), true);
+                if (startEarly(context, m_scratch.data(), frames)) {
+                    const auto bytes = static_cast<std::int64_t>(frames * kFrameBytes);
+                    if (pa_stream_write(m_stream, m_scratch.data(), frames * kFrameBytes, nullptr, -bytes,
+                                        PA_SEEK_RELATIVE)
+                        >= 0)
+                        copyHistory(from, frames, m_scratch.data(), false);
+                }
+            }
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+    }
 
     bool failed(std::string* detail) const override
     {
@@ -180,6 +221,24 @@ private:
         return text;
     }
 
+    // With the main loop locked: copies frames from frame index `from` of
+    // the stream out of the history (out) or into it.
+    void copyHistory(std::int64_t from, std::size_t frames, float* data, bool out)
+    {
+        const std::size_t capacity = m_history.size() / 2;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::size_t at = 2 * (static_cast<std::size_t>(from + static_cast<std::int64_t>(i)) % capacity);
+            float* slot = m_history.data() + at;
+            if (out) {
+                data[2 * i] = slot[0];
+                data[2 * i + 1] = slot[1];
+            } else {
+                slot[0] = data[2 * i];
+                slot[1] = data[2 * i + 1];
+            }
+        }
+    }
+
     static void onContextState(pa_context* ctx, void* self)
     {
         auto* me = static_cast<PulseOutput*>(self);
@@ -220,8 +279,10 @@ private:
             }
             me->m_render(me->m_context, static_cast<float*>(data), frames,
                          me->m_underflow.exchange(false, std::memory_order_relaxed));
+            me->copyHistory(me->m_written, frames, static_cast<float*>(data), false);
             if (pa_stream_write(stream, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
+            me->m_written += static_cast<std::int64_t>(frames);
             bytes -= std::min(bytes, frames * kFrameBytes);
         }
     }
@@ -233,7 +294,13 @@ private:
     pa_stream* m_stream = nullptr;
     std::size_t m_periodFrames = 0;
     std::size_t m_bufferFrames = 0;
+    int m_rate = 44100;
+    bool m_rewrite = true;
     bool m_tuned = false;  // main loop thread only
+    // With the main loop locked: what was handed out, by frame index.
+    std::vector<float> m_history;
+    std::vector<float> m_scratch;
+    std::int64_t m_written = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_underflow{false};
