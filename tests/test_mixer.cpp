@@ -137,6 +137,32 @@ TEST_F(MixerTest, AStartForAStreamStoppedOrLostMeanwhileIsDropped)
     EXPECT_EQ(mixer.voiceCount(), 0);
 }
 
+TEST_F(MixerTest, AnEarlyStartMixesOnlyTheNewStreamIntoQueuedAudioAndGoesOnFromThere)
+{
+    auto playing = feed(1, 0.25f, 4000, 4000);
+    ASSERT_TRUE(mixer.post(playing.get(), 0));
+    auto queued = mix(700);  // handed out, not heard yet
+    EXPECT_FALSE(mixer.startEarly(reinterpret_cast<float*>(queued.data()), queued.size()));  // nothing new
+
+    // A ramp, so that the frames show where the new stream stands.
+    auto pressed = std::make_unique<StreamFeed>(2, 4096);
+    std::vector<StereoFrame> ramp(2000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = {static_cast<float>(i) / 4000, 0.0f};
+    pressed->ring.write(ramp.data(), ramp.size());
+    pressed->length.store(2000);
+    ASSERT_TRUE(mixer.post(pressed.get(), 1));
+    ASSERT_TRUE(mixer.startEarly(reinterpret_cast<float*>(queued.data()), queued.size()));
+    for (std::size_t i = 0; i < queued.size(); ++i)
+        ASSERT_FLOAT_EQ(queued[i].left, 0.25f + static_cast<float>(i) / 4000) << i;
+    EXPECT_EQ(playing->consumed.load(), 700);  // the stream already queued is not taken twice
+    EXPECT_EQ(pressed->consumed.load(), 700);
+
+    const auto next = mix(10);
+    EXPECT_FLOAT_EQ(next[0].left, 0.25f + 700.0f / 4000);
+    EXPECT_EQ(mixer.starvations(), 0u);
+}
+
 TEST_F(MixerTest, AFullQueueRefusesAStartInsteadOfLosingIt)
 {
     std::vector<std::unique_ptr<StreamFeed>> feeds;

@@ -85,17 +85,6 @@ bool playsStereo(const PaDeviceInfo* info)
     return info && info->maxOutputChannels >= 2;
 }
 
-// Measurement knobs for trying latency settings without a rebuild; the
-// program itself goes by the preset.
-double envNumber(const char* name, double fallback)
-{
-    const char* value = std::getenv(name);
-    if (!value || !*value)
-        return fallback;
-    char* end = nullptr;
-    const double number = std::strtod(value, &end);
-    return end && *end == '\0' ? number : fallback;
-}
 
 PaDeviceIndex findDevice(const std::string& name)
 {
@@ -150,9 +139,9 @@ public:
         params.device = device;
         params.channelCount = 2;
         params.sampleFormat = paFloat32;
-        params.suggestedLatency = envNumber("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000) / 1000;
+        params.suggestedLatency = tuningKnob("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000) / 1000;
         const auto perCallback =
-            static_cast<unsigned long>(envNumber("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback)));
+            static_cast<unsigned long>(tuningKnob("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback)));
         PaError rc = Pa_OpenStream(&m_stream, nullptr, &params, request.rate,
                                    perCallback ? perCallback : paFramesPerBufferUnspecified, paNoFlag,
                                    &PortAudioOutput::callback, this);

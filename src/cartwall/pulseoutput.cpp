@@ -46,15 +46,15 @@ public:
 
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(request.rate), 2};
         const LatencyFigures figures = latencyFigures(request.choice.latency);
-        const double queuedMs = envNumber("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000);
-        const double period = envNumber("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback));
+        const double queuedMs = tuningKnob("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000);
+        const double period = tuningKnob("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback));
         m_bufferFrames = static_cast<std::size_t>(queuedMs * request.rate / 1000);
         m_rate = request.rate;
         // A second of what was handed out, to rewrite from (far more than
         // any queue the presets ask for).
         m_history.assign(2 * static_cast<std::size_t>(request.rate), 0.0f);
         m_scratch.assign(m_history.size(), 0.0f);
-        m_rewrite = envNumber("TAFELTON_AUDIO_REWRITE", 1) != 0;
+        m_rewrite = tuningKnob("TAFELTON_AUDIO_REWRITE", 1) != 0;
         m_periodFrames = static_cast<std::size_t>(std::max(period, 32.0));
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -158,15 +158,6 @@ public:
     std::size_t bufferFrames() const override { return m_bufferFrames; }
 
 private:
-    static double envNumber(const char* name, double fallback)
-    {
-        const char* value = std::getenv(name);
-        if (!value || !*value)
-            return fallback;
-        char* end = nullptr;
-        const double number = std::strtod(value, &end);
-        return end && *end == '\0' ? number : fallback;
-    }
 
     // Polls (the client library's own wait has no time limit) until cond
     // holds; false when the server took too long.

@@ -51,6 +51,16 @@ void tuneDecoderThread()
     setpriority(PRIO_PROCESS, tid, nice);
 }
 
+double tuningKnob(const char* name, double fallback)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return fallback;
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    return end && *end == '\0' ? number : fallback;
+}
+
 bool realtimeOutputWanted()
 {
     const char* value = std::getenv("TAFELTON_AUDIO_RT");

@@ -25,6 +25,10 @@ inline constexpr int kRealtimePriority = 70;
 // at least that high). False when it has not; the thread is then unchanged.
 bool makeThreadRealtime(int priority);
 
+// A number from the environment for measuring the engine's levers without
+// a rebuild (bench/README.md lists them); fallback when unset or not a number.
+double tuningKnob(const char* name, double fallback);
+
 // Whether output threads ask for real-time scheduling: yes, unless
 // TAFELTON_AUDIO_RT=0 switches it off to measure what it brings. Any thread.
 bool realtimeOutputWanted();
