@@ -134,7 +134,7 @@ public:
                 problem = {OutputProblem::Kind::NoDevice, whyNoDefaultDevice()};
             return false;
         }
-        const LatencyFigures figures = latencyFigures(request.choice.latency);
+        const LatencyFigures figures = deviceLatency(request.choice.latency);
         PaStreamParameters params{};
         params.device = device;
         params.channelCount = 2;

@@ -45,7 +45,7 @@ public:
         }
 
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(request.rate), 2};
-        const LatencyFigures figures = latencyFigures(request.choice.latency);
+        const LatencyFigures figures = serverLatency(request.choice.latency);
         const double queuedMs = tuningKnob("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000);
         const double period = tuningKnob("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback));
         m_bufferFrames = static_cast<std::size_t>(queuedMs * request.rate / 1000);
@@ -124,11 +124,14 @@ public:
             return;
         pa_threaded_mainloop_lock(m_loop);
         pa_usec_t playing = 0;
-        if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY
+        const pa_timing_info* timing = m_stream ? pa_stream_get_timing_info(m_stream) : nullptr;
+        if (timing && pa_stream_get_state(m_stream) == PA_STREAM_READY
             && pa_stream_get_time(m_stream, &playing) == 0) {
             const auto capacity = static_cast<std::int64_t>(m_history.size() / 2);
-            const auto heard = static_cast<std::int64_t>(static_cast<double>(playing) * m_rate / 1e6
-                                                         + kRewriteMarginMs * m_rate / 1000);
+            // What the server's sink took in already is past changing
+            // (rewriting it would need the sink to rewind): start behind it.
+            const double taken = static_cast<double>(playing + timing->sink_usec);
+            const auto heard = static_cast<std::int64_t>(taken * m_rate / 1e6 + kRewriteMarginMs * m_rate / 1000);
             const std::int64_t from = std::max(heard, m_written - capacity + 1);
             if (from < m_written) {
                 const auto frames = static_cast<std::size_t>(m_written - from);
