@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cartwall/audiodecoder.h"
+#include "cartwall/builtinoutputs.h"
 #include "cartwall/callbackmeter.h"
 #include "cartwall/decoderstream.h"
 #include "cartwall/endnotifier.h"

@@ -67,10 +67,4 @@ struct OutputRequest {
 using OutputFactory = std::function<std::unique_ptr<AudioOutput>(
     const OutputRequest& request, AudioOutput::RenderFn render, void* context, OutputProblem& problem)>;
 
-// The built-in outputs: Driven and RealTimeNull as asked; Automatic opens
-// the chosen (else the default) sound device and never anything silent in
-// its place, unless TAFELTON_AUDIO_OUTPUT=null asks for the null output.
-std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, AudioOutput::RenderFn render,
-                                               void* context, OutputProblem& problem);
-
 }  // namespace tafelton

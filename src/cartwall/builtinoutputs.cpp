@@ -1,4 +1,4 @@
-#include "cartwall/audiooutput.h"
+#include "cartwall/builtinoutputs.h"
 
 #include <algorithm>
 #include <atomic>
