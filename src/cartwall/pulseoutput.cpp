@@ -20,7 +20,7 @@ constexpr auto kConnectLimit = std::chrono::seconds(2);
 constexpr std::size_t kFrameBytes = 2 * sizeof(float);
 // A start is mixed in no nearer to what the server plays now than this,
 // so that the rewrite lands before the server reads it.
-constexpr double kRewriteMarginMs = 2.0;
+constexpr double kRewriteMarginMs = 4.0;
 
 class PulseOutput final : public AudioOutput {
 public:
