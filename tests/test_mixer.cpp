@@ -163,6 +163,20 @@ TEST_F(MixerTest, AnEarlyStartMixesOnlyTheNewStreamIntoQueuedAudioAndGoesOnFromT
     EXPECT_EQ(mixer.starvations(), 0u);
 }
 
+TEST_F(MixerTest, AnEarlyStartWhoseDecoderIsBehindStartsLaterRatherThanWithAGap)
+{
+    auto queuedFeed = feed(1, 0.0f, 4000, 4000);  // silence already queued
+    ASSERT_TRUE(mixer.post(queuedFeed.get(), 0));
+    auto queued = mix(1000);
+    auto pressed = feed(2, 0.5f, 4000, 300);  // only 300 frames decoded so far
+    ASSERT_TRUE(mixer.post(pressed.get(), 1));
+    ASSERT_TRUE(mixer.startEarly(reinterpret_cast<float*>(queued.data()), queued.size()));
+    EXPECT_EQ(queued[699].left, 0.0f);
+    EXPECT_EQ(queued[700].left, 0.5f);
+    EXPECT_EQ(queued[999].left, 0.5f);
+    EXPECT_EQ(mixer.starvations(), 0u);
+}
+
 TEST_F(MixerTest, AFullQueueRefusesAStartInsteadOfLosingIt)
 {
     std::vector<std::unique_ptr<StreamFeed>> feeds;

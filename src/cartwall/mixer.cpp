@@ -53,25 +53,30 @@ bool Mixer::startEarly(float* queued, std::size_t frames)
     applyCommands();
     if (m_voiceCount <= before)
         return false;
-    // Only the voices just added, each mixed on top of what is queued.
-    std::array<StereoFrame, kChunk> chunk{};
-    for (std::size_t done = 0; done < frames;) {
-        const std::size_t n = std::min(kChunk, frames - done);
-        std::fill(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), StereoFrame{0, 0});
-        float* out = reinterpret_cast<float*>(chunk.data());
-        for (int i = before; i < m_voiceCount;) {
-            if (mixVoice(m_voices[i], out, n)) {
-                ++i;
-            } else {
-                m_voices[i] = m_voices[m_voiceCount - 1];
-                m_voices[--m_voiceCount] = Voice{};
-            }
+    // Each voice just added is mixed on top of what is queued. One whose
+    // decoder has not yet made enough to reach the end of the queue starts
+    // that much later, so that it runs on into the next step without a gap.
+    for (int i = before; i < m_voiceCount;) {
+        Voice& voice = m_voices[i];
+        const std::size_t ready = voice.feed->ring.readable();
+        const std::int64_t toEnd = voice.feed->framesToEnd();
+        const bool endsInside = toEnd >= 0 && static_cast<std::size_t>(toEnd) <= ready;
+        std::size_t done = !endsInside && ready < frames ? frames - ready : 0;
+        bool keep = true;
+        while (keep && done < frames) {
+            const std::size_t n = std::min(kChunk, frames - done);
+            keep = mixVoice(voice, queued + 2 * done, n);
+            done += n;
         }
-        float* target = queued + 2 * done;
-        for (std::size_t k = 0; k < 2 * n; ++k)
-            target[k] = std::clamp(target[k] + out[k], -1.0f, 1.0f);
-        done += n;
+        if (keep) {
+            ++i;
+        } else {
+            m_voices[i] = m_voices[m_voiceCount - 1];
+            m_voices[--m_voiceCount] = Voice{};
+        }
     }
+    for (std::size_t k = 0; k < 2 * frames; ++k)
+        queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
     return true;
 }
 
