@@ -11,8 +11,8 @@ namespace {
 
 // What open() decodes before it returns, so that a press sounds at once:
 // more than the longest queue an output rewrites to start a stream early
-// (93 ms at 44.1 kHz), at well under a millisecond's decoding.
-constexpr std::size_t kFirstBlockFrames = 4096;
+// (186 ms at 44.1 kHz), at well under a millisecond's decoding.
+constexpr std::size_t kFirstBlockFrames = 8192;
 // While the length is still being counted the decoder keeps this much of
 // what it decoded to itself, so that the pass can still be cut to the count.
 constexpr std::size_t kHoldbackFrames = 8192;

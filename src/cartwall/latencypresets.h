@@ -18,13 +18,13 @@ constexpr LatencyFigures serverLatency(LatencyPreset preset)
 {
     switch (preset) {
     case LatencyPreset::Low:
-        return {0.020, 128};
+        return {0.040, 256};
     case LatencyPreset::Safe:
-        return {0.080, 512};
+        return {0.150, 1024};
     case LatencyPreset::Normal:
         break;
     }
-    return {0.040, 256};
+    return {0.080, 512};
 }
 
 // Through PortAudio a press waits behind the whole queue: here the preset
