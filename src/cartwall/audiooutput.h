@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -52,6 +53,33 @@ public:
     // late-call count.
     virtual std::size_t periodFrames() const { return 0; }
     virtual std::size_t bufferFrames() const { return 0; }
+};
+
+// An output on a sound device: it keeps the figures it was opened with, and
+// its own thread raises a flag when the device gives up.
+class DeviceOutput : public AudioOutput {
+public:
+    AudioOutputKind kind() const override { return AudioOutputKind::Automatic; }
+    bool failed(std::string* detail) const override
+    {
+        if (!m_failed.load(std::memory_order_acquire))
+            return false;
+        if (detail)
+            detail->clear();
+        return true;
+    }
+    std::size_t periodFrames() const override { return m_periodFrames; }
+    std::size_t bufferFrames() const override { return m_bufferFrames; }
+
+protected:
+    // Any thread, the device's own included.
+    void markFailed() { m_failed.store(true, std::memory_order_release); }
+
+    std::size_t m_periodFrames = 0;
+    std::size_t m_bufferFrames = 0;
+
+private:
+    std::atomic<bool> m_failed{false};
 };
 
 // What the engine asks an output factory for.

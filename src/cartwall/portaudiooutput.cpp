@@ -103,7 +103,7 @@ PaDeviceIndex findDevice(const std::string& name)
     return found;
 }
 
-class PortAudioOutput final : public AudioOutput {
+class PortAudioOutput final : public DeviceOutput {
 public:
     PortAudioOutput(AudioOutput::RenderFn render, void* context) : m_render(render), m_context(context) {}
 
@@ -174,19 +174,7 @@ public:
         stopLocked();
     }
 
-    AudioOutputKind kind() const override { return AudioOutputKind::Automatic; }
 
-    bool failed(std::string* detail) const override
-    {
-        if (!m_finishedByItself.load(std::memory_order_acquire))
-            return false;
-        if (detail)
-            detail->clear();
-        return true;
-    }
-
-    std::size_t periodFrames() const override { return m_periodFrames; }
-    std::size_t bufferFrames() const override { return m_bufferFrames; }
 
 private:
     void stopLocked()
@@ -213,7 +201,7 @@ private:
     {
         auto* me = static_cast<PortAudioOutput*>(self);
         if (!me->m_stopping.load(std::memory_order_acquire))
-            me->m_finishedByItself.store(true, std::memory_order_release);
+            me->markFailed();
     }
 
     const AudioOutput::RenderFn m_render;
@@ -221,10 +209,7 @@ private:
     std::unique_ptr<PortAudioSession> m_session;
     PaStream* m_stream = nullptr;
     bool m_started = false;
-    std::size_t m_periodFrames = 0;
-    std::size_t m_bufferFrames = 0;
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_finishedByItself{false};
 };
 
 }  // namespace

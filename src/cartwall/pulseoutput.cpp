@@ -22,7 +22,7 @@ constexpr std::size_t kFrameBytes = 2 * sizeof(float);
 // so that the rewrite lands before the server reads it.
 constexpr double kRewriteMarginMs = 4.0;
 
-class PulseOutput final : public AudioOutput {
+class PulseOutput final : public DeviceOutput {
 public:
     PulseOutput(AudioOutput::RenderFn render, void* context) : m_render(render), m_context(context) {}
     ~PulseOutput() override { stop(); }
@@ -112,7 +112,6 @@ public:
         m_loop = nullptr;
     }
 
-    AudioOutputKind kind() const override { return AudioOutputKind::Automatic; }
 
     // A press need not wait behind the queue: the server keeps what it was
     // given until it plays it, and takes a write that seeks back over it.
@@ -148,17 +147,6 @@ public:
         pa_threaded_mainloop_unlock(m_loop);
     }
 
-    bool failed(std::string* detail) const override
-    {
-        if (!m_failed.load(std::memory_order_acquire))
-            return false;
-        if (detail)
-            detail->clear();
-        return true;
-    }
-
-    std::size_t periodFrames() const override { return m_periodFrames; }
-    std::size_t bufferFrames() const override { return m_bufferFrames; }
 
 private:
 
@@ -237,14 +225,14 @@ private:
     {
         auto* me = static_cast<PulseOutput*>(self);
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx)) && !me->m_stopping.load(std::memory_order_acquire))
-            me->m_failed.store(true, std::memory_order_release);
+            me->markFailed();
     }
 
     static void onStreamState(pa_stream* stream, void* self)
     {
         auto* me = static_cast<PulseOutput*>(self);
         if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && !me->m_stopping.load(std::memory_order_acquire))
-            me->m_failed.store(true, std::memory_order_release);
+            me->markFailed();
     }
 
     static void onUnderflow(pa_stream*, void* self)
@@ -286,8 +274,6 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_ctx = nullptr;
     pa_stream* m_stream = nullptr;
-    std::size_t m_periodFrames = 0;
-    std::size_t m_bufferFrames = 0;
     int m_rate = 44100;
     bool m_rewrite = true;
     bool m_tuned = false;  // main loop thread only
@@ -296,7 +282,6 @@ private:
     std::vector<float> m_scratch;
     std::int64_t m_written = 0;
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_failed{false};
     std::atomic<bool> m_underflow{false};
 };
 
