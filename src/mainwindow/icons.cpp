@@ -10,7 +10,7 @@ namespace {
 
 const char* const kThemeNames[] = {"document-new", "document-open", "document-save", "edit-delete",
                                    "bookmark-new", "document-save-as", "go-up", "go-down",
-                                   "list-remove", "list-add"};
+                                   "list-remove", "list-add", "media-playback-stop"};
 constexpr int kPictureCount = sizeof(kThemeNames) / sizeof(kThemeNames[0]);
 
 void drawPage(QPainter& p)
@@ -64,7 +64,7 @@ void drawDisc(QPainter& p, const QColor& colour, bool plus)
 QPixmap drawn(int index)
 {
     // Drawn on a 16-unit square; the editor's picture buttons are twice that.
-    const int size = index >= kPictureMoveUp ? 32 : 16;
+    const int size = index >= kPictureMoveUp && index <= kPictureAdd ? 32 : 16;
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -114,6 +114,10 @@ QPixmap drawn(int index)
         break;
     case kPictureAdd:
         drawDisc(p, QColor(0x2e, 0x9a, 0x3a), true);
+        break;
+    case kPictureStopAll:
+        p.setBrush(QColor(0xc8, 0x28, 0x28));
+        p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 1.5, 1.5);
         break;
     default:
         break;

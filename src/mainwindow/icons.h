@@ -14,5 +14,7 @@ inline constexpr int kPictureMoveUp = 6;
 inline constexpr int kPictureMoveDown = 7;
 inline constexpr int kPictureRemove = 8;
 inline constexpr int kPictureAdd = 9;
+// The tool bar's Stop all.
+inline constexpr int kPictureStopAll = 10;
 
 }  // namespace tafelton

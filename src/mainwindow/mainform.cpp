@@ -11,6 +11,7 @@
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
+#include "remote/livecontrolform.h"
 #include "settings/aboutbox.h"
 #include "settings/buttoncolorchooser.h"
 #include "settings/storedsettings.h"
@@ -19,6 +20,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
@@ -35,7 +37,8 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
-      m_manual(m_languages, documentService(), dialogs(), this)
+      m_manual(m_languages, documentService(), dialogs(), this), m_liveSettings(m_settings),
+      m_live(m_liveSettings, m_presses, m_wall, m_languages.lines(), dialogs(), this)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -64,6 +67,7 @@ void TMainForm::FormCreate()
         m_wall.setColors(readStateColors(m_settings));
         m_switches.readAtStart();
     });
+    runGuarded([this] { m_live.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
@@ -90,6 +94,9 @@ void TMainForm::connectSubsystems()
     connect(&m_languages, &Languages::catalogueRead, this, &TMainForm::createLanguageItems);
     connect(&m_languages, &Languages::tickChanged, this, &TMainForm::tickLanguageItem);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
+    connect(&m_liveSettings, &LiveSettings::fadeOnStopChanged, m_menus.MenuFadeOnStop, &QAction::setChecked);
+    connect(&m_live.learn(), &MidiLearn::learnStateChanged, this, &TMainForm::showMidiLearn);
+    connect(&m_languages, &Languages::languageApplied, this, &TMainForm::showMidiLearn);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -121,6 +128,11 @@ void TMainForm::connectMenus()
     connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
     connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
     connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
+    connect(m.MenuStopAll, &QAction::triggered, this, &TMainForm::StopAllClick);
+    connect(m.StopAllButton, &QAction::triggered, this, &TMainForm::StopAllClick);
+    connect(m.MenuFadeOnStop, &QAction::triggered, this, &TMainForm::MenuFadeOnStopClick);
+    connect(m.MenuMidiLearn, &QAction::triggered, this, &TMainForm::MenuMidiLearnClick);
+    connect(m.MenuLiveControl, &QAction::triggered, this, &TMainForm::MenuLiveControlClick);
 }
 
 void TMainForm::createGrid()
@@ -153,6 +165,7 @@ void TMainForm::createDialogs()
     RenameForm = new TRenameForm(this);
     FavoritenEdit = new TFavoritenEdit(this);
     buttoncolorchooser = new Tbuttoncolorchooser(this);
+    LiveControlForm = new TLiveControlForm(this);
     m_contextMenu->setRenameForm(RenameForm);
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
     connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
@@ -170,6 +183,9 @@ bool TMainForm::FormShow(const QStringList& arguments)
     m_favourites.loadAtStart();
     m_wall.ResetCart();
     m_document.loadCommandLineCart(arguments.value(0));
+    // Controllers are listened to once the wall is there to play.
+    m_live.start();
+    m_menus.MenuMidiLearn->setEnabled(!m_live.midiPort().isEmpty());
     return true;
 }
 
@@ -361,6 +377,30 @@ void TMainForm::LblAboutClick()
 void TMainForm::LblAutostopClick()
 {
     m_switches.setAutostop(m_menus.MenuAutostop->isChecked());
+}
+
+void TMainForm::MenuFadeOnStopClick()
+{
+    m_liveSettings.setFadeOnStop(m_menus.MenuFadeOnStop->isChecked());
+}
+
+void TMainForm::MenuMidiLearnClick()
+{
+    m_live.learn().setLearning(m_menus.MenuMidiLearn->isChecked());
+}
+
+void TMainForm::MenuLiveControlClick()
+{
+    if (LiveControlForm)
+        LiveControlForm->run(m_liveSettings, m_live, languageLines(), dialogs());
+}
+
+void TMainForm::showMidiLearn()
+{
+    const QString caption = midiLearnCaption(m_live.learn(), languageLines());
+    m_menus.MenuMidiLearn->setChecked(m_live.learn().learning());
+    m_menus.MidiLearnLabel->setText(caption);
+    m_menus.MidiLearnLabel->setVisible(!caption.isEmpty());
 }
 
 void TMainForm::MenuVordergrundClick()

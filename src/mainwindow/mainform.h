@@ -8,7 +8,9 @@
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotpresses.h"
 #include "mainwindow/windowplacement.h"
+#include "remote/livecontrol.h"
 #include "settings/buttonfontchoice.h"
+#include "settings/livesettings.h"
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
@@ -31,6 +33,7 @@ class TAboutBox;
 class TRenameForm;
 class TFavoritenEdit;
 class Tbuttoncolorchooser;
+class TLiveControlForm;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -63,6 +66,8 @@ public:
     LanguageLines& languageLines() { return m_languages.lines(); }
     SettingsStore& settings() { return m_settings; }
     SettingsSwitches& switches() { return m_switches; }
+    LiveSettings& liveSettings() { return m_liveSettings; }
+    LiveControl& live() { return m_live; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     ButtonFontChoice& buttonFont() { return m_buttonFont; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
@@ -105,6 +110,12 @@ public slots:
     // About box, whose buttons open the same manual.
     void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
     void LblAboutClick();
+    // Playing live (remote/livecontrol.h): Stop all (menu, tool button,
+    // Escape), fade-out on stop, MIDI learn, the live control dialog.
+    void StopAllClick() { m_presses.StopAllClick(); }
+    void MenuFadeOnStopClick();
+    void MenuMidiLearnClick();
+    void MenuLiveControlClick();
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
@@ -128,6 +139,7 @@ private:
     void showBusy(bool busy);
     void showAlwaysOnTop(bool on);
     void showButtonFont(const ButtonFont& font);
+    void showMidiLearn();
     QSize outerSize() const;
     QMargins frameMargins() const;
     void applyFit(const FirstPlacement::Fit& fit);
@@ -143,6 +155,8 @@ private:
     SlotPresses m_presses;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
+    LiveSettings m_liveSettings;
+    LiveControl m_live;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
 
@@ -161,6 +175,7 @@ private:
     TRenameForm* RenameForm = nullptr;
     TFavoritenEdit* FavoritenEdit = nullptr;
     Tbuttoncolorchooser* buttoncolorchooser = nullptr;
+    TLiveControlForm* LiveControlForm = nullptr;
 };
 
 }  // namespace tafelton

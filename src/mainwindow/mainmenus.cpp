@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,6 +47,15 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.Sprache1->setObjectName(QStringLiteral("Sprache1"));
     m.ButtonZeichensatz1 = addMenuItem(m.MenuOptionen, "ButtonZeichensatz1", QStringLiteral("Button-Zeichensatz"));
     m.ButtonFarbe1 = addMenuItem(m.MenuOptionen, "ButtonFarbe1", QStringLiteral("Button-Farbe"));
+    // Playing live. Escape types no character, so it never clashes with a key map.
+    m.MenuOptionen->addSeparator();
+    m.MenuStopAll = addMenuItem(m.MenuOptionen, "MenuStopAll", QStringLiteral("Stop all"), kPictureStopAll,
+                                QKeySequence(Qt::Key_Escape));
+    m.MenuFadeOnStop = addMenuItem(m.MenuOptionen, "MenuFadeOnStop", QStringLiteral("Fade out on stop"));
+    m.MenuFadeOnStop->setCheckable(true);
+    m.MenuMidiLearn = addMenuItem(m.MenuOptionen, "MenuMidiLearn", QStringLiteral("MIDI learn"));
+    m.MenuMidiLearn->setCheckable(true);
+    m.MenuLiveControl = addMenuItem(m.MenuOptionen, "MenuLiveControl", QStringLiteral("Live control..."));
 
     m.MenuQuestMark = menu("MenuQuestMark", QStringLiteral("?"));
     m.MenuHilfe = addMenuItem(m.MenuQuestMark, "MenuHilfe", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
@@ -93,6 +103,15 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     bar->addWidget(m.FavoritenCombo);
     m.ToolButton7 = button("ToolButton7", 4);
     m.ToolButton8 = button("ToolButton8", 3);
+    gap();
+    m.StopAllButton = button("StopAllButton", kPictureStopAll);
+
+    m.MidiLearnLabel = new QLabel(m.CoolBar1);
+    m.MidiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
+    m.MidiLearnLabel->setTextFormat(Qt::PlainText);
+    m.MidiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 1px 6px; }"));
+    m.MidiLearnLabel->hide();
+    layout->insertWidget(1, m.MidiLearnLabel);
 }
 
 }  // namespace
