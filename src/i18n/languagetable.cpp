@@ -70,6 +70,21 @@ constexpr LanguageRow kRows[] = {
     {"Tbuttoncolorchooser", "CancelBtn", "text", 31},
 
     {"TMainForm", "MenuVordergrund", "text", 57},
+
+    {"TMainForm", "MenuStopAll", "text", 80},
+    {"TMainForm", "StopAllButton", "toolTip", 80, true},
+    {"TMainForm", "MenuFadeOnStop", "text", 81},
+    {"TMainForm", "MenuMidiLearn", "text", 82},
+    {"TMainForm", "MenuLiveControl", "text", 83},
+    {"TLiveControlForm", nullptr, "windowTitle", 84},
+    {"TLiveControlForm", "FadeLabel", "text", 85},
+    {"TLiveControlForm", "OscEnabled", "text", 86},
+    {"TLiveControlForm", "OscPortLabel", "text", 87},
+    {"TLiveControlForm", "OscAllInterfaces", "text", 88},
+    {"TLiveControlForm", "OscWarning", "text", 89},
+    {"TLiveControlForm", "ResetMidiMap", "text", 90},
+    {"TLiveControlForm", "OKButton", "text", 30},
+    {"TLiveControlForm", "CancelButton", "text", 31},
 };
 
 QObject* byName(QObject* parent, const char* name)
