@@ -143,10 +143,11 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
         const std::size_t want = framesWanted(voice, n);
         const std::size_t got = feed.ring.read(m_scratch.data(), want);
         if (voice.fading) {
-            // A straight line from fadeFrom to silence over fadeLength frames.
+            // A straight line from fadeFrom to silence over fadeLength
+            // frames; counted down, so that its last frame is exactly 0.
             const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
             for (std::size_t i = 0; i < got; ++i) {
-                const float gain = voice.fadeFrom - static_cast<float>(voice.fadeDone + static_cast<int>(i) + 1) * step;
+                const float gain = static_cast<float>(voice.fadeLength - voice.fadeDone - static_cast<int>(i) - 1) * step;
                 out[2 * i] += m_scratch[i].left * gain;
                 out[2 * i + 1] += m_scratch[i].right * gain;
             }
