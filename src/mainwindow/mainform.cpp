@@ -400,6 +400,7 @@ void TMainForm::showMidiLearn()
     const QString caption = midiLearnCaption(m_live.learn(), languageLines());
     m_menus.MenuMidiLearn->setChecked(m_live.learn().learning());
     m_menus.MidiLearnLabel->setText(caption);
+    m_menus.MidiLearnLabel->setToolTip(caption);  // in full where the strip cuts it
     m_menus.MidiLearnLabel->setVisible(!caption.isEmpty());
 }
 

@@ -111,7 +111,10 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.MidiLearnLabel->setTextFormat(Qt::PlainText);
     m.MidiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 1px 6px; }"));
     m.MidiLearnLabel->hide();
-    layout->insertWidget(1, m.MidiLearnLabel);
+    // Takes what room the tool bar leaves and never squeezes it: the
+    // favourites list and Stop all stay in reach while learning.
+    m.MidiLearnLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m.MidiLearnLabel, 1);
 }
 
 }  // namespace
