@@ -3,6 +3,7 @@
 #include "app/dialogservice.h"
 #include "app/errors.h"
 #include "app/version.h"
+#include "mainwindow/icons.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -31,6 +32,10 @@ bool runGuarded(const std::function<void()>& fn)
 TafeltonApplication::TafeltonApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tafelton"));
+    setApplicationVersion(kProgramVersion);
+    // Lets the desktop match the window to its menu entry and icon.
+    setDesktopFileName(kApplicationId);
+    setWindowIcon(applicationIcon());
 }
 
 bool TafeltonApplication::notify(QObject* receiver, QEvent* event)

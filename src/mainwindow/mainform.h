@@ -5,6 +5,7 @@
 #include "documents/opendialog.h"
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
+#include "mainwindow/slotdrops.h"
 #include "mainwindow/slotpresses.h"
 #include "settings/buttonfont.h"
 #include "settings/settingsstore.h"
@@ -59,7 +60,7 @@ public:
     const ButtonFont& baseFont() const { return m_baseFont; }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
-    // The folder that holds "lang" and "docs": the executable's own.
+    // The folder that holds "lang" and "docs" (app/datafolder.h).
     QString programFolder() const { return m_languages.programFolder(); }
     void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
 
@@ -88,6 +89,11 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Files dragged from a file manager (mainwindow/slotdrops.h).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -102,6 +108,9 @@ private:
     void showModified(bool modified);
     void showAlwaysOnTop(bool on);
     QSize outerSize() const;
+    int slotAt(const QPoint& pos) const;
+    void showDropPlan(QDropEvent* event);
+    void clearDropMarks();
 
     CartWall m_wall;
     SettingsStore m_settings;
@@ -110,6 +119,7 @@ private:
     OpenDialog m_openDialog;
     CartDocument m_document;
     SlotPresses m_presses;
+    SlotDrops m_drops;
     ButtonFont m_baseFont;
     SlotContextMenu* m_contextMenu = nullptr;
 
