@@ -10,6 +10,7 @@ packages=(
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core
+  librsvg2-bin libqt6svg6 desktop-file-utils appstream shared-mime-info dpkg-dev file
 )
 
 missing=()

@@ -6,9 +6,11 @@
 #include "mainwindow/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -111,6 +113,10 @@ TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
     expectSharp(applicationIcon(), 32, "program icon in the About box");
     expectSharp(applicationIcon(), 16, "program icon in a title bar");
     EXPECT_FALSE(form.windowIcon().isNull());
+
+    const QPixmap about = tafelton::test::part<QLabel>(form, "ProgramIcon")->pixmap();
+    EXPECT_EQ(about.size(), QSize(32, 32) * kFactor);
+    EXPECT_EQ(about.devicePixelRatio(), kFactor);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr int kMeaningfulLines = 57;
 constexpr int kKeyMapLine = 50;
 constexpr int kAudioFilterLine = 23;
 constexpr int kCartFilterLine = 26;
+const std::vector<int> kAddedLines = {72, 73, 74, 75};
 
 QString langDir()
 {
@@ -135,6 +136,9 @@ TEST_P(ShippedLanguageFile, EveryUsedLineHasText)
             continue;
         EXPECT_FALSE(line(n).trimmed().isEmpty()) << "line " << n;
     }
+    // Lines added after the first 57 (docs/language-lines.md).
+    for (int n : kAddedLines)
+        EXPECT_FALSE(line(n).trimmed().isEmpty()) << "line " << n;
 }
 
 TEST_P(ShippedLanguageFile, KeyMapHasThirtyDistinctCharacters)

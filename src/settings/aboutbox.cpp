@@ -14,6 +14,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("TAboutBox"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
+    // The program's icon as the desktop shows it (the application's window
+    // icon), drawn for the screen's scale factor.
+    ProgramIcon = new QLabel(this);
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setPixmap(windowIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     ProductName = new QLabel(kApplicationTitle, this);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setTextFormat(Qt::PlainText);
@@ -21,7 +26,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setTextFormat(Qt::PlainText);
     Comments->setWordWrap(true);
-    layout->addWidget(ProductName);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(ProgramIcon);
+    heading->addWidget(ProductName, 1);
+    layout->addLayout(heading);
     layout->addWidget(Comments);
     auto* buttons = new QHBoxLayout;
     Button1 = new QPushButton(this);

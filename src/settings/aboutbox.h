@@ -15,6 +15,7 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
 private:
+    QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;
     QLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;
