@@ -31,7 +31,7 @@ bool runGuarded(const std::function<void()>& fn)
 
 TafeltonApplication::TafeltonApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("tafelton"));
+    setApplicationName(kExecutableName);
     setApplicationVersion(kProgramVersion);
     // Lets the desktop match the window to its menu entry and icon.
     setDesktopFileName(kApplicationId);

@@ -31,7 +31,7 @@ QString environmentHelp()
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
-    const QString program = arguments.isEmpty() ? QStringLiteral("tafelton") : QFileInfo(arguments.first()).fileName();
+    const QString program = arguments.isEmpty() ? kExecutableName : QFileInfo(arguments.first()).fileName();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(kApplicationTitle + QStringLiteral(" - a cart wall for radio studios."));
