@@ -3,7 +3,6 @@
 #include "app/dialogservice.h"
 #include "app/errors.h"
 #include "app/version.h"
-#include "mainwindow/icons.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -35,7 +34,6 @@ TafeltonApplication::TafeltonApplication(int& argc, char** argv) : QApplication(
     setApplicationVersion(kProgramVersion);
     // Lets the desktop match the window to its menu entry and icon.
     setDesktopFileName(kApplicationId);
-    setWindowIcon(applicationIcon());
 }
 
 bool TafeltonApplication::notify(QObject* receiver, QEvent* event)

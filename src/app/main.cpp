@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "mainwindow/icons.h"
 #include "mainwindow/mainform.h"
 
 #include <QByteArray>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TafeltonApplication app(argc, argv);
+    app.setWindowIcon(applicationIcon());
 
     TMainForm form(command.audioOutput);
     form.createDialogs();
