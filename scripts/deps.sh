@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the benchmarks need.
+# Installs the Debian 12 packages the build, the tests and the benchmarks need,
+# or the packages named as arguments instead.
 set -euo pipefail
 
 packages=(
@@ -9,10 +10,11 @@ packages=(
   portaudio19-dev libasound2-dev libjack-jackd2-dev
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   librsvg2-bin libqt6svg6 desktop-file-utils appstream shared-mime-info dpkg-dev file
 )
 
+[ $# -eq 0 ] || packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -114,9 +114,18 @@ TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
     expectSharp(applicationIcon(), 16, "program icon in a title bar");
     EXPECT_FALSE(form.windowIcon().isNull());
 
-    const QPixmap about = tafelton::test::part<QLabel>(form, "ProgramIcon")->pixmap();
-    EXPECT_EQ(about.size(), QSize(32, 32) * kFactor);
+    // The About box shows the window's icon at the screen's resolution.
+    QPixmap about;
+    script.onExec = [&](QDialog* box) {
+        box->show();
+        about = tafelton::test::part<QLabel>(*box, "ProgramIcon")->pixmap();
+        box->hide();
+        return int(QDialog::Accepted);
+    };
+    tafelton::test::action(form, "MenuAbout")->trigger();
+    ASSERT_FALSE(about.isNull());
     EXPECT_EQ(about.devicePixelRatio(), kFactor);
+    EXPECT_EQ(about.size(), about.deviceIndependentSize().toSize() * kFactor);
 }
 
 }  // namespace

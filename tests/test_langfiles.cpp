@@ -23,7 +23,6 @@ constexpr int kMeaningfulLines = 57;
 constexpr int kKeyMapLine = 50;
 constexpr int kAudioFilterLine = 23;
 constexpr int kCartFilterLine = 26;
-const std::vector<int> kAddedLines = {72, 73, 74, 75};
 
 QString langDir()
 {
@@ -136,9 +135,31 @@ TEST_P(ShippedLanguageFile, EveryUsedLineHasText)
             continue;
         EXPECT_FALSE(line(n).trimmed().isEmpty()) << "line " << n;
     }
-    // Lines added after the first 57 (docs/language-lines.md).
-    for (int n : kAddedLines)
+}
+
+// The lines added since, as docs/language-lines.md lists them.
+std::vector<int> addedLines()
+{
+    std::vector<int> added;
+    const QStringList table = readLines(QStringLiteral(TAFELTON_SOURCE_DOCS_DIR "/language-lines.md"));
+    for (const QString& row : table) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        bool number = false;
+        const int line = cells.value(1).trimmed().toInt(&number);
+        if (row.startsWith(QLatin1Char('|')) && number)
+            added.push_back(line);
+    }
+    return added;
+}
+
+TEST_P(ShippedLanguageFile, EveryAddedLineHasText)
+{
+    const std::vector<int> added = addedLines();
+    EXPECT_FALSE(added.empty()) << "docs/language-lines.md lists no line";
+    for (int n : added) {
+        EXPECT_GT(n, kMeaningfulLines);
         EXPECT_FALSE(line(n).trimmed().isEmpty()) << "line " << n;
+    }
 }
 
 TEST_P(ShippedLanguageFile, KeyMapHasThirtyDistinctCharacters)

@@ -46,6 +46,17 @@ void CartWall::setColor(int slot, StoredColor color)
     emit slotChanged(slot);
 }
 
+void CartWall::changeColors(const StateColors& colors)
+{
+    const StateColors old = m_colors;
+    m_colors = colors;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const StoredColor now = recoloured(color(n), old, colors);
+        if (now != color(n))
+            setColor(n, now);
+    }
+}
+
 void CartWall::ResetCart()
 {
     for (int n = 1; n <= kSlotCount; ++n)

@@ -42,6 +42,9 @@ public:
     const StateColors& colors() const { return m_colors; }
     // Changes the four state colours without repainting any slot.
     void setColors(const StateColors& colors) { m_colors = colors; }
+    // New state colours chosen by the user: every slot, a playing one too,
+    // is recoloured by the colour it shows now (see recoloured()).
+    void changeColors(const StateColors& colors);
 
     // Empties all 30 slots; open streams are the caller's business.
     void ResetCart();

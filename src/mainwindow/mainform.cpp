@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/dialogservice.h"
+#include "app/documentservice.h"
 #include "favourites/favoritenedit.h"
 #include "favourites/newcartform.h"
 #include "i18n/menutext.h"
@@ -32,7 +33,9 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches),
-      m_drops(m_wall, m_document, m_presses, m_openDialog, m_languages.lines(), dialogs(), this)
+      m_drops(m_wall, m_document, m_presses, m_openDialog, m_languages.lines(), dialogs(), this),
+      m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
+      m_manual(m_languages, documentService(), dialogs(), this)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -80,6 +83,7 @@ void TMainForm::connectSubsystems()
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
     connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::showAlwaysOnTop);
+    connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, this, &TMainForm::showButtonFont);
     connect(&m_languages, &Languages::catalogueRead, this, &TMainForm::createLanguageItems);
     connect(&m_languages, &Languages::tickChanged, this, &TMainForm::tickLanguageItem);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
@@ -106,6 +110,10 @@ void TMainForm::connectMenus()
     connect(m.MenuQuit, &QAction::triggered, this, &TMainForm::MenuQuitClick);
     connect(m.MenuAutostop, &QAction::triggered, this, &TMainForm::LblAutostopClick);
     connect(m.MenuVordergrund, &QAction::triggered, this, &TMainForm::MenuVordergrundClick);
+    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
+    connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
+    connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
+    connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
 }
 
 void TMainForm::createGrid()
@@ -116,11 +124,12 @@ void TMainForm::createGrid()
         const int column = (n - 1) / 10;
         const int row = (n - 1) % 10;
         button->setGeometry(8 + 232 * column, 40 + 40 * row, 225, 33);
+        // Built in: slot 1 differs from the others until a font is chosen.
         QFont font(n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
-        font.setPixelSize(16);
+        font.setPointSize(12);
         button->setFont(font);
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, toQColor(m_baseFont.color));
+        palette.setColor(QPalette::ButtonText, toQColor(ButtonFont{}.color));
         button->setPalette(palette);
         connect(button, &SlotButton::slotClicked, this, &TMainForm::OnButton);
         connect(button, &SlotButton::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
@@ -138,12 +147,16 @@ void TMainForm::createDialogs()
     FavoritenEdit = new TFavoritenEdit(this);
     buttoncolorchooser = new Tbuttoncolorchooser(this);
     m_contextMenu->setRenameForm(RenameForm);
+    connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
 bool TMainForm::FormShow(const QStringList& arguments)
 {
     if (!m_languages.start())
         return false;
+    // A damaged font setting is reported; the wall still comes up, with the
+    // built-in font, and the rest of the start goes on.
+    runGuarded([this] { m_buttonFont.readAtStart(); });
     m_wall.ResetCart();
     m_document.loadCommandLineCart(arguments.value(0));
     return true;
@@ -207,7 +220,7 @@ void TMainForm::FormResize()
     }
     if (m_menus.CoolBar1)
         m_menus.CoolBar1->setGeometry(0, 0, m_client->width(), 33);
-    const GridLayout layout = computeGridLayout(outer, m_baseFont.size);
+    const GridLayout layout = computeGridLayout(outer, m_buttonFont.base().size);
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotButton* button = slotButton(n);
         button->setGeometry(layout.buttons[static_cast<std::size_t>(n - 1)]);
@@ -291,6 +304,44 @@ void TMainForm::showModified(bool modified)
     // Save is offered only when there is something to save.
     m_menus.SaveButton->setEnabled(modified);
     m_menus.MenuSave->setEnabled(modified);
+}
+
+void TMainForm::showButtonFont(const ButtonFont& font)
+{
+    const int shown = scaledFontSize(outerSize(), font.size);
+    for (int n = 1; n <= kSlotCount; ++n) {
+        SlotButton* button = slotButton(n);
+        QFont face = button->font();
+        face.setFamily(font.name);
+        if (shown > 0)
+            face.setPointSize(shown);
+        button->setFont(face);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, toQColor(font.color));
+        button->setPalette(palette);
+    }
+}
+
+void TMainForm::ButtonFarbe1Click()
+{
+    if (!buttoncolorchooser)
+        return;
+    const LanguageLines& lines = languageLines();
+    const SlotButton* first = slotButton(1);
+    buttoncolorchooser->setSamples(m_wall.colors(), first->font(), first->palette().color(QPalette::ButtonText),
+                                   {lines[52], lines[53], lines[54], lines[55]});
+    if (dialogs().exec(buttoncolorchooser) != QDialog::Accepted)
+        return;
+    m_wall.changeColors(buttoncolorchooser->colors());
+    writeStateColors(m_settings, m_wall.colors());
+}
+
+void TMainForm::LblAboutClick()
+{
+    if (!AboutBox)
+        return;
+    AboutBox->setManualLanguage(m_languages.CurrentLanguage());
+    dialogs().exec(AboutBox);
 }
 
 void TMainForm::LblAutostopClick()

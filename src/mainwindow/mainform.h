@@ -7,7 +7,8 @@
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotdrops.h"
 #include "mainwindow/slotpresses.h"
-#include "settings/buttonfont.h"
+#include "settings/buttonfontchoice.h"
+#include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
 
@@ -57,7 +58,8 @@ public:
     SettingsStore& settings() { return m_settings; }
     SettingsSwitches& switches() { return m_switches; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
-    const ButtonFont& baseFont() const { return m_baseFont; }
+    ButtonFontChoice& buttonFont() { return m_buttonFont; }
+    const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
     // The folder that holds "lang" and "docs" (app/datafolder.h).
@@ -83,6 +85,13 @@ public slots:
     void MenuSaveClick() { m_document.save(); }
     void LblSaveClick() { m_document.saveAs(); }
     void MenuQuitClick() { close(); }
+    // The button font and the state colours of the Options menu.
+    void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
+    void ButtonFarbe1Click();
+    // The "?" menu: the manual of the language in use (also F1), and the
+    // About box, whose buttons open the same manual.
+    void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
+    void LblAboutClick();
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
@@ -107,6 +116,7 @@ private:
     void showSlot(int slot);
     void showModified(bool modified);
     void showAlwaysOnTop(bool on);
+    void showButtonFont(const ButtonFont& font);
     QSize outerSize() const;
     int slotAt(const QPoint& pos) const;
     void showDropPlan(QDropEvent* event);
@@ -120,7 +130,8 @@ private:
     CartDocument m_document;
     SlotPresses m_presses;
     SlotDrops m_drops;
-    ButtonFont m_baseFont;
+    ButtonFontChoice m_buttonFont;
+    Manual m_manual;
     SlotContextMenu* m_contextMenu = nullptr;
 
     QWidget* m_client = nullptr;

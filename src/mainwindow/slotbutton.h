@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cartwall/statecolors.h"
+#include "app/qtcolor.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -46,8 +46,5 @@ private:
     QColor m_fill;
     DropMark m_dropMark = DropMark::None;
 };
-
-// A stored colour (0x00BBGGRR) as the toolkit shows it.
-QColor toQColor(StoredColor color);
 
 }  // namespace tafelton
