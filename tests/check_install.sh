@@ -46,7 +46,9 @@ check "program in bin/" test -x "$root/bin/tafelton"
 check "language catalogue in share/tafelton/lang" test -f "$share/tafelton/lang/lang.ini"
 check "the program's way to its data leads there" test -f "$root/bin/$data_from_bin/lang/lang.ini"
 check "English language file" test -f "$share/tafelton/lang/en.lang"
-check "manual folder in share/tafelton/docs/manual" test -d "$share/tafelton/docs/manual"
+check "English manual in share/tafelton/docs/manual" test -f "$share/tafelton/docs/manual/manual_en.html"
+check "the manual's pictures beside it" bash -c "ls '$share/tafelton/docs/manual/'*.png >/dev/null"
+check "no notes for developers among the data" test ! -e "$share/tafelton/docs/manual/README.md"
 check "nothing else in bin/" test "$(ls "$root/bin")" = tafelton
 check "no test or benchmark installed" bash -c "! find '$stage' -name 'test_*' -o -name 'bench_*' | grep -q ."
 
