@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace tafelton;
+using tafelton::test::dragAlong;
 using tafelton::test::dragOver;
 using tafelton::test::dropAt;
 using tafelton::test::dropOnSlot;
@@ -58,6 +59,8 @@ protected:
         form.show();
     }
 
+    // A place on the window that is no slot: the empty end of the tool strip.
+    QPoint toolStrip() { return {form.width() - 5, form.slotButton(1)->mapTo(&form, QPoint(0, 0)).y() - 10}; }
     std::string path(int slot) { return form.wall().items()[slot].FilePath.toStdString(); }
     bool assigned(int slot) { return form.wall().items()[slot].isAssigned(); }
     // The slots carrying a mark, as the user sees them while dragging:
@@ -87,9 +90,13 @@ protected:
 
 TEST_F(DropTest, AudioOnASlotIsAssignedAsAssignAnewDoes)
 {
-    // Empty slot: the drag shows where the file lands; the drop assigns it.
-    EXPECT_TRUE(dragOver(form, slotCentre(form, 4), {wav}));
+    // Empty slot: the drag shows where the file lands, also when it came in
+    // over the tool strip; off the slots again, it lands nowhere.
+    EXPECT_TRUE(dragAlong(form, {toolStrip(), slotCentre(form, 4)}, {wav}));
     EXPECT_EQ(marks(), "4 lands");
+    EXPECT_FALSE(dragAlong(form, {slotCentre(form, 4), toolStrip()}, {wav}));
+    EXPECT_EQ(marks(), "");
+    EXPECT_TRUE(dragOver(form, slotCentre(form, 4), {wav}));
     dropOnSlot(form, 4, {wav});
     EXPECT_EQ(marks(), "");
     EXPECT_EQ(path(4), wav.toStdString());
@@ -177,11 +184,10 @@ TEST_F(DropTest, CartOpensAsOpenDoesAfterTheUnsavedChangesQuestion)
     ASSERT_TRUE(saveOffered(form));
 
     // Anywhere on the window, slots or not.
-    const QPoint toolStrip(form.width() - 5, form.slotButton(1)->mapTo(&form, QPoint(0, 0)).y() - 10);
-    EXPECT_TRUE(dragOver(form, toolStrip, {cart}));
+    EXPECT_TRUE(dragOver(form, toolStrip(), {cart}));
     EXPECT_EQ(marks(), "");
 
-    dropAt(form, toolStrip, {cart});  // Cancel
+    dropAt(form, toolStrip(), {cart});  // Cancel
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
     EXPECT_TRUE(form.wall().isPlaying(3));

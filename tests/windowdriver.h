@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <vector>
 
 // Drives the main window as a user does: its menu items and tool buttons by
 // the names they were designed with, right-clicks on its slot buttons.
@@ -83,20 +84,35 @@ inline QPoint slotCentre(TMainForm& form, int slot)
     return button->mapTo(&form, button->rect().center());
 }
 
-// Files dragged into the window and over a point; returns whether the
-// window takes them there, and with which action.
-inline bool dragOver(TMainForm& form, const QPoint& pos, const QStringList& files,
-                     Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
+// Files dragged into the window at the first point and on over the others,
+// as the toolkit delivers them: an entry the window refuses gets no moves
+// after it. Returns whether the window takes the files at the last point,
+// and with which action.
+inline bool dragAlong(TMainForm& form, const std::vector<QPoint>& path, const QStringList& files,
+                      Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
 {
     QMimeData data;
     data.setUrls(fileUrls(files));
-    QDragEnterEvent enter(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(path.front(), offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &enter);
-    QDragMoveEvent move(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &move);
-    if (action)
-        *action = move.dropAction();
-    return move.isAccepted();
+    if (!enter.isAccepted())
+        return false;
+    bool taken = false;
+    // The entry is followed by a move to the same point.
+    for (const QPoint& pos : path) {
+        QDragMoveEvent move(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &move);
+        taken = move.isAccepted();
+        if (action)
+            *action = move.dropAction();
+    }
+    return taken;
+}
+
+inline bool dragOver(TMainForm& form, const QPoint& pos, const QStringList& files,
+                     Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
+{
+    return dragAlong(form, {pos}, files, offered, action);
 }
 
 // The drag ends over a point: what the drop does has run when this returns.

@@ -267,6 +267,14 @@ void TMainForm::clearDropMarks()
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 {
     showDropPlan(event);
+    // Files entering over a place that takes none (the tool strip, a gap)
+    // are still followed: a window that refuses the entry is not told
+    // where the pointer goes next.
+    if (!event->isAccepted() && event->mimeData()->hasUrls() &&
+        event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void TMainForm::dragMoveEvent(QDragMoveEvent* event)
