@@ -136,6 +136,9 @@ int main(int argc, char** argv)
         }
         TMainForm form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(args[1]);
+        // No favourites, and the user's own stay out of it.
+        QFile(config.filePath(QStringLiteral("fav.sav"))).open(QIODevice::WriteOnly);
+        form.favourites().setFavouritesFolder(config.path());
         form.createDialogs();
         if (!form.FormShow())
             return 1;

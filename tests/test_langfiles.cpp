@@ -162,6 +162,22 @@ TEST_P(ShippedLanguageFile, EveryAddedLineHasText)
     }
 }
 
+// Added lines that carry values, with the number of "%1" each must hold for
+// what the program puts in.
+const struct {
+    int line;
+    int placeholders;
+} kPlaceholders[] = {
+    {58, 1},  // asked before Save as replaces a file: its name
+};
+
+TEST_P(ShippedLanguageFile, AddedLinesKeepTheirPlaceholders)
+{
+    for (const auto& added : kPlaceholders) {
+        EXPECT_EQ(line(added.line).count(QStringLiteral("%1")), added.placeholders) << "line " << added.line;
+    }
+}
+
 TEST_P(ShippedLanguageFile, KeyMapHasThirtyDistinctCharacters)
 {
     const QList<uint> chars = line(kKeyMapLine).toUcs4();

@@ -896,6 +896,15 @@ int AudioEngine::lengthMs(StreamHandle handle)
     return static_cast<int>(stream->waitForLength() * 1000 / m_impl->rate);
 }
 
+int AudioEngine::knownLengthMs(StreamHandle handle)
+{
+    const auto stream = m_impl->find(handle);
+    if (!stream)
+        return -1;
+    const std::int64_t length = stream->length.load(std::memory_order_acquire);
+    return length >= 0 ? static_cast<int>(length * 1000 / m_impl->rate) : -1;
+}
+
 int AudioEngine::positionMs(StreamHandle handle)
 {
     const auto stream = m_impl->find(handle);

@@ -56,6 +56,10 @@ public:
     // Any thread; may wait for the length to be counted (well under a second
     // even for an hour of VBR MP3).
     int lengthMs(StreamHandle stream);
+    // The same length once it is known, -1 while it is still being counted
+    // (or for no such stream). Never waits: for callers that must not, such
+    // as a display refreshed once a second. Any thread.
+    int knownLengthMs(StreamHandle stream);
     // Frames handed to the output within the current pass, in ms. Any thread.
     int positionMs(StreamHandle stream);
     // -1: repeat without end; 0: end after the current pass; n > 0: n more

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace tafelton {
@@ -125,6 +126,9 @@ bool CartWall::assignFile(int slot, const QString& path)
 {
     if (isPlaying(slot))
         return false;
+    // Opening and counting a long file takes a moment: the user is shown it.
+    emit measuring(true);
+    const auto measured = qScopeGuard([this] { emit measuring(false); });
     // Open first: a file that cannot be played leaves the slot as it was.
     StreamHandle& entry = m_streams.at(index(slot));
     entry = m_engine->open(enginePath(path));
@@ -209,8 +213,13 @@ void CartWall::TimerSlowTimer()
         const StreamHandle h = m_streams[index(n)];
         if (h == 0)
             continue;
-        // A position reported past the end must not show a negative time.
-        const std::int32_t remaining = std::max(0, m_engine->lengthMs(h) - m_engine->positionMs(h));
+        // The tick runs on the GUI thread and must never wait for a length
+        // count (half a second for an hour of VBR MP3): until the count is
+        // in, the length measured at assignment stands in. A position
+        // reported past the end must not show a negative time.
+        const int known = m_engine->knownLengthMs(h);
+        const int length = known >= 0 ? known : m_slots[n].LengthMs;
+        const std::int32_t remaining = std::max(0, length - m_engine->positionMs(h));
         setCaption(n, playingCaption(m_slots[n], remaining));
     }
 }

@@ -74,7 +74,8 @@ public:
     // End of a stream that finished by itself; a token that is no longer the
     // slot's stream is a late notice and is ignored.
     void StopAfterPlay(int slot, StreamHandle token);
-    // Rewrites the captions of playing slots with their remaining time.
+    // Rewrites the captions of playing slots with their remaining time;
+    // never waits for the engine.
     void TimerSlowTimer();
     // Every running stream ends after its current pass.
     void endLoopsAfterPass();
@@ -83,6 +84,9 @@ public:
 
 signals:
     void slotChanged(int slot);
+    // A chosen file is being measured (true), or no longer (false): the
+    // window shows that it is busy.
+    void measuring(bool busy);
 
 private:
     void emptySlot(int slot);

@@ -11,8 +11,9 @@ namespace {
 
 // Named as in the freedesktop icon naming rules, which the built-in
 // drawings follow too (mainwindow/pictures/).
-const char* const kThemeNames[] = {"document-new", "document-open", "document-save",
-                                   "edit-delete",  "bookmark-new",  "document-save-as"};
+const char* const kThemeNames[] = {"document-new", "document-open", "document-save", "edit-delete",
+                                   "bookmark-new", "document-save-as", "go-up", "go-down",
+                                   "list-remove", "list-add"};
 
 QIcon builtInApplicationIcon()
 {
