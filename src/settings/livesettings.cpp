@@ -56,7 +56,6 @@ void LiveSettings::readAtStart()
     read(kMidiMap, [&] {
         m_midiMap = m_store.ReadString(kMidiMap);
         m_midiMapStored = true;
-        emit midiMapChanged(m_midiMap);
     });
     m_store.CloseKey();
     if (!(osc == m_osc)) {
@@ -115,10 +114,7 @@ void LiveSettings::setMidiMapText(const QString& text)
 {
     storeString(m_store, kMidiMap, text);
     m_midiMapStored = true;
-    if (m_midiMap == text)
-        return;
     m_midiMap = text;
-    emit midiMapChanged(m_midiMap);
 }
 
 }  // namespace tafelton

@@ -62,7 +62,6 @@ signals:
     void fadeOnStopChanged(bool on);
     void stopFadeChanged(int ms);
     void oscChanged(const OscChoice& choice);
-    void midiMapChanged(const QString& text);
 
 private:
     void applyFadeOnStop(bool on);
