@@ -45,7 +45,7 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
       m_drops(m_wall, m_document, m_presses, m_openDialog, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this), m_liveSettings(m_settings),
-      m_live(m_liveSettings, m_presses, m_wall, m_languages.lines(), dialogs(), this)
+      m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -104,6 +104,9 @@ void TMainForm::connectSubsystems()
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_liveSettings, &LiveSettings::fadeOnStopChanged, m_menus.MenuFadeOnStop, &QAction::setChecked);
     connect(&m_live.learn(), &MidiLearn::learnStateChanged, this, &TMainForm::showMidiLearn);
+    // Controllers press as a click does.
+    m_presses.setLive(m_liveSettings, m_live.learn());
+    connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, this, &TMainForm::showMidiLearn);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {

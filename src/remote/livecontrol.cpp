@@ -5,15 +5,14 @@
 #include "app/version.h"
 #include "cartwall/cartwall.h"
 #include "i18n/languagelines.h"
-#include "mainwindow/slotpresses.h"
 
 #include <QMetaObject>
 
 namespace tafelton {
 
-LiveControl::LiveControl(LiveSettings& settings, SlotPresses& presses, CartWall& wall, const LanguageLines& lines,
-                         DialogService& dialogs, QWidget* window, QObject* parent)
-    : QObject(parent), m_settings(settings), m_presses(presses), m_lines(lines), m_dialogs(dialogs),
+LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, const LanguageLines& lines, DialogService& dialogs,
+                         QWidget* window, QObject* parent)
+    : QObject(parent), m_settings(settings), m_lines(lines), m_dialogs(dialogs),
       m_window(window),
       // Both run on their inputs' threads: they only hand over.
       m_midi([this](const MidiNoteOn& note) {
@@ -23,7 +22,6 @@ LiveControl::LiveControl(LiveSettings& settings, SlotPresses& presses, CartWall&
           QMetaObject::invokeMethod(this, [this, command] { run(command); }, Qt::QueuedConnection);
       })
 {
-    presses.setLive(m_settings, m_learn);
     connect(&m_settings, &LiveSettings::stopFadeChanged, &wall, &CartWall::setStopFadeMs);
     wall.setStopFadeMs(m_settings.stopFadeMs());
     connect(&m_learn, &MidiLearn::mapChanged, &m_settings, &LiveSettings::setMidiMapText);
@@ -97,11 +95,6 @@ void LiveControl::noteOn(const MidiNoteOn& note)
         run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
     else
         run(RemoteCommand{RemoteCommand::Kind::Press, *target});
-}
-
-void LiveControl::run(const RemoteCommand& command)
-{
-    m_presses.remote(command);
 }
 
 }  // namespace tafelton

@@ -16,21 +16,21 @@ namespace tafelton {
 class CartWall;
 class DialogService;
 class LanguageLines;
-class SlotPresses;
 
 // Playing the wall from outside the window: MIDI notes through the
 // sequencer port and OSC messages over the network each reach the GUI
-// thread as a queued call and go through the same commands as a click
-// (SlotPresses), so Autostop and everything else apply alike. Applies the
-// live settings (the stop fade to the wall, the OSC listener) as they
-// change. GUI thread only; the inputs' threads only hand over.
+// thread as a queued call and come out as command(), which the window hands
+// to the same commands as a click (SlotPresses), so Autostop and everything
+// else apply alike. Applies the live settings (the stop fade to the wall,
+// the OSC listener) as they change. GUI thread only; the inputs' threads
+// only hand over.
 class LiveControl : public QObject {
     Q_OBJECT
 
 public:
     // window: the parent of the message when the OSC port cannot be had.
-    LiveControl(LiveSettings& settings, SlotPresses& presses, CartWall& wall, const LanguageLines& lines,
-                DialogService& dialogs, QWidget* window, QObject* parent = nullptr);
+    LiveControl(LiveSettings& settings, CartWall& wall, const LanguageLines& lines, DialogService& dialogs,
+                QWidget* window, QObject* parent = nullptr);
     ~LiveControl() override;
 
     // Reads the live settings and the MIDI map. A damaged value throws Error
@@ -49,15 +49,19 @@ public:
     bool oscListening() const { return m_osc.isListening(); }
     int oscPort() const { return m_osc.port(); }
 
-    // What a note-on or an OSC command does, on the GUI thread.
+    // A note-on or an OSC command, on the GUI thread: what the note is
+    // bound to, or the command, comes out as command() (a note learnt
+    // instead fires nothing).
     void noteOn(const MidiNoteOn& note);
-    void run(const RemoteCommand& command);
+    void run(const RemoteCommand& command) { emit this->command(command); }
+
+signals:
+    void command(const RemoteCommand& command);
 
 private:
     void applyOsc(const LiveSettings::OscChoice& choice);
 
     LiveSettings& m_settings;
-    SlotPresses& m_presses;
     const LanguageLines& m_lines;
     DialogService& m_dialogs;
     QWidget* m_window;
