@@ -138,8 +138,11 @@ TEST_F(OutputTest, AnotherChoiceReopensTheDeviceAndPlayingStreamsGoOn)
     ASSERT_TRUE(sounds());
 
     const OutputChoice safe{"", LatencyPreset::Safe};
+    const int announcedBefore = announcements.load();
     engine.chooseOutput(safe);
     ASSERT_TRUE(waitUntil([&] { return device.opened.load() == 2 && engine.outputAvailable(); }));
+    // Whoever chose hears the outcome, even though it is "runs" as before.
+    EXPECT_TRUE(waitUntil([&] { return announcements.load() > announcedBefore; }));
     EXPECT_EQ(device.lastChoice(), safe);
     EXPECT_EQ(engine.outputChoice(), safe);
     EXPECT_FALSE(engine.isLost(a));
