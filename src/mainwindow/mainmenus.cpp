@@ -103,9 +103,15 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.SoundIndicator->setObjectName(QStringLiteral("SoundIndicator"));
     m.SoundIndicator->setTextFormat(Qt::PlainText);
     m.SoundIndicator->setStyleSheet(
-        QStringLiteral("QLabel { background: #c00000; color: white; font-weight: bold; padding: 2px 8px; }"));
+        QStringLiteral("QLabel { background: #c00000; color: white; font-weight: bold; padding: 0px 8px; }"));
+    // A band across the rest of the strip; in a narrow window its text
+    // takes two lines rather than pushing tool buttons out of sight.
+    m.SoundIndicator->setWordWrap(true);
+    m.SoundIndicator->setAlignment(Qt::AlignCenter);
+    m.SoundIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m.SoundIndicator->hide();
-    layout->addWidget(m.SoundIndicator);
+    bar->setMinimumWidth(bar->sizeHint().width());
+    layout->addWidget(m.SoundIndicator, 1);
 }
 
 }  // namespace
