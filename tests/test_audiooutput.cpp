@@ -79,8 +79,8 @@ TEST_F(OutputTest, ADeviceThatComesLaterIsTakenAndAnnounced)
     device.present = false;
     ASSERT_FALSE(start());
     device.present = true;
-    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
-    EXPECT_GE(announcements.load(), 1);
+    // The state is set before the listener runs: wait for both.
+    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable() && announcements.load() >= 1; }));
     EXPECT_EQ(engine.outputProblem().kind, OutputProblem::Kind::None);
     ASSERT_NE(playLooped(0), 0u);
     EXPECT_TRUE(sounds());
