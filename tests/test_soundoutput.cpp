@@ -172,6 +172,22 @@ TEST_F(SoundOutputTest, TheStoredChoiceIsTheFirstOneOpened)
     EXPECT_EQ(form->soundOutput().choice(), device.lastChoice());
 }
 
+TEST_F(SoundOutputTest, ADamagedStoredChoiceIsReportedAndTheDefaultPlays)
+{
+    {
+        SettingsStore store(config.path());
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        store.WriteString(kAudioDeviceValue, QStringLiteral("Studio desk"));
+        store.WriteString(kAudioLatencyValue, QStringLiteral("low"));
+        store.CloseKey();
+    }
+    start();
+    ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
+    EXPECT_TRUE(script.shown[0].text.contains(kAudioLatencyValue)) << script.shown[0].text.toStdString();
+    EXPECT_EQ(device.opened.load(), 1);
+    EXPECT_EQ(device.lastChoice(), OutputChoice{});
+}
+
 TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
 {
     start();
