@@ -95,12 +95,12 @@ TEST_F(OutputTest, AStalledDeviceLosesEveryStreamAndTheFirstPlayAfterItsReturnSo
     const int announcedBefore = announcements.load();
 
     loseDevice();
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable(); }));
+    // Unavailable first, announced after the streams were marked lost.
+    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && announcements.load() > announcedBefore; }));
     // Lost, or already the reason the first retry gave.
     EXPECT_NE(engine.outputProblem().kind, OutputProblem::Kind::None);
     EXPECT_TRUE(engine.isLost(a));
     EXPECT_TRUE(engine.isLost(b));
-    EXPECT_GT(announcements.load(), announcedBefore);
     EXPECT_EQ(engine.open(fixturePath("tone_44k.wav")), 0u);  // nothing starts into the void
     EXPECT_EQ(engine.counters().outputLosses, 1u);
 
