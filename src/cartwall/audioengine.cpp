@@ -46,6 +46,14 @@ constexpr auto kLengthWaitLimit = std::chrono::seconds(20);
 constexpr auto kRenderWaitLimit = std::chrono::seconds(20);
 constexpr auto kNotifierPoll = std::chrono::milliseconds(10);
 
+// Milliseconds as the slot table keeps them: no overflow on the way, held
+// to its 32-bit range.
+int framesToMs(std::int64_t frames, int rate)
+{
+    const std::int64_t ms = frames / rate * 1000 + frames % rate * 1000 / rate;
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
 void nameThread(const char* name)
 {
     pthread_setname_np(pthread_self(), name);
@@ -893,7 +901,7 @@ int AudioEngine::lengthMs(StreamHandle handle)
     const auto stream = m_impl->find(handle);
     if (!stream)
         return 0;
-    return static_cast<int>(stream->waitForLength() * 1000 / m_impl->rate);
+    return framesToMs(stream->waitForLength(), m_impl->rate);
 }
 
 int AudioEngine::positionMs(StreamHandle handle)
@@ -907,7 +915,7 @@ int AudioEngine::positionMs(StreamHandle handle)
     // At a pass boundary the position reads as the end of the pass, not 0.
     if (length > 0 && consumed > 0)
         position = (consumed - 1) % length + 1;
-    return static_cast<int>(position * 1000 / m_impl->rate);
+    return framesToMs(position, m_impl->rate);
 }
 
 void AudioEngine::setLoopCount(StreamHandle handle, int count)
