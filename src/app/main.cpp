@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "documents/atomicfile.h"
 #include "mainwindow/mainform.h"
 
 #include <QByteArray>
@@ -7,6 +8,10 @@
 int main(int argc, char** argv)
 {
     using namespace tafelton;
+
+    // A save that meets the file-size limit reports it; it must not kill
+    // the program, and the clips on air with it.
+    ignoreFileSizeSignal();
 
     // Wayland ignores a window's wish to stay on top; through XWayland it is
     // kept. A platform the user chose is left alone.

@@ -11,9 +11,9 @@ namespace tafelton {
 // lines: slot number, title, file path, length in ms, loop code ("0" when the
 // slot loops, "1" when it does not). No header, no count, no end marker.
 
-// What SaveCart writes. The file is replaced as a whole or not at all: on any
-// failure tafelton::Error is thrown, naming the file, and an existing file
-// keeps its old content. A title or path holding a CR, an LF or a Ctrl-Z
+// What SaveCart writes, through writeFileAtomically: the file is replaced as
+// a whole or not at all (but see there for a read-only folder); on any
+// failure tafelton::Error is thrown, naming the file and the reason. A title or path holding a CR, an LF or a Ctrl-Z
 // cannot be read back as it was, so it is refused the same way.
 void writeCartFile(const QString& path, const SlotTable& table);
 
