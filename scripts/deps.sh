@@ -10,6 +10,8 @@ packages=(
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core
+  # fuzz targets (libFuzzer) and sanitizer builds
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,26 +31,33 @@ void putLe(QByteArray& bytes, std::uint64_t value, int size)
         bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A plain PCM WAV header with whatever the fields claim, and dataBytes of a
-// quiet pattern after it.
-QByteArray wavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, std::uint32_t dataBytes)
+// A WAV file with whatever its header fields claim (format 1: integer PCM,
+// 3: float).
+QByteArray wavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const QByteArray& data,
+                   std::uint16_t format = 1)
 {
     const std::uint16_t blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
     QByteArray bytes("RIFF");
-    putLe(bytes, 36 + dataBytes, 4);
+    putLe(bytes, 36 + static_cast<std::uint64_t>(data.size()), 4);
     bytes += "WAVEfmt ";
     putLe(bytes, 16, 4);
-    putLe(bytes, 1, 2);  // PCM
+    putLe(bytes, format, 2);
     putLe(bytes, channels, 2);
     putLe(bytes, rate, 4);
     putLe(bytes, std::uint64_t{rate} * blockAlign, 4);
     putLe(bytes, blockAlign, 2);
     putLe(bytes, bits, 2);
     bytes += "data";
-    putLe(bytes, dataBytes, 4);
-    for (std::uint32_t i = 0; i < dataBytes; ++i)
-        bytes.append(static_cast<char>(i % 7));
-    return bytes;
+    putLe(bytes, static_cast<std::uint64_t>(data.size()), 4);
+    return bytes + data;
+}
+
+QByteArray quietData(int bytes)
+{
+    QByteArray data;
+    for (int i = 0; i < bytes; ++i)
+        data.append(static_cast<char>(i % 7));
+    return data;
 }
 
 // "fLaC" and a STREAMINFO block claiming `samples` at 44.1 kHz, 16-bit
@@ -169,11 +177,29 @@ TEST_F(AudioInputTest, RatesAndChannelCountsTheMixerCannotTakeAreRefusedAtOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = write(QString::fromLatin1(c.name) + ".wav", wavFile(c.rate, c.channels, 16, 1000 - 44));
+        const std::string path = write(QString::fromLatin1(c.name) + ".wav", wavFile(c.rate, c.channels, 16, quietData(1000 - 44)));
         const StreamHandle stream = engine.open(path);
         EXPECT_EQ(stream != 0, c.playable);
         EXPECT_EQ(AudioDecoder::countFrames(path, kRate) >= 0, c.playable);
         engine.close(stream);
+    }
+}
+
+TEST_F(AudioInputTest, InfinitiesAndNaNsInAFloatFilePlayAsSilence)
+{
+    // One NaN would survive every sum and the clamp and reach the device.
+    QByteArray samples;
+    const std::uint32_t pattern[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x3F000000};  // NaN, +inf, -inf, 0.5
+    for (int i = 0; i < 4410; ++i)
+        putLe(samples, pattern[i % 4], 4);
+    const StreamHandle stream = engine.open(write(QStringLiteral("float.wav"), wavFile(44100, 1, 32, samples, 3)));
+    ASSERT_NE(stream, 0u);
+    engine.play(0, stream);
+    std::vector<float> out(2 * 4410);
+    engine.render(4410, out.data());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out[i])) << "sample " << i;
+        ASSERT_EQ(out[i], i / 2 % 4 == 3 ? 0.5f : 0.0f) << "sample " << i;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cartwall/audiodecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -37,6 +38,19 @@ constexpr int kMaxInputChannels = 64;
 // longer than this many packets means the seek went astray, and the packets
 // are counted instead.
 constexpr int kMaxTailPackets = 64;
+
+// A float file or a damaged stream can hold infinities and NaNs; one of them
+// would poison the whole mix (a NaN survives every sum and the clamp), so
+// they go out as silence.
+void silenceNonFinite(StereoFrame* frames, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(frames[i].left))
+            frames[i].left = 0.0f;
+        if (!std::isfinite(frames[i].right))
+            frames[i].right = 0.0f;
+    }
+}
 
 bool isMixable(int rate, int channels)
 {
@@ -311,8 +325,10 @@ void AudioDecoder::convert(const AVFrame* frame)
     auto* dst = reinterpret_cast<std::uint8_t*>(m_out.data() + m_outCount);
     const int got = swr_convert(m_swr, &dst, room, const_cast<const std::uint8_t**>(frame->extended_data),
                                 frame->nb_samples);
-    if (got > 0)
+    if (got > 0) {
+        silenceNonFinite(m_out.data() + m_outCount, static_cast<std::size_t>(got));
         m_outCount += got;
+    }
 }
 
 void AudioDecoder::flushResampler()
@@ -327,6 +343,7 @@ void AudioDecoder::flushResampler()
         const int got = swr_convert(m_swr, &dst, room, nullptr, 0);
         if (got <= 0)
             break;
+        silenceNonFinite(m_out.data() + m_outCount, static_cast<std::size_t>(got));
         m_outCount += got;
     }
 }
