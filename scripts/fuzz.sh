@@ -36,12 +36,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   log=$build/$target.log
   status=ok
-  # 10 s for one input, 2 GB in all or in one allocation: a header that
-  # makes a reader spin or fill memory counts as a crash. (FFmpeg's demuxers
-  # may reserve up to 2 GB from a count in a header and fail when the data
-  # is not there; that memory is never touched, so it is not held against
-  # them.)
-  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=2048 -rss_limit_mb=2048 \
+  # 10 s for one input, 256 MB in one allocation (the decoder holds FFmpeg
+  # to 128 MB), 2 GB in all: a header that makes a reader spin or fill
+  # memory counts as a crash.
+  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$seeds" >"$log" 2>&1; then
     status=FAILED
     failed=1

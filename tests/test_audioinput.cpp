@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -183,6 +185,30 @@ TEST_F(AudioInputTest, RatesAndChannelCountsTheMixerCannotTakeAreRefusedAtOpen)
         EXPECT_EQ(AudioDecoder::countFrames(path, kRate) >= 0, c.playable);
         engine.close(stream);
     }
+}
+
+TEST_F(AudioInputTest, ACountInAHeaderDoesNotFillMemoryAtOpen)
+{
+    // About 100 bytes whose LIST chunk claims 4 GB and whose first INFO entry
+    // claims 1.8 GB: opening it zeroed that much, for two seconds, at every
+    // press, before finding that the data is not there.
+    QByteArray bytes = wavFile(8000, 1, 8, QByteArray()).left(36);
+    bytes += "LIST";
+    putLe(bytes, 0xFFFFFFEE, 4);
+    bytes += "INFOISFT";
+    putLe(bytes, 0x70000000, 4);
+    bytes += quietData(64);
+    const std::string path = write(QStringLiteral("list.wav"), bytes);
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(engine.open(path), 0u);
+    EXPECT_LT(AudioDecoder::countFrames(path, kRate), 0);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // The high-water mark of the process: it grows only past its old peak,
+    // so this cannot fail by accident, only miss a fault after a larger test.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB more at the peak";
 }
 
 TEST_F(AudioInputTest, InfinitiesAndNaNsInAFloatFilePlayAsSilence)

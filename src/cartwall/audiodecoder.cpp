@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -33,6 +34,14 @@ constexpr int kMinInputRate = 8000;
 constexpr int kMaxInputRate = 384000;
 // The resampler mixes at most this many input channels down to stereo.
 constexpr int kMaxInputChannels = 64;
+
+// The largest single block FFmpeg may allocate. Its demuxers size some
+// buffers from counts in a header and fill them before they find out that the
+// data is not there: a 384-byte WAV whose LIST chunk claims 4 GB had 1.8 GB
+// zeroed, for two seconds, at every open. No audio file needs more in one
+// piece; the largest legitimate blocks are embedded cover pictures and the
+// sample tables of MP4 files many hours long.
+constexpr std::size_t kMaxLibraryAllocation = std::size_t{128} << 20;
 
 // The tail of a FLAC file is decoded to find where its audio stops; a tail
 // longer than this many packets means the seek went astray, and the packets
@@ -83,6 +92,13 @@ AVFormatContext* openInput(const std::string& path, int* streamIndex, const AVCo
     fmt->max_probe_packets = 1;
     if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
         return nullptr;  // frees fmt
+    // Finding the streams' parameters would decode an embedded cover picture
+    // at every open (200 ms for a 16 MB one); streams that are not audio are
+    // never read, so they are left as data.
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        if (fmt->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            fmt->streams[i]->codecpar->codec_type = AVMEDIA_TYPE_DATA;
+    }
     if (avformat_find_stream_info(fmt, nullptr) < 0) {
         avformat_close_input(&fmt);
         return nullptr;
@@ -174,7 +190,10 @@ std::int64_t flacEndOfData(AVFormatContext* fmt, int index, const std::atomic<bo
 void AudioDecoder::initLibrary()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kMaxLibraryAllocation);
+    });
 }
 
 std::int64_t AudioDecoder::mapFrames(std::int64_t srcFrames, int srcRate, int outRate)
