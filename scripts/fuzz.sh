@@ -7,7 +7,8 @@
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+# The sanitizer script's ASan build: the same configuration builds both.
+build=${ASAN_BUILD_DIR:-$root/build-asan}
 seconds=${1:-60}
 shift || true
 targets=("$@")
@@ -15,7 +16,7 @@ targets=("$@")
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAFELTON_BUILD_FUZZ=ON -DTAFELTON_BUILD_TESTS=OFF -DTAFELTON_BUILD_BENCH=OFF >/dev/null
+  -DTAFELTON_BUILD_FUZZ=ON -DTAFELTON_BUILD_TESTS=ON -DTAFELTON_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
@@ -54,4 +55,6 @@ done
 
 echo "fuzz: $(date -u +%FT%TZ), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${report[@]}"
+bad=$(printf '%s\n' "${report[@]}" | grep -c 'FAILED$' || true)
+echo "fuzz: $(( ${#targets[@]} - bad )) passed, $bad failed"
 exit $failed
