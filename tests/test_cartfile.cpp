@@ -1,4 +1,5 @@
 #include "app/errors.h"
+#include "cartwall/cartwall.h"
 #include "documents/cartfile.h"
 
 #include <QDir>
@@ -60,7 +61,21 @@ QByteArray contents(const QString& path)
 class CartFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    CartWall wall{AudioOutputKind::Driven};
+    SlotTable table;          // what the reader handed over, slot by slot
+    std::vector<int> applied;  // the slots it handed over, in order
+
+    void read(const QString& path)
+    {
+        readCartFile(path, [this](int n, const TSlotItem& item) {
+            table[n] = item;
+            applied.push_back(n);
+        });
+    }
+    void forget()
+    {
+        table = SlotTable{};
+        applied.clear();
+    }
 
     QString cartPath() const { return dir.filePath(QStringLiteral("show.cart")); }
 
@@ -72,17 +87,16 @@ protected:
         return cartPath();
     }
 
-    // The listed slots as a load leaves them, every other slot empty.
-    void expectWall(const std::vector<Slot>& assigned)
+    // The listed slots as the reader handed them over, no other slot.
+    void expectRead(const std::vector<Slot>& assigned)
     {
         for (int n = 1; n <= kSlotCount; ++n) {
             SCOPED_TRACE(n);
-            const TSlotItem& item = wall.items()[n];
+            const TSlotItem& item = table[n];
             const auto s = std::find_if(assigned.begin(), assigned.end(), [n](const Slot& x) { return x.n == n; });
             if (s == assigned.end()) {
+                EXPECT_EQ(std::count(applied.begin(), applied.end(), n), 0);
                 EXPECT_EQ(item.Assigned, 0);
-                EXPECT_EQ(wall.caption(n), emptyCaption(n));
-                EXPECT_EQ(wall.color(n), wall.colors().empty);
                 continue;
             }
             EXPECT_EQ(item.Assigned, 1);
@@ -90,8 +104,6 @@ protected:
             EXPECT_EQ(item.FilePath, s->path);
             EXPECT_EQ(item.LengthMs, s->lengthMs);
             EXPECT_EQ(item.Loop, s->loops ? -1 : 0);
-            EXPECT_EQ(wall.caption(n), idleCaption(item));
-            EXPECT_EQ(wall.color(n), wall.colors().ready);
         }
     }
 
@@ -139,10 +151,32 @@ TEST_F(CartFileTest, WorkedExampleIsWrittenByteForByte)
 
 TEST_F(CartFileTest, WorkedExampleLoadsIntoTwoSlots)
 {
-    readCartFile(fileWith(kWorkedExample), wall);
-    expectWall(kWorkedSlots);
+    read(fileWith(kWorkedExample));
+    expectRead(kWorkedSlots);
+    EXPECT_EQ(applied, (std::vector<int>{1, 12}));
+}
+
+// What LoadCart does with the records: on the wall with their idle captions
+// and the ready colour; slots the file does not name stay as they were.
+TEST_F(CartFileTest, RecordsGoOntoTheWallOverWhatItHolds)
+{
+    CartWall wall{AudioOutputKind::Driven};
+    assign(wall.items(), {2, "Kept", "/kept.wav", 3000, true});
+    wall.setCaption(2, QStringLiteral("as shown"));
+    wall.setColor(2, wall.colors().played);
+
+    readCartFile(fileWith(kWorkedExample), [&](int n, const TSlotItem& item) { wall.loadSlot(n, item); });
+
     EXPECT_EQ(wall.caption(1), QStringLiteral("Opener\r\n0:04"));
     EXPECT_EQ(wall.caption(12), QStringLiteral("Bed\r\n1:01 (L)"));
+    for (int n : {1, 12}) {
+        EXPECT_EQ(wall.items()[n].Assigned, 1);
+        EXPECT_EQ(wall.color(n), wall.colors().ready);
+    }
+    EXPECT_EQ(wall.items()[2].Title, QStringLiteral("Kept"));
+    EXPECT_EQ(wall.caption(2), QStringLiteral("as shown"));
+    EXPECT_EQ(wall.color(2), wall.colors().played);
+    EXPECT_EQ(wall.engine().openStreamCount(), 0);
 }
 
 TEST_F(CartFileTest, EmptyCartReplacesTheFileWithZeroBytes)
@@ -198,24 +232,10 @@ TEST_F(CartFileTest, ReaderAcceptsTheLooserForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wall.ResetCart();
-        readCartFile(fileWith(c.bytes), wall);
-        expectWall(c.expected);
+        forget();
+        read(fileWith(c.bytes));
+        expectRead(c.expected);
     }
-}
-
-TEST_F(CartFileTest, LoadLeavesSlotsTheFileDoesNotNameAsTheyWere)
-{
-    assign(wall.items(), {2, "Kept", "/kept.wav", 3000, true});
-    wall.setCaption(2, QStringLiteral("as shown"));
-    wall.setColor(2, wall.colors().played);
-
-    readCartFile(fileWith("5\r\nNew\r\n/new.wav\r\n1000\r\n1\r\n"), wall);
-
-    EXPECT_EQ(wall.items()[2].Title, QStringLiteral("Kept"));
-    EXPECT_EQ(wall.caption(2), QStringLiteral("as shown"));
-    EXPECT_EQ(wall.color(2), wall.colors().played);
-    EXPECT_EQ(wall.items()[5].Title, QStringLiteral("New"));
 }
 
 TEST_F(CartFileTest, MalformedNumberStopsTheLoadWhereItIs)
@@ -234,23 +254,18 @@ TEST_F(CartFileTest, MalformedNumberStopsTheLoadWhereItIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.broken.toStdString());
-        wall.ResetCart();
-        // What slot 2 showed before: a record in progress must not touch it.
-        wall.setColor(2, wall.colors().played);
+        forget();
         const QString path = fileWith(first + c.broken + last);
         try {
-            readCartFile(path, wall);
+            read(path);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QLatin1String(c.field))) << e.message().toStdString();
         }
-        EXPECT_EQ(wall.items()[1].Title, QStringLiteral("A"));
-        EXPECT_EQ(wall.color(1), wall.colors().ready);
-        EXPECT_EQ(wall.items()[2].Assigned, 0);
-        EXPECT_EQ(wall.caption(2), emptyCaption(2));
-        EXPECT_EQ(wall.color(2), wall.colors().played);
-        EXPECT_EQ(wall.items()[3].Assigned, 0);
+        // The record before stays applied; the one in progress is not.
+        EXPECT_EQ(applied, std::vector<int>{1});
+        EXPECT_EQ(table[1].Title, QStringLiteral("A"));
     }
 }
 
@@ -258,12 +273,12 @@ TEST_F(CartFileTest, MissingFileIsAnErrorAndChangesNothing)
 {
     const QString path = dir.filePath(QStringLiteral("gone.cart"));
     try {
-        readCartFile(path, wall);
+        read(path);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
     }
-    expectWall({});
+    expectRead({});
 }
 
 TEST_F(CartFileTest, RoundTripKeepsEveryFieldAndEveryByte)
@@ -278,11 +293,11 @@ TEST_F(CartFileTest, RoundTripKeepsEveryFieldAndEveryByte)
     writeCartFile(cartPath(), tableOf(records));
     const QByteArray written = contents(cartPath());
 
-    readCartFile(cartPath(), wall);
-    expectWall(records);
+    read(cartPath());
+    expectRead(records);
 
     const QString again = dir.filePath(QStringLiteral("again.cart"));
-    writeCartFile(again, wall.items());
+    writeCartFile(again, table);
     EXPECT_EQ(contents(again), written);
 }
 

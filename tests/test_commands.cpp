@@ -1,10 +1,12 @@
 #include "app/application.h"
-#include "documents/cartfile.h"
+#include "app/version.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
+#include "mainwindow/slotcontextmenu.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -15,12 +17,16 @@
 #include <gtest/gtest.h>
 
 using namespace tafelton;
+using tafelton::test::action;
+using tafelton::test::chooseFromContextMenu;
 using tafelton::test::fixturePath;
+using tafelton::test::part;
+using tafelton::test::saveOffered;
 using tafelton::test::ScriptedDialogs;
 
 namespace {
 
-const QString kSuffix = QStringLiteral(" - Venlos Tafelton 2.2 Beta");
+const QString kSuffix = kTitleSuffix;
 const std::map<int, QString> kLines = {{20, QStringLiteral("Cart not found")},
                                        {21, QStringLiteral("Discard changes?")},
                                        {25, QStringLiteral("Untitled")}};
@@ -85,15 +91,14 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
     EXPECT_TRUE(form.wall().items()[3].isAssigned());
     EXPECT_TRUE(form.wall().isPlaying(3));
-    EXPECT_TRUE(form.saveEnabled());
+    EXPECT_TRUE(saveOffered(form));
 
     script.confirmations = {true};
     form.ToolButton1Click();
     EXPECT_FALSE(form.wall().items()[3].isAssigned());
     EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
-    EXPECT_FALSE(form.saveEnabled());
-    EXPECT_FALSE(form.MenuSave->isEnabled());
-    EXPECT_TRUE(form.CurrentCartFile.isEmpty());
+    EXPECT_FALSE(saveOffered(form));
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
 }
 
 TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
@@ -103,24 +108,22 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
     script.files = {cart};
     form.LblLoadClick();
     EXPECT_EQ(script.shown.back().request.title, form.languageLines()[28]);
-    EXPECT_EQ(form.CurrentCartFile, cart);
+    EXPECT_EQ(form.document().CurrentCartFile(), cart);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
     EXPECT_EQ(form.slotButton(12)->caption(), QStringLiteral("Bed\r\n0:04"));
-    EXPECT_FALSE(form.saveEnabled());
+    EXPECT_FALSE(saveOffered(form));
 
     // Rename a slot, then Save writes to the same file without a dialog.
-    form.ContextSlot = 12;
-    form.PopupMenu1Popup();
     script.onExec = [](QDialog* d) {
-        static_cast<TRenameForm*>(d)->NewName->setText(QStringLiteral("Morning bed"));
+        part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Morning bed"));
         return int(QDialog::Accepted);
     };
-    form.Umbenennen1Click();
-    EXPECT_TRUE(form.saveEnabled());
+    chooseFromContextMenu(form, 12, "Umbenennen1");
+    EXPECT_TRUE(saveOffered(form));
     script.shown.clear();
-    form.SaveButton->trigger();
+    action(form, "SaveButton")->trigger();
     EXPECT_TRUE(script.shown.empty() || script.kinds() == QStringList{});
-    EXPECT_FALSE(form.saveEnabled());
+    EXPECT_FALSE(saveOffered(form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
     EXPECT_EQ(readAll(cart), cartOf(1, "Opener") + "12\r\nMorning bed\r\n/audio/Bed.wav\r\n4000\r\n1\r\n");
 }
@@ -132,7 +135,7 @@ TEST_F(CommandsTest, OpenCancelledChangesNothing)
     script.files = {QString()};
     form.LblLoadClick();
     EXPECT_TRUE(form.wall().items()[2].isAssigned());
-    EXPECT_TRUE(form.saveEnabled());
+    EXPECT_TRUE(saveOffered(form));
 }
 
 TEST_F(CommandsTest, FailedOpenKeepsTitleAndState)
@@ -147,34 +150,33 @@ TEST_F(CommandsTest, FailedOpenKeepsTitleAndState)
     EXPECT_TRUE(script.shown.back().text.contains(cart));
     EXPECT_TRUE(form.wall().items()[1].isAssigned());   // read before the fault
     EXPECT_FALSE(form.wall().items()[5].isAssigned());  // the wall was reset
-    EXPECT_TRUE(form.CurrentCartFile.isEmpty());
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
-    EXPECT_TRUE(form.saveEnabled());
+    EXPECT_TRUE(saveOffered(form));
 }
 
 TEST_F(CommandsTest, SaveAsCompletesTheNameAndAsksBeforeReplacingTheCompletedFile)
 {
     assignByClick(1);
-    form.SaveButton->trigger();  // untitled: runs Save as; cancelled
+    action(form, "SaveButton")->trigger();  // untitled: runs Save as; cancelled
     EXPECT_EQ(script.kinds().last(), QStringLiteral("save"));
-    EXPECT_TRUE(form.saveEnabled());
+    EXPECT_TRUE(saveOffered(form));
 
     script.files = {file("show")};
     form.LblSaveClick();
-    EXPECT_EQ(form.CurrentCartFile, file("show.cart"));
+    EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
-    EXPECT_FALSE(form.saveEnabled());
+    EXPECT_FALSE(saveOffered(form));
     const QByteArray saved = readAll(file("show.cart"));
     EXPECT_TRUE(saved.startsWith("1\r\ntone_44k\r\n"));
 
     // "show" again: show.cart exists, so the completed name is asked about.
-    form.ContextSlot = 1;
-    form.Delete1Click();
+    chooseFromContextMenu(form, 1, "Delete1");
     script.files = {file("show")};
     form.LblSaveClick();  // no answer: Cancel
     EXPECT_EQ(script.kinds().last(), QStringLiteral("confirm"));
     EXPECT_EQ(readAll(file("show.cart")), saved);
-    EXPECT_TRUE(form.saveEnabled());
+    EXPECT_TRUE(saveOffered(form));
 }
 
 TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
@@ -188,8 +190,8 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
     script.files = {file("blocked.cart")};
     EXPECT_FALSE(runGuarded([&] { form.LblSaveClick(); }));
-    EXPECT_EQ(form.CurrentCartFile, cart);
-    EXPECT_TRUE(form.saveEnabled());
+    EXPECT_EQ(form.document().CurrentCartFile(), cart);
+    EXPECT_TRUE(saveOffered(form));
     EXPECT_EQ(readAll(cart), cartOf(4, "Old"));
 }
 
@@ -202,7 +204,7 @@ TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.wall().isPlaying(1));
     script.confirmations = {true};
-    form.MenuQuit->trigger();
+    action(form, "MenuQuit")->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
 }
@@ -229,8 +231,8 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
         ASSERT_TRUE(form.FormShow({c.argument, QStringLiteral("ignored")}));
         EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
         EXPECT_EQ(form.wall().items()[7].isAssigned(), c.loaded);
-        EXPECT_EQ(form.CurrentCartFile, c.loaded ? cart : QString());
-        EXPECT_FALSE(form.saveEnabled());
+        EXPECT_EQ(form.document().CurrentCartFile(), c.loaded ? cart : QString());
+        EXPECT_FALSE(saveOffered(form));
         if (c.loaded) {
             EXPECT_EQ(form.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
             EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
@@ -250,7 +252,7 @@ TEST(CommandLineCart, RelativePathIsMadeAbsolute)
     form.setProgramFolder(program.path());
     ASSERT_TRUE(form.FormShow({QStringLiteral("rel.cart")}));
     QDir::setCurrent(before);
-    EXPECT_EQ(form.CurrentCartFile, QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
+    EXPECT_EQ(form.document().CurrentCartFile(), QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
 }
 
 TEST_F(CommandsTest, ContextMenuEnabledStates)
@@ -273,23 +275,21 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        form.ContextSlot = c.slot;
-        form.PopupMenu1Popup();
-        EXPECT_EQ(form.Delete1->isEnabled(), c.del);
-        EXPECT_EQ(form.Belegen1->isEnabled(), c.assign);
-        EXPECT_EQ(form.Farbezurcksetzen1->isEnabled(), c.reset);
-        EXPECT_EQ(form.Umbenennen1->isEnabled(), c.rename);
-        EXPECT_EQ(form.Loop1->isEnabled(), c.loop);
+        tafelton::test::rightClick(form, c.slot)->hide();
+        EXPECT_EQ(form.contextMenu().ContextSlot(), c.slot);
+        EXPECT_EQ(action(form, "Delete1")->isEnabled(), c.del);
+        EXPECT_EQ(action(form, "Belegen1")->isEnabled(), c.assign);
+        EXPECT_EQ(action(form, "Farbezurcksetzen1")->isEnabled(), c.reset);
+        EXPECT_EQ(action(form, "Umbenennen1")->isEnabled(), c.rename);
+        EXPECT_EQ(action(form, "Loop1")->isEnabled(), c.loop);
         if (c.loop) {
-            EXPECT_EQ(form.Loop1->isChecked(), c.loopChecked);
+            EXPECT_EQ(action(form, "Loop1")->isChecked(), c.loopChecked);
         }
     }
 
     // Reset colour turns a played button ready, caption untouched.
     const QString caption = form.slotButton(4)->caption();
-    form.ContextSlot = 4;
-    form.PopupMenu1Popup();
-    form.Farbezurcksetzen1->trigger();
+    chooseFromContextMenu(form, 4, "Farbezurcksetzen1");
     EXPECT_EQ(form.wall().color(4), form.wall().colors().ready);
     EXPECT_EQ(form.slotButton(4)->caption(), caption);
 }
@@ -297,20 +297,18 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
 TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
 {
     assignByClick(6);
-    form.ContextSlot = 6;
-    form.PopupMenu1Popup();
-    form.Loop1->trigger();
+    chooseFromContextMenu(form, 6, "Loop1");
     ASSERT_EQ(form.wall().items()[6].Loop, -1);
     const TSlotItem before = form.wall().items()[6];
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
-    form.Belegen1Click();
+    chooseFromContextMenu(form, 6, "Belegen1");
     EXPECT_EQ(form.wall().items()[6].FilePath, before.FilePath);
     EXPECT_EQ(form.wall().items()[6].Loop, -1);
     EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 
     script.files = {clip};
-    form.Belegen1Click();
+    chooseFromContextMenu(form, 6, "Belegen1");
     EXPECT_EQ(form.wall().items()[6].Loop, 0);  // a new assignment starts without loop
     EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02"));
     EXPECT_EQ(form.wall().color(6), form.wall().colors().ready);
@@ -320,17 +318,14 @@ TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
 {
     assignByClick(8);
     form.OnButton(8);
-    form.ContextSlot = 8;
-    form.PopupMenu1Popup();
-    form.Loop1->trigger();  // on: repeats without end
+    chooseFromContextMenu(form, 8, "Loop1");  // on: repeats without end
     EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
     form.wall().engine().render(44100 * 5);
     ASSERT_TRUE(form.wall().engine().waitForNotices());
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.wall().isPlaying(8));
 
-    form.PopupMenu1Popup();
-    form.Loop1->trigger();  // off: ends after this pass
+    chooseFromContextMenu(form, 8, "Loop1");  // off: ends after this pass
     EXPECT_EQ(form.wall().items()[8].Loop, 0);
     form.wall().engine().render(44100 * 2);
     ASSERT_TRUE(form.wall().engine().waitForNotices());
@@ -342,40 +337,37 @@ TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
 TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
 {
     assignByClick(10);
-    form.ContextSlot = 10;
     script.onExec = [](QDialog* d) {
-        auto* rename = static_cast<TRenameForm*>(d);
-        EXPECT_EQ(rename->OldName->text(), QStringLiteral("tone_44k"));
-        rename->NewName->setText(QString());
+        EXPECT_EQ(part<QLineEdit>(*d, "OldName")->text(), QStringLiteral("tone_44k"));
+        part<QLineEdit>(*d, "NewName")->setText(QString());
         return int(QDialog::Accepted);
     };
-    form.Umbenennen1Click();
+    chooseFromContextMenu(form, 10, "Umbenennen1");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 
     // A failure caption gets " (L)" appended as it stands.
     form.wall().items()[10].FilePath = QStringLiteral("/nonexistent.wav");
     form.languageLines().set(24, QStringLiteral("missing"));
     form.OnButton(10);
-    form.PopupMenu1Popup();
-    form.Loop1->trigger();
+    chooseFromContextMenu(form, 10, "Loop1");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02 (missing) (L)"));
-    form.PopupMenu1Popup();
-    form.Loop1->trigger();
+    chooseFromContextMenu(form, 10, "Loop1");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 }
 
 TEST(RenameForm, EnterIsOkAndEscapeDoesNothing)
 {
     TRenameForm form;
-    form.NewName->setText(QStringLiteral("Old"));
+    form.setNames(QStringLiteral("Old"));
     form.show();
-    EXPECT_TRUE(form.NewName->hasFocus() || QApplication::focusWidget() == nullptr);
-    EXPECT_EQ(form.NewName->selectedText(), QStringLiteral("Old"));
+    auto* newName = part<QLineEdit>(form, "NewName");
+    EXPECT_TRUE(newName->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(newName->selectedText(), QStringLiteral("Old"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&form, &escape);
     EXPECT_TRUE(form.isVisible());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form.NewName, &enter);
+    QApplication::sendEvent(newName, &enter);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }

@@ -1,12 +1,13 @@
 #include "app/application.h"
+#include "app/version.h"
 #include "favourites/favoritenedit.h"
 #include "favourites/newcartform.h"
+#include "i18n/languagetable.h"
 #include "mainwindow/mainform.h"
-#include "mainwindow/renameform.h"
 #include "scripteddialogs.h"
-#include "settings/aboutbox.h"
-#include "settings/buttoncolorchooser.h"
+#include "settings/storedsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 
 #include <QAction>
 #include <QFile>
@@ -58,7 +59,7 @@ struct Start {
     std::vector<bool> ticks() const
     {
         std::vector<bool> result;
-        for (QAction* item : form->LanguageItems)
+        for (QAction* item : languageItems(*form))
             result.push_back(item->isChecked());
         return result;
     }
@@ -87,8 +88,8 @@ TEST(LanguageStart, ExitsAndFallbacks)
         s.storeChoice(de);
         EXPECT_TRUE(s.run());
         EXPECT_EQ(s.texts(), (QStringList{QStringLiteral("Could not find language file: de.lang"), kMissingConfigured}));
-        EXPECT_EQ(s.form->MenuNeueBelegung->text(), QStringLiteral("&New"));
-        EXPECT_EQ(s.form->CurrentLanguage, en);
+        EXPECT_EQ(action(*s.form, "MenuNeueBelegung")->text(), QStringLiteral("&New"));
+        EXPECT_EQ(s.form->languages().CurrentLanguage(), en);
         EXPECT_EQ(s.storedChoice(), de);  // tried again at the next start
         EXPECT_EQ(s.ticks(), (std::vector<bool>{true, false}));
     }
@@ -138,62 +139,72 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
     ASSERT_TRUE(s.run());
     TMainForm& f = *s.form;
     const auto L = [](int n) { return QStringLiteral("L %1").arg(n); };
+    const auto menu = [&](const char* name) { return part<QMenu>(f, name)->title(); };
+    const auto item = [&](const char* name) { return action(f, name)->text(); };
+    auto* about = part<QDialog>(f, "TAboutBox");
+    auto* rename = part<QDialog>(f, "TRenameForm");
+    auto* addFavourite = part<Tnewcartform>(f, "Tnewcartform");
+    auto* editor = part<TFavoritenEdit>(f, "TFavoritenEdit");
+    auto* colours = part<QDialog>(f, "Tbuttoncolorchooser");
+    const auto button = [](QDialog* d, const char* name) { return part<QPushButton>(*d, name)->text(); };
+    const auto label = [](QDialog* d, const char* name) { return part<QLabel>(*d, name)->text(); };
+    auto* grid = part<QTableWidget>(*editor, "StringGrid1");
     const std::vector<std::pair<QString, int>> shown = {
-        {f.MenuDatei->title(), 1},
-        {f.MenuNeueBelegung->text(), 2},
-        {f.MenuOpen->text(), 3},
-        {f.MenuSave->text(), 4},
-        {f.MenuSaveAs->text(), 5},
-        {f.MenuQuit->text(), 6},
-        {f.MenuFavoriten->title(), 7},
-        {f.MenuBelegungAdd->text(), 8},
-        {f.MenuBelegungEdit->text(), 9},
-        {f.MenuOptionen->title(), 10},
-        {f.MenuAutostop->text(), 11},
-        {f.Sprache1->title(), 12},
-        {f.MenuQuestMark->title(), 14},
-        {f.MenuHilfe->text(), 15},
-        {f.MenuAbout->text(), 16},
+        {menu("MenuDatei"), 1},
+        {item("MenuNeueBelegung"), 2},
+        {item("MenuOpen"), 3},
+        {item("MenuSave"), 4},
+        {item("MenuSaveAs"), 5},
+        {item("MenuQuit"), 6},
+        {menu("MenuFavoriten"), 7},
+        {item("MenuBelegungAdd"), 8},
+        {item("MenuBelegungEdit"), 9},
+        {menu("MenuOptionen"), 10},
+        {item("MenuAutostop"), 11},
+        {menu("Sprache1"), 12},
+        {menu("MenuQuestMark"), 14},
+        {item("MenuHilfe"), 15},
+        {item("MenuAbout"), 16},
         {f.windowTitle(), 25},
-        {f.AboutBox->OKButton->text(), 30},
-        {f.RenameForm->Button1->text(), 30},
-        {f.newcartform->Button2->text(), 30},
-        {f.FavoritenEdit->Button5->text(), 30},
-        {f.buttoncolorchooser->OKBtn->text(), 30},
-        {f.RenameForm->Button2->text(), 31},
-        {f.newcartform->Button3->text(), 31},
-        {f.FavoritenEdit->Button6->text(), 31},
-        {f.buttoncolorchooser->CancelBtn->text(), 31},
-        {f.AboutBox->Button1->text(), 32},
-        {f.AboutBox->Button2->text(), 33},
-        {f.AboutBox->windowTitle(), 34},
-        {f.AboutBox->Comments->text(), 35},
-        {f.RenameForm->windowTitle(), 36},
-        {f.RenameForm->Label1->text(), 37},
-        {f.RenameForm->Label2->text(), 38},
-        {f.newcartform->windowTitle(), 39},
-        {f.newcartform->BtnSearch->text(), 40},
-        {f.newcartform->Label2->text(), 41},
-        {f.FavoritenEdit->StringGrid1->horizontalHeaderItem(1)->text(), 41},
-        {f.FavoritenEdit->StringGrid1->horizontalHeaderItem(0)->text(), 1},
-        {f.Delete1->text(), 42},
-        {f.Belegen1->text(), 43},
-        {f.Farbezurcksetzen1->text(), 44},
-        {f.Umbenennen1->text(), 45},
-        {f.Loop1->text(), 46},
-        {f.FavoritenEdit->windowTitle(), 47},
-        {f.FavoritenEdit->Button1->text(), 48},
-        {f.ButtonZeichensatz1->text(), 49},
-        {f.ButtonFarbe1->text(), 51},
-        {f.buttoncolorchooser->windowTitle(), 51},
-        {f.MenuVordergrund->text(), 57},
-        {f.newcartform->openDialogTitle, 28},
-        {f.newcartform->openDialogFilter, 26},
-        {f.FavoritenEdit->openDialogTitle, 28},
-        {f.FavoritenEdit->openDialogFilter, 26},
+        {button(about, "OKButton"), 30},
+        {button(rename, "Button1"), 30},
+        {button(addFavourite, "Button2"), 30},
+        {button(editor, "Button5"), 30},
+        {button(colours, "OKBtn"), 30},
+        {button(rename, "Button2"), 31},
+        {button(addFavourite, "Button3"), 31},
+        {button(editor, "Button6"), 31},
+        {button(colours, "CancelBtn"), 31},
+        {button(about, "Button1"), 32},
+        {button(about, "Button2"), 33},
+        {about->windowTitle(), 34},
+        {label(about, "Comments"), 35},
+        {rename->windowTitle(), 36},
+        {label(rename, "Label1"), 37},
+        {label(rename, "Label2"), 38},
+        {addFavourite->windowTitle(), 39},
+        {button(addFavourite, "BtnSearch"), 40},
+        {label(addFavourite, "Label2"), 41},
+        {grid->horizontalHeaderItem(1)->text(), 41},
+        {grid->horizontalHeaderItem(0)->text(), 1},
+        {item("Delete1"), 42},
+        {item("Belegen1"), 43},
+        {item("Farbezurcksetzen1"), 44},
+        {item("Umbenennen1"), 45},
+        {item("Loop1"), 46},
+        {editor->windowTitle(), 47},
+        {button(editor, "Button1"), 48},
+        {item("ButtonZeichensatz1"), 49},
+        {item("ButtonFarbe1"), 51},
+        {colours->windowTitle(), 51},
+        {item("MenuVordergrund"), 57},
+        {addFavourite->openDialogTitle(), 28},
+        {addFavourite->openDialogFilter(), 26},
+        {editor->openDialogTitle(), 28},
+        {editor->openDialogFilter(), 26},
     };
     for (const auto& [text, line] : shown) {
-        const QString expected = line == 25 ? L(25) + f.TitleSuffix : L(line);
+        const QString expected = line == 25 ? L(25) + kTitleSuffix : L(line);
         EXPECT_EQ(text, expected) << "line " << line;
     }
     // Read at the moment of use: the audio dialog takes lines 29 and 23.
@@ -212,20 +223,21 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     writeLanguage(s.program.path(), en);
     writeLanguage(s.program.path(), de, {}, 40);
     ASSERT_TRUE(s.run());
-    EXPECT_EQ(s.form->LanguageItems[2]->text(), QStringLiteral("Fran&&çais"));  // shown literally
+    const QList<QAction*> items = languageItems(*s.form);
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Fran&&çais"));  // shown literally
 
-    s.form->LanguageItems[1]->trigger();
-    EXPECT_EQ(s.form->CurrentLanguage, de);
+    items[1]->trigger();
+    EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
-    EXPECT_EQ(s.form->MenuDatei->title(), QStringLiteral("de 1"));
-    EXPECT_EQ(s.form->MenuVordergrund->text(), QStringLiteral("en 57"));  // beyond the shorter file
+    EXPECT_EQ(part<QMenu>(*s.form, "MenuDatei")->title(), QStringLiteral("de 1"));
+    EXPECT_EQ(action(*s.form, "MenuVordergrund")->text(), QStringLiteral("en 57"));  // beyond the shorter file
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
 
-    s.form->LanguageItems[2]->trigger();  // fr.lang is missing
+    items[2]->trigger();  // fr.lang is missing
     EXPECT_EQ(s.texts().last(), QStringLiteral("Could not find language file: fr.lang"));
-    EXPECT_EQ(s.form->CurrentLanguage, de);
+    EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
-    EXPECT_EQ(s.form->MenuDatei->title(), QStringLiteral("de 1"));
+    EXPECT_EQ(part<QMenu>(*s.form, "MenuDatei")->title(), QStringLiteral("de 1"));
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
 }
 
@@ -238,10 +250,32 @@ TEST(LanguageSwitch, LoadedCartKeepsItsNameInTheCaption)
     const QString cart = s.program.filePath(QStringLiteral("show.cart"));
     QFile(cart).open(QIODevice::WriteOnly);
     s.script.files = {cart};
-    s.form->LblLoadClick();
-    s.form->LanguageItems[0]->trigger();
-    EXPECT_EQ(s.form->windowTitle(), QStringLiteral("show.cart") + s.form->TitleSuffix);
-    s.form->ToolButton1Click();
-    s.form->LanguageItems[0]->trigger();
-    EXPECT_EQ(s.form->windowTitle(), QStringLiteral("en 25") + s.form->TitleSuffix);
+    action(*s.form, "MenuOpen")->trigger();
+    languageItems(*s.form)[0]->trigger();
+    EXPECT_EQ(s.form->windowTitle(), QStringLiteral("show.cart") + kTitleSuffix);
+    action(*s.form, "ToolButton1")->trigger();
+    languageItems(*s.form)[0]->trigger();
+    EXPECT_EQ(s.form->windowTitle(), QStringLiteral("en 25") + kTitleSuffix);
+}
+
+// Every row of the language table reaches a text property of one component:
+// a renamed widget or a mistyped row would otherwise go unseen, as rows of
+// dialogs not created yet are passed over.
+TEST(LanguageTable, EveryRowFindsItsOneComponent)
+{
+    Start s;
+    writeEnglishOnly(s.program.path());
+    ASSERT_TRUE(s.run());
+    for (const LanguageRow& row : languageTable()) {
+        SCOPED_TRACE(std::string(row.window) + " " + (row.component ? row.component : "") + " " + row.property);
+        const LanguageTarget target = findLanguageTarget(s.form.get(), row);
+        ASSERT_NE(target.object, nullptr);
+        EXPECT_TRUE(target.property.isWritable());
+        EXPECT_EQ(target.property.metaType(), QMetaType::fromType<QString>());
+        if (row.component) {
+            QObject* window = s.form->objectName() == QLatin1String(row.window) ? s.form.get()
+                                                                                 : part<QObject>(*s.form, row.window);
+            EXPECT_EQ(window->findChildren<QObject*>(QString::fromLatin1(row.component)).size(), 1);
+        }
+    }
 }

@@ -1,10 +1,13 @@
 #include "app/application.h"
 #include "app/errors.h"
+#include "app/version.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/slotbutton.h"
 #include "scripteddialogs.h"
+#include "settings/storedsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -17,7 +20,9 @@
 #include <gtest/gtest.h>
 
 using namespace tafelton;
+using tafelton::test::action;
 using tafelton::test::fixturePath;
+using tafelton::test::part;
 using tafelton::test::ScriptedDialogs;
 
 namespace {
@@ -140,31 +145,31 @@ TEST_F(MainWindowTest, GridFollowsTheWindowsOuterSize)
 TEST_F(MainWindowTest, MenusAndToolBar)
 {
     const struct {
-        QAction* action;
+        const char* action;
         QKeySequence shortcut;
     } shortcuts[] = {
-        {form.MenuNeueBelegung, QKeySequence(QStringLiteral("Ctrl+N"))},
-        {form.MenuOpen, QKeySequence(QStringLiteral("Ctrl+O"))},
-        {form.MenuSave, QKeySequence(QStringLiteral("Ctrl+S"))},
-        {form.MenuBelegungAdd, QKeySequence(QStringLiteral("Ctrl+B"))},
-        {form.MenuBelegungEdit, QKeySequence(QStringLiteral("Ctrl+E"))},
-        {form.MenuHilfe, QKeySequence(QStringLiteral("F1"))},
+        {"MenuNeueBelegung", QKeySequence(QStringLiteral("Ctrl+N"))},
+        {"MenuOpen", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"MenuSave", QKeySequence(QStringLiteral("Ctrl+S"))},
+        {"MenuBelegungAdd", QKeySequence(QStringLiteral("Ctrl+B"))},
+        {"MenuBelegungEdit", QKeySequence(QStringLiteral("Ctrl+E"))},
+        {"MenuHilfe", QKeySequence(QStringLiteral("F1"))},
     };
     for (const auto& s : shortcuts)
-        EXPECT_EQ(s.action->shortcut(), s.shortcut) << s.action->objectName().toStdString();
-    for (QAction* a : {form.ToolButton1, form.OpenButton, form.SaveButton, form.ToolButton7, form.ToolButton8,
-                       form.MenuNeueBelegung, form.MenuOpen, form.MenuSave, form.MenuSaveAs, form.MenuBelegungAdd})
-        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
-    EXPECT_TRUE(form.MenuAutostop->isCheckable());
-    EXPECT_TRUE(form.MenuVordergrund->isCheckable());
-    EXPECT_EQ(form.FavoritenCombo->maxVisibleItems(), 20);
-    EXPECT_FALSE(form.FavoritenCombo->isEditable());
+        EXPECT_EQ(action(form, s.action)->shortcut(), s.shortcut) << s.action;
+    for (const char* name : {"ToolButton1", "OpenButton", "SaveButton", "ToolButton7", "ToolButton8",
+                             "MenuNeueBelegung", "MenuOpen", "MenuSave", "MenuSaveAs", "MenuBelegungAdd"})
+        EXPECT_FALSE(action(form, name)->icon().isNull()) << name;
+    EXPECT_TRUE(action(form, "MenuAutostop")->isCheckable());
+    EXPECT_TRUE(action(form, "MenuVordergrund")->isCheckable());
+    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    EXPECT_EQ(favourites->maxVisibleItems(), 20);
+    EXPECT_FALSE(favourites->isEditable());
 
     // Nothing to save at start: both Save controls are off, and so is the shortcut.
-    EXPECT_FALSE(form.SaveButton->isEnabled());
-    EXPECT_FALSE(form.MenuSave->isEnabled());
+    EXPECT_FALSE(tafelton::test::saveOffered(form));
     int saves = 0;
-    QObject::connect(form.MenuSave, &QAction::triggered, [&] { ++saves; });
+    QObject::connect(action(form, "MenuSave"), &QAction::triggered, [&] { ++saves; });
     form.show();
     form.activateWindow();
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
@@ -178,7 +183,8 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
     for (int n : {1, 10, 11, 30})
         ASSERT_TRUE(form.wall().assignFile(n, path));
     form.show();
-    form.FavoritenCombo->setFocus();
+    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    favourites->setFocus();
     const struct {
         QString text;
         int slot;  // 0: nothing fires
@@ -187,7 +193,7 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
     for (const auto& k : keys) {
         form.wall().stopAll();
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, k.text);
-        QApplication::sendEvent(form.FavoritenCombo, &press);  // the focus is elsewhere
+        QApplication::sendEvent(favourites, &press);  // the focus is elsewhere
         for (int n : {1, 10, 11, 30})
             EXPECT_EQ(form.wall().isPlaying(n), n == k.slot) << k.text.toStdString() << " slot " << n;
     }
@@ -195,12 +201,12 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
     // A held key's repeats are no presses.
     form.wall().stopAll();
     QKeyEvent repeat(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("1"), true);
-    QApplication::sendEvent(form.FavoritenCombo, &repeat);
+    QApplication::sendEvent(favourites, &repeat);
     EXPECT_FALSE(form.wall().isPlaying(1));
 
     // On an empty slot a key does what a click does: it asks for a file.
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("2"));
-    QApplication::sendEvent(form.FavoritenCombo, &press);
+    QApplication::sendEvent(favourites, &press);
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("open")});
 }
 
@@ -211,8 +217,8 @@ TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
     form.wall().items()[1].Loop = -1;
     form.OnButton(1);
     form.wall().engine().render(44100 * 3);
-    form.MenuAutostop->trigger();
-    EXPECT_TRUE(form.autostop());
+    action(form, "MenuAutostop")->trigger();
+    EXPECT_TRUE(action(form, "MenuAutostop")->isChecked());
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(true));
     form.OnButton(1);  // ignored while it plays
     EXPECT_TRUE(form.wall().isPlaying(1));
@@ -221,7 +227,8 @@ TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
     ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(1); }));
     EXPECT_EQ(form.slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 
-    form.MenuAutostop->trigger();
+    action(form, "MenuAutostop")->trigger();
+    EXPECT_FALSE(form.switches().autostop());
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(false));
 }
 
@@ -229,12 +236,12 @@ TEST_F(MainWindowTest, AlwaysOnTopTwiceLeavesAnOrdinaryWindow)
 {
     form.show();
     const QRect before = form.geometry();
-    form.MenuVordergrund->trigger();
+    action(form, "MenuVordergrund")->trigger();
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(true));
     EXPECT_EQ(form.geometry(), before);
     EXPECT_TRUE(form.isVisible());
-    form.MenuVordergrund->trigger();
+    action(form, "MenuVordergrund")->trigger();
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(false));
     EXPECT_EQ(form.geometry(), before);
@@ -251,8 +258,8 @@ TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)
         writeStateColors(store, {0x010203, 0x040506, 0x070809, 0x0A0B0C});
     }
     TMainForm form(AudioOutputKind::Driven, config.path());
-    EXPECT_TRUE(form.autostop());
-    EXPECT_FALSE(form.alwaysOnTop());
+    EXPECT_TRUE(action(form, "MenuAutostop")->isChecked());
+    EXPECT_FALSE(action(form, "MenuVordergrund")->isChecked());
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form.slotButton(1)->fillColor(), QColor(0x03, 0x02, 0x01));
     EXPECT_TRUE(script.shown.empty());
@@ -269,7 +276,7 @@ TEST(MainWindowSettings, WrongTypeIsReportedByName)
         store.CloseKey();
     }
     TMainForm form(AudioOutputKind::Driven, config.path());
-    EXPECT_FALSE(form.autostop());
+    EXPECT_FALSE(action(form, "MenuAutostop")->isChecked());
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
     EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("autostop")));
 }
@@ -283,10 +290,11 @@ TEST(MainWindowSettings, KeyThatCannotBeWrittenIsSkippedSilently)
     blocker.close();
     TMainForm form(AudioOutputKind::Driven, blocker.fileName());
     EXPECT_EQ(form.wall().colors(), StateColors{});  // the standard set
-    form.MenuAutostop->trigger();
-    form.MenuVordergrund->trigger();
-    EXPECT_TRUE(form.autostop());  // the running program still switches
-    EXPECT_TRUE(form.alwaysOnTop());
+    action(form, "MenuAutostop")->trigger();
+    action(form, "MenuVordergrund")->trigger();
+    EXPECT_TRUE(form.switches().autostop());  // the running program still switches
+    EXPECT_TRUE(form.switches().alwaysOnTop());
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(script.shown.empty());
 }
 
@@ -325,6 +333,6 @@ TEST(ApplicationErrors, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
     EXPECT_NO_THROW(QCoreApplication::sendEvent(&failing, &event));
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].kind, QStringLiteral("error"));
-    EXPECT_EQ(script.shown[0].title, QStringLiteral("Venlos Tafelton 2.2 Beta"));
+    EXPECT_EQ(script.shown[0].title, kApplicationTitle);
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Cannot read /x/y.cart: line 3 is not a number"));
 }

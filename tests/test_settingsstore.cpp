@@ -1,5 +1,6 @@
 #include "app/errors.h"
 #include "settings/settingsstore.h"
+#include "settings/storedsettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 
 #include "app/dialogservice.h"
 #include "app/errors.h"
+#include "app/version.h"
 
 #include <QKeyEvent>
 #include <QWidget>

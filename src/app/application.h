@@ -6,8 +6,6 @@
 
 namespace tafelton {
 
-inline const QString kApplicationTitle = QStringLiteral("Venlos Tafelton 2.2 Beta");
-
 // Shows an error that escaped a command in a box titled with the application
 // title; the program goes on. GUI thread only.
 void showApplicationError(const QString& text);

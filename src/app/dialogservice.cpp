@@ -1,6 +1,6 @@
 #include "app/dialogservice.h"
 
-#include "app/application.h"
+#include "app/version.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -76,11 +76,38 @@ QtDialogService& realService()
 
 DialogService* g_service = nullptr;
 
+DialogService& current()
+{
+    return g_service ? *g_service : realService();
+}
+
+// What dialogs() hands out: it asks the service in use at each call, so an
+// object that keeps it keeps following setDialogService.
+class CurrentDialogService final : public DialogService {
+public:
+    void error(QWidget* parent, const QString& title, const QString& text) override
+    {
+        current().error(parent, title, text);
+    }
+    void information(QWidget* parent, const QString& text) override { current().information(parent, text); }
+    bool confirm(QWidget* parent, const QString& text) override { return current().confirm(parent, text); }
+    QString openFile(QWidget* parent, const FileDialogRequest& request) override
+    {
+        return current().openFile(parent, request);
+    }
+    QString saveFile(QWidget* parent, const FileDialogRequest& request) override
+    {
+        return current().saveFile(parent, request);
+    }
+    int exec(QDialog* dialog) override { return current().exec(dialog); }
+};
+
 }  // namespace
 
 DialogService& dialogs()
 {
-    return g_service ? *g_service : realService();
+    static CurrentDialogService service;
+    return service;
 }
 
 void setDialogService(DialogService* service)

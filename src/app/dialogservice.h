@@ -32,7 +32,8 @@ public:
     virtual int exec(QDialog* dialog) = 0;
 };
 
-// The service in use: the real dialogs unless a test installed its own.
+// The service in use: the real dialogs unless a test installed its own. The
+// reference stays valid and follows setDialogService, so objects may keep it.
 DialogService& dialogs();
 // Installs a replacement (not owned); nullptr restores the real dialogs.
 void setDialogService(DialogService* service);

@@ -68,6 +68,37 @@ bool CartWall::clearSlot(int slot)
     return true;
 }
 
+void CartWall::loadSlot(int slot, const TSlotItem& item)
+{
+    m_slots[slot] = item;
+    m_captions[index(slot)] = idleCaption(item);
+    m_colorsShown[index(slot)] = m_colors.ready;
+    emit slotChanged(slot);
+}
+
+void CartWall::renameSlot(int slot, const QString& title)
+{
+    TSlotItem& item = m_slots[slot];
+    item.Title = title;
+    setCaption(slot, idleCaption(item));
+}
+
+void CartWall::setSlotLoop(int slot, bool on)
+{
+    TSlotItem& item = m_slots[slot];
+    if (on) {
+        item.Loop = -1;
+        setCaption(slot, caption(slot) + kLoopSuffix);
+        applyLoopToStream(slot);
+        return;
+    }
+    item.Loop = 0;
+    if (isPlaying(slot))
+        applyLoopToStream(slot);  // ends after the current pass
+    else
+        setCaption(slot, idleCaption(item));
+}
+
 void CartWall::stopAll()
 {
     for (int n = 1; n <= kSlotCount; ++n) {

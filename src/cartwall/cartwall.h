@@ -2,6 +2,7 @@
 
 #include "cartwall/audioengine.h"
 #include "cartwall/slottable.h"
+#include "cartwall/statecolors.h"
 
 #include <QObject>
 #include <QString>
@@ -10,17 +11,6 @@
 #include <memory>
 
 namespace tafelton {
-
-// A colour as 0x00BBGGRR, the form the settings store keeps.
-using StoredColor = std::uint32_t;
-
-struct StateColors {
-    StoredColor empty = 0xC08000;
-    StoredColor ready = 0x959500;
-    StoredColor playing = 0x8080FF;
-    StoredColor played = 0x9ADBE4;
-    bool operator==(const StateColors&) const = default;
-};
 
 // The 30 slots as the user sees them: records, open streams, and each
 // button's caption and colour (the colour is part of a slot's state: a
@@ -57,6 +47,17 @@ public:
     void ResetCart();
     // Empties one slot unless it plays; true when it was emptied.
     bool clearSlot(int slot);
+    // Puts a record read from a cart file into its slot, with the idle
+    // caption and the ready colour; streams are not touched.
+    void loadSlot(int slot, const TSlotItem& item);
+    // A new title, shown at once in the idle caption, even while the slot
+    // plays (the next tick puts the remaining time back).
+    void renameSlot(int slot, const QString& title);
+    // Switches the slot's loop flag. On: " (L)" goes after the caption as it
+    // stands and a running stream repeats without end. Off: a running stream
+    // ends after its current pass and the next tick drops the " (L)"; an idle
+    // slot shows its idle caption at once.
+    void setSlotLoop(int slot, bool on);
     // Stops and closes every open stream.
     void stopAll();
 

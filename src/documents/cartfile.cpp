@@ -58,27 +58,22 @@ void writeCartFile(const QString& path, const SlotTable& table)
     writeFileAtomically(path, cartBytes(table));
 }
 
-void readCartFile(const QString& path, CartWall& wall)
+void readCartFile(const QString& path, const ApplyCartRecord& apply)
 {
     TextReader reader(path);
     while (!reader.atEnd()) {
+        TSlotItem item;
         const std::int32_t slot = reader.readInteger(QStringLiteral("slot number"));
-        const QString title = reader.readText();
-        const QString filePath = reader.readText();
-        const std::int32_t lengthMs = reader.readInteger(QStringLiteral("length"));
+        item.Title = reader.readText();
+        item.FilePath = reader.readText();
+        item.LengthMs = reader.readInteger(QStringLiteral("length"));
         const std::int32_t loopCode = reader.readInteger(QStringLiteral("loop code"));
         // Also what a blank line or trailing blanks after the last record read as.
         if (!SlotTable::isValidSlot(slot))
             continue;
-
-        TSlotItem& item = wall.items()[slot];
-        item.Title = title;
-        item.FilePath = filePath;
-        item.LengthMs = lengthMs;
         item.Loop = loopCode == 0 ? -1 : 0;
         item.Assigned = 1;
-        wall.setCaption(slot, idleCaption(item));
-        wall.setColor(slot, wall.colors().ready);
+        apply(slot, item);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cartwall/cartwall.h"
 #include "cartwall/slottable.h"
 
 #include <QString>
+#include <functional>
 
 namespace tafelton {
 
@@ -17,13 +17,14 @@ namespace tafelton {
 // cannot be read back as it was, so it is refused the same way.
 void writeCartFile(const QString& path, const SlotTable& table);
 
-// What LoadCart reads. Each complete record goes into its slot of the wall
-// with the idle caption and the ready colour; slots the file does not name
-// are left as they are, and streams are not touched. Records naming a slot
+// What LoadCart reads. Each complete record is handed to apply, in file
+// order, as an assigned slot (Assigned 1); what the caller does with it is
+// its own business (LoadCart puts it on the wall). Records naming a slot
 // outside 1..30 are read and skipped. A malformed number or a file that
-// cannot be read throws tafelton::Error: records before it stay applied,
-// the one in progress is not. A record cut short by the end of the file is
-// applied with empty texts and zero numbers for its missing fields.
-void readCartFile(const QString& path, CartWall& wall);
+// cannot be read throws tafelton::Error: records before it have been
+// applied, the one in progress is not. A record cut short by the end of the
+// file is applied with empty texts and zero numbers for its missing fields.
+using ApplyCartRecord = std::function<void(int slot, const TSlotItem& item)>;
+void readCartFile(const QString& path, const ApplyCartRecord& apply);
 
 }  // namespace tafelton

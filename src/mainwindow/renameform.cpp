@@ -21,8 +21,10 @@ TRenameForm::TRenameForm(QWidget* parent)
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(8, 8, 465, 89);
     Label1 = new QLabel(GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 24, 57, 25);
     Label2 = new QLabel(GroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(8, 56, 65, 25);
     for (QLabel* label : {Label1, Label2})
         label->setTextFormat(Qt::PlainText);
@@ -48,6 +50,17 @@ TRenameForm::TRenameForm(QWidget* parent)
     Button2->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TRenameForm::setNames(const QString& title)
+{
+    OldName->setText(title);
+    NewName->setText(title);
+}
+
+QString TRenameForm::newName() const
+{
+    return NewName->text();
 }
 
 void TRenameForm::showEvent(QShowEvent* event)

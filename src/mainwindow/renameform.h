@@ -16,6 +16,16 @@ class TRenameForm : public QDialog {
 public:
     explicit TRenameForm(QWidget* parent = nullptr);
 
+    // Puts a slot's title into both fields before the dialog is shown.
+    void setNames(const QString& title);
+    // What the user left in the new name's field, exactly as typed.
+    QString newName() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -23,10 +33,6 @@ public:
     QLineEdit* NewName = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tafelton

@@ -14,6 +14,12 @@ QString displayText(const QString& caption)
 }
 }  // namespace
 
+QColor toQColor(StoredColor color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
 SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_slot(slot)
 {
     // Keys belong to the key map, which the window handles; a slot never

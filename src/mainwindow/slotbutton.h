@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cartwall/statecolors.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -37,5 +39,8 @@ private:
     QString m_caption;
     QColor m_fill;
 };
+
+// A stored colour (0x00BBGGRR) as the toolkit shows it.
+QColor toQColor(StoredColor color);
 
 }  // namespace tafelton

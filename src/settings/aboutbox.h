@@ -7,12 +7,14 @@ class QPushButton;
 
 namespace tafelton {
 
-// Shows the program's name, version and terms.
+// Shows the program's name, version and terms. Its texts come from the
+// language table by the components' object names.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
+private:
     QLabel* ProductName = nullptr;
     QLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;

@@ -11,7 +11,9 @@ Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
     setModal(true);
     auto* layout = new QHBoxLayout(this);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
     layout->addStretch();
     layout->addWidget(CancelBtn);

@@ -12,6 +12,7 @@ class Tbuttoncolorchooser : public QDialog {
 public:
     explicit Tbuttoncolorchooser(QWidget* parent = nullptr);
 
+private:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 };

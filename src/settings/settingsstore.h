@@ -52,23 +52,3 @@ private:
 QString applicationDataFolder();
 
 }  // namespace tafelton
-
-#include "cartwall/cartwall.h"
-
-#include <optional>
-
-namespace tafelton {
-
-// The four state colours: read only when all four values exist, else the
-// standard set (also when the key cannot be opened).
-StateColors readStateColors(SettingsStore& store);
-void writeStateColors(SettingsStore& store, const StateColors& colors);
-// An on/off switch: on only for the stored value 1; nullopt when the value is
-// absent or the key cannot be opened.
-std::optional<bool> readSwitch(SettingsStore& store, const QString& name);
-// Opens the key, writes one integer and closes it; a key that cannot be
-// opened is skipped without a word.
-void storeInteger(SettingsStore& store, const QString& name, std::int32_t value);
-void storeString(SettingsStore& store, const QString& name, const QString& value);
-
-}  // namespace tafelton

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Measures a cart wall end to end on a virtual sound card: firing event ->
+# first sample at the sound server, gaps inside the played tone, and new
+# playback streams. Everything runs privately (its own PulseAudio with a null
+# sink, its own X server, its own configuration folders) and is ended on exit.
+# See README.md beside this file.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+py=/usr/bin/python3  # Debian's own, with python3-xlib and python3-numpy
+
+usage() {
+  cat <<'EOF'
+usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
+       run.sh [options] --paplay            calibrate: the sound server's own player, from process start
+       run.sh --self-test                   check the analysis on a synthetic recording
+
+  --plays N          plays to fire (default 20 quiet, 60 under load; per condition with --interleave)
+  --stress           run stress-ng --cpu 4 (both cores busy) during the plays
+  --interleave       quiet and loaded plays in random order within one run (load paused and resumed)
+  --workers N        stress-ng CPU workers (default 4)
+  --load "ARGS"      stress-ng's load arguments instead of --cpu N, e.g. "--cpu 2 --vm 2 --vm-bytes 256M"
+  --env NAME=VALUE   extra environment for the program (repeatable)
+  --arg ARG          an extra command-line argument for the program, before the cart (repeatable)
+  --int NAME=VALUE   an integer in the program's settings file (repeatable)
+  --str NAME=VALUE   a string in the program's settings file (repeatable; sprachid=en is always set)
+  --keep DIR         keep the recording, the clock stamps and each play's figures in DIR
+  --seed N           seed for the random spacing between plays
+EOF
+}
+
+fail() { echo "run.sh: $*" >&2; exit 1; }
+
+plays= stress=0 interleave=0 paplay=0 selftest=0 keep= seed= workers=4 loadargs= binary=
+envs=() ints=() strs=() pargs=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --plays|--workers|--load|--env|--arg|--int|--str|--keep|--seed) [ $# -ge 2 ] || fail "$1 needs a value" ;;
+  esac
+  case "$1" in
+    --plays) plays=$2; shift 2 ;;
+    --stress) stress=1; shift ;;
+    --interleave) interleave=1; shift ;;
+    --workers) workers=$2; shift 2 ;;
+    --load) loadargs=$2; shift 2 ;;
+    --paplay) paplay=1; shift ;;
+    --self-test) selftest=1; shift ;;
+    --env) envs+=("$2"); shift 2 ;;
+    --arg) pargs+=("$2"); shift 2 ;;
+    --int) ints+=("$2"); shift 2 ;;
+    --str) strs+=("$2"); shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    -h|--help) usage; exit 0 ;;
+    -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+    *) [ -z "$binary" ] || { echo "run.sh: one program only" >&2; exit 2; }; binary=$1; shift ;;
+  esac
+done
+
+# --- what the harness needs ------------------------------------------------
+missing=()
+[ -x "$py" ] || missing+=("python3 ($py)")
+"$py" -c 'import numpy' 2>/dev/null || missing+=(python3-numpy)
+if [ $selftest -eq 1 ]; then
+  [ ${#missing[@]} -eq 0 ] || fail "missing: ${missing[*]} (bench/e2e/deps.sh installs them)"
+  exec "$py" "$here/onair.py" self-test ${seed:+--seed "$seed"}
+fi
+for c in pulseaudio pactl parec paplay; do command -v $c >/dev/null || missing+=("$c"); done
+if [ $paplay -eq 0 ]; then
+  command -v Xvfb >/dev/null || missing+=(Xvfb)
+  "$py" -c 'import Xlib' 2>/dev/null || missing+=(python3-xlib)
+  ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so >/dev/null 2>&1 || missing+=("libasound2-plugins (ALSA -> PulseAudio)")
+fi
+if [ $stress -eq 1 ] || [ $interleave -eq 1 ]; then
+  command -v stress-ng >/dev/null || missing+=(stress-ng)
+fi
+[ ${#missing[@]} -eq 0 ] || fail "missing: ${missing[*]} (bench/e2e/deps.sh installs them)"
+
+if [ $paplay -eq 0 ]; then
+  [ -n "$binary" ] || { usage >&2; exit 2; }
+  [ -x "$binary" ] || fail "$binary is not an executable program"
+  binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+fi
+if [ -z "$plays" ]; then
+  if [ $stress -eq 1 ] && [ $interleave -eq 0 ]; then plays=60; else plays=20; fi
+fi
+[[ "$plays" =~ ^[1-9][0-9]*$ ]] || fail "--plays needs a positive number"
+[[ "$workers" =~ ^[1-9][0-9]*$ ]] || fail "--workers needs a positive number"
+[ -n "$loadargs" ] || loadargs="--cpu $workers"
+for kv in "${ints[@]}" "${strs[@]}"; do
+  [[ "$kv" =~ ^[A-Za-z0-9_]+=[^$'\n']*$ ]] || fail "a setting must read NAME=VALUE: $kv"
+done
+for kv in "${ints[@]}"; do [[ "${kv#*=}" =~ ^-?[0-9]+$ ]] || fail "--int needs a whole number: $kv"; done
+for kv in "${envs[@]}"; do [[ "$kv" =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] || fail "--env must read NAME=VALUE: $kv"; done
+
+# --- one run at a time --------------------------------------------------------
+# Two runs on one machine spoil each other's figures (one's load is the
+# other's noise), so a run waits for another to finish, up to 30 minutes.
+exec 9>>/tmp/tafelton-e2e.lock
+if ! flock -n 9; then
+  echo "run.sh: another harness run is measuring on this machine; waiting for it (at most 30 min)" >&2
+  flock -w 1800 9 || fail "another harness run still held /tmp/tafelton-e2e.lock after 30 min"
+fi
+
+# --- a private place, ended on every way out --------------------------------
+D=$(mktemp -d /tmp/tafelton-e2e.XXXXXX)
+pids=()
+cleanup() {
+  local rc=$?
+  trap - EXIT INT TERM
+  # The measuring program ends its own children; ids it wrote are ended here
+  # too, in case it was itself killed.
+  if [ -n "${onair_pid:-}" ]; then kill "$onair_pid" 2>/dev/null || true; wait "$onair_pid" 2>/dev/null || true; fi
+  if [ -s "$D/children" ]; then
+    while read -r id; do
+      case "$id" in
+        -*) kill -CONT -- "$id" 2>/dev/null || true; kill -KILL -- "$id" 2>/dev/null || true ;;
+        *) kill -KILL "$id" 2>/dev/null || true ;;
+      esac
+    done < "$D/children"
+  fi
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do
+    for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  rm -rf "$D"
+  exit $rc
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
+  done
+}
+
+mkdir -p "$D/run" "$D/config" "$D/data"
+chmod 700 "$D/run"
+export XDG_RUNTIME_DIR=$D/run XDG_CONFIG_HOME=$D/config XDG_DATA_HOME=$D/data
+export PULSE_SERVER=unix:$D/run/pulse.sock
+unset PULSE_SINK PULSE_SOURCE
+
+# The sound server: one null sink as the virtual sound card. The server runs
+# with the priority it gets by itself, as on a desktop.
+pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --log-level=info \
+  --log-target=file:"$D/pulse.log" \
+  --load="module-native-protocol-unix socket=$D/run/pulse.sock auth-anonymous=1" \
+  --load="module-null-sink sink_name=vsink rate=44100 channels=2" >"$D/pulse.out" 2>&1 9>&- &
+pids+=($!)
+wait_for 10 pactl info || fail "the private sound server did not come up within 10 s ($(tail -n 2 "$D/pulse.out" "$D/pulse.log" 2>/dev/null | tr '\n' ' '))"
+# Keep-alive reader: an idle null sink works in 2-second blocks, and a new
+# stream could stall that long.
+parec --device=vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 9>&- &
+pids+=($!)
+sleep 2.5
+
+if [ $paplay -eq 0 ]; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$D/display" >"$D/xvfb.log" 2>&1 9>&- &
+  pids+=($!)
+  wait_for 10 test -s "$D/display" || fail "the private X server did not come up within 10 s"
+  export DISPLAY=:$(head -n 1 "$D/display")
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb
+
+  # Settings: English, plus whatever the run asks for.
+  conf="$D/config/Dravonel Software/tafelton2.conf"
+  mkdir -p "$(dirname "$conf")"
+  {
+    echo "[integer]"
+    for kv in "${ints[@]}"; do echo "$kv"; done
+    echo "[string]"
+    echo "sprachid=en"
+    for kv in "${strs[@]}"; do [ "${kv%%=*}" = sprachid ] || echo "$kv"; done
+  } >"$conf"
+fi
+
+"$py" "$here/onair.py" tone "$D/tone.wav"
+# The cart: the tone on slot 1, played once.
+printf '1\r\nTone\r\n%s\r\n1000\r\n1\r\n' "$D/tone.wav" >"$D/test.cart"
+
+args=(--plays "$plays" "--load=$loadargs" --tone "$D/tone.wav" --workdir "$D" --pid-file "$D/children")
+[ $stress -eq 1 ] && args+=(--stress)
+[ $interleave -eq 1 ] && args+=(--interleave)
+if [ -n "$keep" ]; then
+  keep=$(mkdir -p "$keep" && cd "$keep" && pwd) || fail "cannot make $keep"
+  args+=(--keep "$keep")
+fi
+[ -n "$seed" ] && args+=(--seed "$seed")
+echo "uptime before the run: $(uptime)"
+if [ $paplay -eq 1 ]; then
+  "$py" "$here/onair.py" paplay "${args[@]}" 9>&- &
+else
+  for kv in "${envs[@]}"; do args+=(--env "$kv"); done
+  for a in "${pargs[@]}"; do args+=("--arg=$a"); done
+  "$py" "$here/onair.py" program "${args[@]}" --binary "$binary" --cart "$D/test.cart" 9>&- &
+fi
+onair_pid=$!
+rc=0
+wait "$onair_pid" || rc=$?
+onair_pid=
+echo "uptime after the run: $(uptime)"
+if [ -n "$keep" ]; then
+  cp "$D/pulse.log" "$keep/pulse.log"
+  [ -f "$D/program.log" ] && cp "$D/program.log" "$keep/program.log"
+  [ $paplay -eq 1 ] || cp "$conf" "$keep/settings.conf"
+fi
+streams=$(grep -c "Created input" "$D/pulse.log" || true)
+echo "The sound server logged $streams playback streams in all (start-up included)."
+if [ $paplay -eq 0 ] && [ $rc -ne 0 ] && [ -s "$D/program.log" ]; then
+  echo "run.sh: the program's output ends:" >&2; tail -n 10 "$D/program.log" >&2
+fi
+exit $rc

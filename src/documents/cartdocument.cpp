@@ -1,0 +1,154 @@
+#include "documents/cartdocument.h"
+
+#include "app/dialogservice.h"
+#include "app/version.h"
+#include "cartwall/cartwall.h"
+#include "documents/cartfile.h"
+#include "documents/documentnames.h"
+#include "documents/opendialog.h"
+#include "i18n/languagelines.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace tafelton {
+
+CartDocument::CartDocument(CartWall& wall, const LanguageLines& lines, OpenDialog& openDialog,
+                           DialogService& dialogs, QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_wall(wall), m_lines(lines), m_openDialog(openDialog), m_dialogs(dialogs),
+      m_dialogParent(dialogParent)
+{
+}
+
+QString CartDocument::caption() const
+{
+    const QString name = m_currentCartFile.isEmpty() ? m_lines[25] : fileNamePart(m_currentCartFile);
+    return name + kTitleSuffix;
+}
+
+void CartDocument::showCaption()
+{
+    emit captionChanged(caption());
+}
+
+void CartDocument::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void CartDocument::markModified()
+{
+    setModified(true);
+}
+
+void CartDocument::setCurrentCartFile(const QString& path)
+{
+    m_currentCartFile = path;
+    showCaption();
+}
+
+bool CartDocument::confirmDiscard()
+{
+    return !m_modified || m_dialogs.confirm(m_dialogParent, m_lines[21]);
+}
+
+void CartDocument::newCart()
+{
+    if (!confirmDiscard())
+        return;
+    m_wall.stopAll();
+    m_wall.ResetCart();
+    setModified(false);
+    setCurrentCartFile(QString());
+}
+
+void CartDocument::open()
+{
+    if (!confirmDiscard())
+        return;
+    LoadCartDialog();
+}
+
+void CartDocument::LoadCartDialog()
+{
+    const QString path = m_openDialog.chooseCartFile();
+    if (path.isEmpty())
+        return;
+    openCartFile(path);
+}
+
+void CartDocument::openCartFile(const QString& path)
+{
+    m_wall.stopAll();
+    m_wall.ResetCart();
+    LoadCart(path);
+    setCurrentCartFile(path);
+    setModified(false);
+}
+
+void CartDocument::save()
+{
+    if (m_currentCartFile.isEmpty()) {
+        SaveCartDialog();
+        return;
+    }
+    SaveCart(m_currentCartFile);
+    setModified(false);
+}
+
+void CartDocument::SaveCartDialog()
+{
+    const QString entered = m_dialogs.saveFile(m_dialogParent, {m_lines[27], m_lines[26], m_saveDialogFile});
+    if (entered.isEmpty())
+        return;
+    const QString path = completeCartPath(entered);
+    m_saveDialogFile = path;
+    // The dialog asked about the name as entered; a completed name that
+    // exists gets its own question.
+    if (path != entered && QFileInfo::exists(path)) {
+        // The save dialog's own question, in the toolkit's words.
+        const QString question =
+            QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                .arg(fileNamePart(path));
+        if (!m_dialogs.confirm(m_dialogParent, question))
+            return;
+    }
+    SaveCart(path);
+    setCurrentCartFile(path);
+    setModified(false);
+}
+
+void CartDocument::SaveCart(const QString& path)
+{
+    if (path.isEmpty()) {
+        SaveCartDialog();
+        return;
+    }
+    writeCartFile(path, m_wall.items());
+}
+
+void CartDocument::LoadCart(const QString& path)
+{
+    readCartFile(path, [this](int slot, const TSlotItem& item) { m_wall.loadSlot(slot, item); });
+}
+
+void CartDocument::loadCommandLineCart(const QString& argument)
+{
+    if (argument.isEmpty())
+        return;
+    // Made absolute now: a file dialog may change the working folder before
+    // a later Save writes to it.
+    const QString path = QFileInfo(argument).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        m_dialogs.information(m_dialogParent, m_lines[20]);
+        return;
+    }
+    LoadCart(path);
+    m_openDialog.setFileName(path);
+    setCurrentCartFile(path);
+}
+
+}  // namespace tafelton

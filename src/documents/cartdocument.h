@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace tafelton {
+
+class CartWall;
+class DialogService;
+class LanguageLines;
+class OpenDialog;
+
+// The cart on the wall as the program's one document: the file it was last
+// read from or written to, the unsaved-changes state, the window caption,
+// and the commands that replace, read and write it (New, Open, Save, Save
+// as, the cart named on the command line). Questions, messages and file
+// dialogs go through the dialog service; the window only mirrors the
+// signals. GUI thread only.
+//
+// A command that fails (a file that cannot be read or written) throws Error
+// at that point: what it had done stays done, the file name, the caption and
+// the unsaved-changes state stay as they were.
+class CartDocument : public QObject {
+    Q_OBJECT
+
+public:
+    // dialogParent: the window the dialogs and messages belong to.
+    CartDocument(CartWall& wall, const LanguageLines& lines, OpenDialog& openDialog, DialogService& dialogs,
+                 QWidget* dialogParent, QObject* parent = nullptr);
+
+    // The cart file the wall was last read from or written to; empty for a
+    // new cart.
+    QString CurrentCartFile() const { return m_currentCartFile; }
+    // True while the wall holds changes that no cart file holds yet: Save is
+    // offered only then.
+    bool isModified() const { return m_modified; }
+    // The window caption: the cart file's name, or line 25 for a new cart,
+    // followed by the title suffix.
+    QString caption() const;
+
+    // The user changed what the wall holds (assigned, cleared, renamed or
+    // looped a slot).
+    void markModified();
+
+    // New: asks before unsaved changes are lost, then an empty wall.
+    void newCart();
+    // Open: asks before unsaved changes are lost, then LoadCartDialog.
+    void open();
+    // Save: to the current file, or Save as for a new cart.
+    void save();
+    // Save as: the save dialog, then SaveCart to the completed name.
+    void saveAs() { SaveCartDialog(); }
+
+    // The open dialog, then openCartFile with the chosen cart.
+    void LoadCartDialog();
+    // The save dialog; ".cart" is added unless the name ends in it, and a
+    // completed name that exists is asked about before it is replaced.
+    void SaveCartDialog();
+    // Stops every slot, empties the wall and reads the cart into it; the
+    // cart becomes the current, unchanged file. What Open does once a file
+    // is chosen, and what a chosen favourite does.
+    void openCartFile(const QString& path);
+    // Reads a cart file onto the wall, over what it holds.
+    void LoadCart(const QString& path);
+    // Writes the wall to a cart file; an empty path runs Save as.
+    void SaveCart(const QString& path);
+    // The cart named on the command line at start-up; a name of a file that
+    // does not exist gets line 20. The unsaved-changes state stays clear.
+    void loadCommandLineCart(const QString& argument);
+
+    // True when nothing unsaved would be lost, or the user said OK to
+    // losing it (line 21).
+    bool confirmDiscard();
+    // Sends the caption again, as after a change of language.
+    void showCaption();
+
+signals:
+    void captionChanged(const QString& caption);
+    void modifiedChanged(bool modified);
+
+private:
+    void setModified(bool modified);
+    void setCurrentCartFile(const QString& path);
+
+    CartWall& m_wall;
+    const LanguageLines& m_lines;
+    OpenDialog& m_openDialog;
+    DialogService& m_dialogs;
+    QWidget* m_dialogParent;
+    QString m_currentCartFile;
+    QString m_saveDialogFile;  // the save dialog starts where it was left
+    bool m_modified = false;
+};
+
+}  // namespace tafelton

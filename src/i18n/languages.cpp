@@ -1,0 +1,135 @@
+#include "i18n/languages.h"
+
+#include "app/dialogservice.h"
+#include "i18n/languagetable.h"
+#include "settings/settingsstore.h"
+#include "settings/storedsettings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace tafelton {
+
+namespace {
+const QString kLanguageChoice = QStringLiteral("sprachid");
+}
+
+Languages::Languages(SettingsStore& settings, DialogService& dialogs, QObject* interfaceRoot, QWidget* dialogParent,
+                     QObject* parent)
+    : QObject(parent), m_settings(settings), m_dialogs(dialogs), m_interfaceRoot(interfaceRoot),
+      m_dialogParent(dialogParent), m_programFolder(QCoreApplication::applicationDirPath())
+{
+}
+
+void Languages::inform(const QString& text)
+{
+    m_dialogs.information(m_dialogParent, text);
+}
+
+bool Languages::start()
+{
+    if (!readCatalogue() || !chooseAtStart())
+        return false;
+    tick(itemOf(m_current));
+    return true;
+}
+
+bool Languages::readCatalogue()
+{
+    // The messages of the start-up are fixed English: no language may be
+    // loaded yet.
+    const QString catalogue = m_programFolder + QStringLiteral("/lang/lang.ini");
+    if (!QFileInfo(catalogue).isFile()) {
+        inform(QStringLiteral("Could not find lang.ini, please re-install"));
+        return false;
+    }
+    m_list = readLanguageCatalogue(catalogue);
+    emit catalogueRead();
+    if (m_list.empty()) {
+        inform(QStringLiteral("Could not find any language file, please re-install"));
+        return false;
+    }
+    return true;
+}
+
+bool Languages::chooseAtStart()
+{
+    if (m_settings.OpenKey(kSettingsKey, true)) {
+        if (m_settings.ValueExists(kLanguageChoice)) {
+            m_current = m_settings.ReadString(kLanguageChoice);
+        } else {
+            // Stored before it is tried, as the user's choice until they pick another.
+            m_current = GetSysLanguage(m_list);
+            m_settings.WriteString(kLanguageChoice, m_current);
+        }
+        m_settings.CloseKey();
+    }
+    if (loadlanguage(m_current)) {
+        setlanguage();
+        return true;
+    }
+    // The stored choice is left alone: it is tried again at the next start.
+    m_current = QStringLiteral("en");
+    if (loadlanguage(m_current)) {
+        setlanguage();
+        inform(QStringLiteral("Could not load configured language. Using ENGLISH instead."));
+        return true;
+    }
+    inform(QStringLiteral("Cannot start without default language file (") + m_current
+           + QStringLiteral(".lang), closing program. Try re-installing this application or language file"));
+    return false;
+}
+
+int Languages::itemOf(const QString& id) const
+{
+    for (std::size_t k = 0; k < m_list.size(); ++k) {
+        if (m_list[k].LanguageId == id)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+void Languages::tick(int item)
+{
+    m_ticked = item;
+    emit tickChanged(item);
+}
+
+bool Languages::loadlanguage(const QString& id)
+{
+    const QString file = m_programFolder + QStringLiteral("/lang/") + id + QStringLiteral(".lang");
+    if (!QFileInfo(file).isFile()) {
+        inform(QStringLiteral("Could not find language file: ") + id + QStringLiteral(".lang"));
+        return false;
+    }
+    readLanguageFile(file, m_lines);
+    return true;
+}
+
+void Languages::setlanguage()
+{
+    applyLanguageTable(m_interfaceRoot, m_lines);
+    emit languageApplied();
+}
+
+void Languages::OnLangClick(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
+        return;
+    const TSprachenElement entry = m_list[static_cast<std::size_t>(index)];
+    if (!loadlanguage(entry.LanguageId)) {
+        tick(itemOf(m_current));
+        return;
+    }
+    tick(index);
+    setlanguage();
+    storeString(m_settings, kLanguageChoice, entry.LanguageId);
+    m_current = entry.LanguageId;
+}
+
+void Languages::release()
+{
+    m_list.clear();
+}
+
+}  // namespace tafelton

@@ -1,0 +1,108 @@
+#include "mainwindow/mainmenus.h"
+
+#include "mainwindow/icons.h"
+#include "mainwindow/menuitem.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace tafelton {
+
+namespace {
+
+void buildMenuBar(QMainWindow& window, MainMenus& m)
+{
+    auto menu = [&window](const char* name, const QString& text) {
+        QMenu* created = window.menuBar()->addMenu(text);
+        created->setObjectName(QString::fromLatin1(name));
+        return created;
+    };
+
+    m.MenuDatei = menu("MenuDatei", QStringLiteral("Datei"));
+    m.MenuNeueBelegung = addMenuItem(m.MenuDatei, "MenuNeueBelegung", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.MenuOpen = addMenuItem(m.MenuDatei, "MenuOpen", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    m.MenuDatei->addSeparator();
+    m.MenuSave = addMenuItem(m.MenuDatei, "MenuSave", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.MenuSaveAs = addMenuItem(m.MenuDatei, "MenuSaveAs", QStringLiteral("Speichern unter..."), 5);
+    m.MenuDatei->addSeparator();
+    m.MenuQuit = addMenuItem(m.MenuDatei, "MenuQuit", QStringLiteral("Ende"));
+
+    m.MenuFavoriten = menu("MenuFavoriten", QStringLiteral("Favoriten"));
+    m.MenuBelegungAdd = addMenuItem(m.MenuFavoriten, "MenuBelegungAdd", QStringLiteral("Belegung hinzufügen"), 4, QKeySequence(Qt::CTRL | Qt::Key_B));
+    m.MenuBelegungEdit = addMenuItem(m.MenuFavoriten, "MenuBelegungEdit", QStringLiteral("Verwalten"), -1, QKeySequence(Qt::CTRL | Qt::Key_E));
+    m.MenuFavoriten->addSeparator();
+
+    m.MenuOptionen = menu("MenuOptionen", QStringLiteral("Optionen"));
+    m.MenuAutostop = addMenuItem(m.MenuOptionen, "MenuAutostop", QStringLiteral("Autostop"));
+    m.MenuAutostop->setCheckable(true);
+    m.MenuVordergrund = addMenuItem(m.MenuOptionen, "MenuVordergrund", QStringLiteral("Immer im Vordergrund"));
+    m.MenuVordergrund->setCheckable(true);
+    m.Sprache1 = m.MenuOptionen->addMenu(QStringLiteral("Sprache"));
+    m.Sprache1->setObjectName(QStringLiteral("Sprache1"));
+    m.ButtonZeichensatz1 = addMenuItem(m.MenuOptionen, "ButtonZeichensatz1", QStringLiteral("Button-Zeichensatz"));
+    m.ButtonFarbe1 = addMenuItem(m.MenuOptionen, "ButtonFarbe1", QStringLiteral("Button-Farbe"));
+
+    m.MenuQuestMark = menu("MenuQuestMark", QStringLiteral("?"));
+    m.MenuHilfe = addMenuItem(m.MenuQuestMark, "MenuHilfe", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
+    m.MenuAbout = addMenuItem(m.MenuQuestMark, "MenuAbout", QStringLiteral("Über"));
+}
+
+void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
+{
+    // Across the top of the client area, above the grid; the window keeps it
+    // as wide as itself.
+    m.CoolBar1 = new QWidget(client);
+    m.CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    m.CoolBar1->setGeometry(0, 0, window.width(), 33);
+    auto* layout = new QHBoxLayout(m.CoolBar1);
+    layout->setContentsMargins(2, 0, 2, 0);
+    QToolBar* bar = m.ToolBar1 = new QToolBar(m.CoolBar1);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    layout->addWidget(bar);
+    layout->addStretch();
+
+    auto button = [bar](const char* name, int picture) {
+        QAction* action = bar->addAction(pictureIcon(picture), QString());
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    auto gap = [bar] {
+        auto* spacer = new QWidget(bar);
+        spacer->setFixedWidth(8);
+        bar->addWidget(spacer);
+    };
+    m.ToolButton1 = button("ToolButton1", 0);
+    gap();
+    m.OpenButton = button("OpenButton", 1);
+    m.SaveButton = button("SaveButton", 2);
+    gap();
+    m.FavoritenCombo = new QComboBox(bar);
+    m.FavoritenCombo->setObjectName(QStringLiteral("FavoritenCombo"));
+    m.FavoritenCombo->setEditable(false);
+    m.FavoritenCombo->setFixedSize(180, 21);
+    m.FavoritenCombo->setMaxVisibleItems(20);
+    bar->addWidget(m.FavoritenCombo);
+    m.ToolButton7 = button("ToolButton7", 4);
+    m.ToolButton8 = button("ToolButton8", 3);
+}
+
+}  // namespace
+
+MainMenus buildMainMenus(QMainWindow& window, QWidget* client)
+{
+    MainMenus menus;
+    buildMenuBar(window, menus);
+    buildToolStrip(window, client, menus);
+    return menus;
+}
+
+}  // namespace tafelton

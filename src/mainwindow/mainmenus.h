@@ -1,0 +1,54 @@
+#pragma once
+
+class QAction;
+class QComboBox;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+class QWidget;
+
+namespace tafelton {
+
+// The main window's menu bar and tool strip as designed: every item with
+// its name, picture and shortcut, and its built-in caption until a language
+// replaces it. Nothing is connected here; the window hands each item to its
+// command.
+struct MainMenus {
+    // Tool strip.
+    QWidget* CoolBar1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QAction* ToolButton1 = nullptr;  // New
+    QAction* OpenButton = nullptr;
+    QAction* SaveButton = nullptr;
+    QComboBox* FavoritenCombo = nullptr;
+    QAction* ToolButton7 = nullptr;  // add favourite
+    QAction* ToolButton8 = nullptr;  // delete favourite
+    // File menu.
+    QMenu* MenuDatei = nullptr;
+    QAction* MenuNeueBelegung = nullptr;
+    QAction* MenuOpen = nullptr;
+    QAction* MenuSave = nullptr;
+    QAction* MenuSaveAs = nullptr;
+    QAction* MenuQuit = nullptr;
+    // Favourites menu; the favourites themselves follow its separator.
+    QMenu* MenuFavoriten = nullptr;
+    QAction* MenuBelegungAdd = nullptr;
+    QAction* MenuBelegungEdit = nullptr;
+    // Options menu.
+    QMenu* MenuOptionen = nullptr;
+    QAction* MenuAutostop = nullptr;
+    QAction* MenuVordergrund = nullptr;
+    QMenu* Sprache1 = nullptr;  // one item per installed language
+    QAction* ButtonZeichensatz1 = nullptr;
+    QAction* ButtonFarbe1 = nullptr;
+    // "?" menu.
+    QMenu* MenuQuestMark = nullptr;
+    QAction* MenuHilfe = nullptr;
+    QAction* MenuAbout = nullptr;
+};
+
+// Builds the menus into the window's menu bar and the tool strip across the
+// top of client, the window's central widget.
+MainMenus buildMainMenus(QMainWindow& window, QWidget* client);
+
+}  // namespace tafelton

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QWidget;
+
+namespace tafelton {
+
+class CartDocument;
+class CartWall;
+class DialogService;
+class SlotPresses;
+class TRenameForm;
+
+// The context menu all 30 slot buttons share, PopupMenu1: delete, assign
+// anew, reset colour, rename and loop, each acting on the slot whose button
+// last asked for the menu. Which items are offered follows the slot's state
+// when the menu opens (slotMenuItems). GUI thread only.
+class SlotContextMenu : public QObject {
+    Q_OBJECT
+
+public:
+    // window: the menu's parent, below which the language table finds its
+    // items.
+    SlotContextMenu(CartWall& wall, CartDocument& document, SlotPresses& presses, DialogService& dialogs,
+                    QWidget* window);
+
+    // The rename dialog, created with the other dialogs after the window.
+    void setRenameForm(TRenameForm* form) { m_renameForm = form; }
+    // The slot whose button last asked for the menu; 0 before the first.
+    int ContextSlot() const { return m_contextSlot; }
+
+public slots:
+    // A slot button asks for the menu at a point on the screen.
+    void OnRightclick(int slot, const QPoint& globalPos);
+    // Sets which items are offered, as the menu is about to open.
+    void PopupMenu1Popup();
+    void Delete1Click();
+    void Belegen1Click();
+    void Farbezurcksetzen1Click();
+    void Umbenennen1Click();
+    void Loop1Click();
+    // Empties the context slot unless it plays.
+    void delbutton();
+
+private:
+    CartWall& m_wall;
+    CartDocument& m_document;
+    SlotPresses& m_presses;
+    DialogService& m_dialogs;
+    TRenameForm* m_renameForm = nullptr;
+    int m_contextSlot = 0;
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* Belegen1 = nullptr;
+    QAction* Farbezurcksetzen1 = nullptr;
+    QAction* Umbenennen1 = nullptr;
+    QAction* Loop1 = nullptr;
+};
+
+}  // namespace tafelton

@@ -1,0 +1,42 @@
+#include "mainwindow/slotpresses.h"
+
+#include "cartwall/cartwall.h"
+#include "documents/cartdocument.h"
+#include "documents/opendialog.h"
+#include "i18n/languagelines.h"
+#include "mainwindow/gridlayout.h"
+#include "settings/settingsswitches.h"
+
+namespace tafelton {
+
+SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& openDialog, const LanguageLines& lines,
+                         const SettingsSwitches& switches)
+    : m_wall(wall), m_document(document), m_openDialog(openDialog), m_lines(lines), m_switches(switches)
+{
+}
+
+void SlotPresses::OnButton(int slot)
+{
+    if (!SlotTable::isValidSlot(slot))
+        return;
+    if (!m_wall.items()[slot].isAssigned()) {
+        assignChosenFile(slot);
+        return;
+    }
+    m_wall.press(slot, m_switches.autostop(), m_lines[24]);
+}
+
+void SlotPresses::FormKeyPress(char32_t key)
+{
+    if (const int slot = slotForKey(m_lines[50], key))
+        OnButton(slot);
+}
+
+void SlotPresses::assignChosenFile(int slot)
+{
+    const QString path = m_openDialog.chooseAudioFile();
+    if (!path.isEmpty() && m_wall.assignFile(slot, path))
+        m_document.markModified();
+}
+
+}  // namespace tafelton
