@@ -2,7 +2,6 @@
 // read again, is the same wall, and writes the same bytes.
 
 #include "app/errors.h"
-#include "cartwall/cartwall.h"
 #include "documents/cartfile.h"
 #include "inputfile.h"
 
@@ -29,45 +28,51 @@ QByteArray contents(const QString& path)
     std::abort();
 }
 
+// Reads a cart file as Open does into an empty wall; a malformed number
+// ends the read with the records before it kept, which are then written
+// like any others.
+SlotTable readInto(const QString& path, bool mayFail)
+{
+    SlotTable table;
+    try {
+        readCartFile(path, [&table](int slot, const TSlotItem& item) { table[slot] = item; });
+    } catch (const Error& e) {
+        if (!mayFail) {
+            std::cerr << e.message().toStdString() << std::endl;
+            broken("read-back threw");
+        }
+    }
+    return table;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static fuzz::InputFile input;
-    // One wall for the whole run: its engine has threads that need not be
-    // started for every input.
-    static CartWall wall(AudioOutputKind::Driven);
     static const QString first = fuzz::scratchFolder() + QStringLiteral("/first.cart");
     static const QString second = fuzz::scratchFolder() + QStringLiteral("/second.cart");
     input.set(data, size);
 
-    wall.ResetCart();
-    try {
-        readCartFile(input.path(), wall);
-    } catch (const Error&) {
-        // The records before the fault stay applied and are written below.
-    }
-    const SlotTable read = wall.items();
-
+    const SlotTable read = readInto(input.path(), true);
     // A wall the reader made is always writable and reads back unchanged.
     try {
         writeCartFile(first, read);
-        wall.ResetCart();
-        readCartFile(first, wall);
     } catch (const Error& e) {
         std::cerr << e.message().toStdString() << std::endl;
-        broken("write or read-back threw");
+        broken("write threw");
     }
+    const SlotTable again = readInto(first, false);
     for (int n = 1; n <= kSlotCount; ++n) {
         const TSlotItem& a = read[n];
-        const TSlotItem& b = wall.items()[n];
+        const TSlotItem& b = again[n];
         if (a.isAssigned() != b.isAssigned())
             broken("assignment", n);
         if (a.isAssigned()
             && (a.Title != b.Title || a.FilePath != b.FilePath || a.LengthMs != b.LengthMs || a.loops() != b.loops()))
             broken("fields", n);
     }
-    writeCartFile(second, wall.items());
+    writeCartFile(second, again);
     if (contents(first) != contents(second))
         broken("bytes");
     return 0;

@@ -3,7 +3,7 @@
 
 #include "app/errors.h"
 #include "inputfile.h"
-#include "settings/settingsstore.h"
+#include "settings/storedsettings.h"
 
 #include <QDateTime>
 #include <QDir>

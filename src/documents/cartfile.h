@@ -13,8 +13,9 @@ namespace tafelton {
 
 // What SaveCart writes, through writeFileAtomically: the file is replaced as
 // a whole or not at all (but see there for a read-only folder); on any
-// failure tafelton::Error is thrown, naming the file and the reason. A title or path holding a CR, an LF or a Ctrl-Z
-// cannot be read back as it was, so it is refused the same way.
+// failure tafelton::Error is thrown, naming the file and the reason. A title
+// or path holding a CR, an LF or a Ctrl-Z cannot be read back as it was, so
+// it is refused the same way.
 void writeCartFile(const QString& path, const SlotTable& table);
 
 // What LoadCart reads. Each complete record is handed to apply, in file
