@@ -93,10 +93,11 @@ AVFormatContext* openInput(const std::string& path, int* streamIndex, const AVCo
     if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
         return nullptr;  // frees fmt
     // Finding the streams' parameters would decode an embedded cover picture
-    // at every open (200 ms for a 16 MB one); streams that are not audio are
-    // never read, so they are left as data.
+    // (or a video track's first frames) at every open: 200 ms for a 16 MB
+    // picture. Pictures are never read, so they are left as data. Streams
+    // whose kind is still unknown are probed as before: one may be the audio.
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        if (fmt->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             fmt->streams[i]->codecpar->codec_type = AVMEDIA_TYPE_DATA;
     }
     if (avformat_find_stream_info(fmt, nullptr) < 0) {
