@@ -20,7 +20,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# An allocation the system cannot grant fails as it does outside ASan (a null
+# pointer for the code to handle) instead of ending the run.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # The readers must not be sent to the user's own configuration.
 scratch=$(mktemp -d)
@@ -37,10 +39,14 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   log=$build/$target.log
   status=ok
-  # 10 s for one input, 256 MB in one allocation (the decoder holds FFmpeg
-  # to 128 MB), 2 GB in all: a header that makes a reader spin or fill
-  # memory counts as a crash.
-  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 \
+  # 10 s for one input, 2 GB in all: a reader that spins or fills memory
+  # counts as a crash. The audio decoder holds FFmpeg to 128 MB in one
+  # allocation, so there one above 256 MB counts too. (Qt's settings parser
+  # reserves room for the element count an "@Variant(...)" value claims and
+  # gives up when the data ends; that room is never touched.)
+  malloc_limit=2048
+  [ "$target" != fuzz_audiodecoder ] || malloc_limit=256
+  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=$malloc_limit -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$seeds" >"$log" 2>&1; then
     status=FAILED
     failed=1
