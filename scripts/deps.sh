@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  portaudio19-dev libasound2-dev libjack-jackd2-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   # fuzz targets (libFuzzer) and sanitizer builds
   clang libclang-rt-14-dev llvm-14
 )

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sanitizer runs, each in a build folder of its own (clang):
+# Sanitizer runs, each in a build folder of its own:
 #   asan  AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer over
-#         every test; the same build holds the fuzz targets (scripts/fuzz.sh).
-#   tsan  ThreadSanitizer over the engine and wall tests, the random-press
-#         stress among them, run with further seeds.
+#         every test (clang); the same build holds the fuzz targets
+#         (scripts/fuzz.sh).
+#   tsan  ThreadSanitizer over the engine and wall tests (scripts/tsan.sh),
+#         the random-press stress among them, run again with further seeds.
 # The first report fails the run. Prints how long each part took.
 # Usage: scripts/sanitize.sh [asan] [tsan]     (both unless told)
 set -euo pipefail
@@ -25,16 +26,10 @@ asan() {
 }
 
 tsan() {
-  local build=${TSAN_BUILD_DIR:-$root/build-tsan}
-  local tests=(test_audioengine test_cartwall test_audioinput test_enginestress)
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTAFELTON_SANITIZE=thread -DTAFELTON_BUILD_TESTS=ON -DTAFELTON_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target "${tests[@]}"
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  local pattern
-  pattern="^(make_audio_fixtures|$(IFS='|'; echo "${tests[*]}"))\$"
-  (cd "$build" && ctest --output-on-failure -R "$pattern")
+  "$root/scripts/tsan.sh"
   # More random orders of presses than the plain run tries.
+  local build=${TSAN_BUILD_DIR:-$root/build-tsan}
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
   for seed in 1 2 3; do
     echo "tsan: stress with seed $seed"
     (cd "$build" && TAFELTON_STRESS_SEED=$seed ctest --output-on-failure -R '^(make_audio_fixtures|test_enginestress)$' >/dev/null) \

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace tafelton::test {
 
@@ -14,7 +15,7 @@ namespace tafelton::test {
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
-        QString kind;  // "error", "information", "confirm", "open", "save", "exec"
+        QString kind;  // "error", "information", "confirm", "open", "save", "exec", "font", "color"
         QString title;
         QString text;
         FileDialogRequest request;
@@ -26,6 +27,10 @@ public:
     std::deque<QString> files;          // answers of open/save dialogs; empty string = Cancel
     std::deque<bool> confirmations;     // answers of questions; none left = Cancel
     std::function<int(QDialog*)> onExec = [](QDialog*) { return int(QDialog::Rejected); };
+    std::deque<std::optional<FontChoice>> fonts;     // answers of the font dialog; none left = Cancel
+    std::deque<std::optional<StoredColor>> colors;  // answers of the colour dialog; none left = Cancel
+    std::vector<FontChoice> fontsOffered;            // what each font dialog opened on
+    std::vector<StoredColor> colorsOffered;          // what each colour dialog was preset with
     std::vector<Shown> shown;
 
     void error(QWidget*, const QString& title, const QString& text) override
@@ -61,6 +66,19 @@ public:
         return onExec(dialog);
     }
 
+    std::optional<FontChoice> chooseFont(QWidget*, const FontChoice& initial) override
+    {
+        shown.push_back({QStringLiteral("font"), {}, initial.family, {}});
+        fontsOffered.push_back(initial);
+        return take(fonts);
+    }
+    std::optional<StoredColor> chooseColor(QWidget*, StoredColor initial, const QString& title) override
+    {
+        shown.push_back({QStringLiteral("color"), title, {}, {}});
+        colorsOffered.push_back(initial);
+        return take(colors);
+    }
+
     QStringList kinds() const
     {
         QStringList result;
@@ -70,6 +88,16 @@ public:
     }
 
 private:
+    template <typename T>
+    static std::optional<T> take(std::deque<std::optional<T>>& answers)
+    {
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<T> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
     QString next()
     {
         if (files.empty())

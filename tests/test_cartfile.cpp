@@ -301,6 +301,23 @@ TEST_F(CartFileTest, RoundTripKeepsEveryFieldAndEveryByte)
     EXPECT_EQ(contents(again), written);
 }
 
+// Carts written for the Windows code page hold 8-bit titles and paths: each
+// text field that is not valid UTF-8 is read as Windows-1252, and every field
+// is written back as UTF-8, so that nothing turns into replacement characters.
+TEST_F(CartFileTest, WindowsCodePageFieldsSurviveALoadAndASave)
+{
+    read(fileWith("1\r\nCaf\xE9 \x93Live\x94\r\nC:\\Audio\\Caf\xE9.mp3\r\n4000\r\n1\r\n"
+                  "2\r\nJingle f\xC3\xBCr \xE2\x82\xAC\r\n/audio/f\xFCr.mp3\r\n2000\r\n0\r\n"));
+    expectRead({{1, QStringLiteral("Café “Live”"), QStringLiteral("C:\\Audio\\Café.mp3"), 4000, false},
+                {2, QStringLiteral("Jingle für €"), QStringLiteral("/audio/für.mp3"), 2000, true}});
+
+    const QString again = dir.filePath(QStringLiteral("again.cart"));
+    writeCartFile(again, table);
+    EXPECT_EQ(contents(again), QByteArray("1\r\nCaf\xC3\xA9 \xE2\x80\x9CLive\xE2\x80\x9D\r\nC:\\Audio\\Caf\xC3\xA9.mp3\r\n"
+                                          "4000\r\n1\r\n"
+                                          "2\r\nJingle f\xC3\xBCr \xE2\x82\xAC\r\n/audio/f\xC3\xBCr.mp3\r\n2000\r\n0\r\n"));
+}
+
 TEST_F(CartFileTest, TextThatCannotBeReadBackIsRefusedAndTheOldFileKept)
 {
     const Slot bad[] = {

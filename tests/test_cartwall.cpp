@@ -1,11 +1,15 @@
 #include "cartwall/cartwall.h"
+#include "standinoutput.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace tafelton;
 using tafelton::test::fixturePath;
+using tafelton::test::StandInDevice;
+using tafelton::test::waitUntil;
 
 namespace {
 
@@ -221,6 +225,93 @@ TEST_F(CartWallTest, StopAllClosesEveryStream)
     for (int n : {1, 15, 30})
         EXPECT_EQ(wall.stream(n), 0u);
     EXPECT_EQ(wall.engine().openStreamCount(), 0);
+}
+
+// The wall on a sound device that can be missing or go away.
+class CartWallOutputTest : public ::testing::Test {
+protected:
+    StandInDevice device;
+    std::unique_ptr<CartWall> wall;
+
+    void start()
+    {
+        AudioEngine::Options options;
+        options.factory = device.factory();
+        options.watchdog = StandInDevice::quickWatchdog();
+        wall = std::make_unique<CartWall>(options);
+    }
+    void assignByHand(int slot)
+    {
+        TSlotItem& item = wall->items()[slot];
+        item.FilePath = clip();
+        item.Title = QStringLiteral("tone_44k");
+        item.LengthMs = 2000;
+        item.Assigned = 1;
+        item.Loop = -1;
+        wall->setColor(slot, wall->colors().ready);
+    }
+};
+
+TEST_F(CartWallOutputTest, WithoutADeviceEveryPressShowsTheFailureCaption)
+{
+    device.present = false;
+    start();
+    EXPECT_FALSE(wall->outputAvailable());
+    EXPECT_EQ(wall->outputProblem().kind, OutputProblem::Kind::NoDevice);
+    EXPECT_EQ(wall->outputReason(), QString::fromStdString(device.absentReason));
+    assignByHand(4);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        wall->press(4, attempt == 1, QStringLiteral("no sound"));
+        EXPECT_EQ(wall->caption(4), QStringLiteral("tone_44k\r\n0:02 (no sound)"));
+        EXPECT_FALSE(wall->isPlaying(4));
+        EXPECT_EQ(wall->color(4), wall->colors().ready);
+    }
+
+    // The device arrives: the window hears of it, and the next press plays.
+    QSignalSpy announced(wall.get(), &CartWall::outputStateChanged);
+    device.present = true;
+    ASSERT_TRUE(waitUntil([&] { return announced.count() > 0 && wall->outputAvailable(); }));
+    EXPECT_TRUE(wall->outputAvailable());
+    wall->press(4, false, QStringLiteral("no sound"));
+    EXPECT_TRUE(wall->isPlaying(4));
+}
+
+TEST_F(CartWallOutputTest, ALostDeviceEndsEveryPlayingSlotWithTheFailureCaption)
+{
+    start();
+    ASSERT_TRUE(wall->outputAvailable());
+    for (int n : {2, 9})
+        assignByHand(n);
+    wall->press(2, false, QStringLiteral("old words"));
+    wall->press(9, false, QStringLiteral("old words"));
+    wall->setFailureText(QStringLiteral("gone"));  // the language changed meanwhile
+    ASSERT_TRUE(wall->isPlaying(2) && wall->isPlaying(9));
+
+    QSignalSpy announced(wall.get(), &CartWall::outputStateChanged);
+    device.present = false;
+    device.stalled = true;
+    ASSERT_TRUE(waitUntil([&] { return announced.count() > 0; }));
+    EXPECT_FALSE(wall->outputAvailable());
+    EXPECT_NE(wall->outputProblem().kind, OutputProblem::Kind::None);
+    for (int n : {2, 9}) {
+        EXPECT_FALSE(wall->isPlaying(n)) << n;
+        EXPECT_EQ(wall->caption(n), QStringLiteral("tone_44k\r\n0:02 (gone)")) << n;
+        EXPECT_EQ(wall->color(n), wall->colors().played) << n;
+    }
+    EXPECT_EQ(wall->engine().openStreamCount(), 0);
+
+    // A press while it is gone fails visibly; the first press after its
+    // return plays.
+    wall->press(2, false, QStringLiteral("gone"));
+    EXPECT_FALSE(wall->isPlaying(2));
+    device.stalled = false;
+    device.present = true;
+    ASSERT_TRUE(waitUntil([&] { return wall->outputAvailable() && announced.count() > 1; }));
+    device.takePeak();
+    wall->press(2, false, QStringLiteral("gone"));
+    ASSERT_TRUE(wall->isPlaying(2));
+    EXPECT_EQ(wall->color(2), wall->colors().playing);
+    EXPECT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));
 }
 
 int main(int argc, char** argv)

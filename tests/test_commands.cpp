@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,7 +31,8 @@ namespace {
 const QString kSuffix = kTitleSuffix;
 const std::map<int, QString> kLines = {{20, QStringLiteral("Cart not found")},
                                        {21, QStringLiteral("Discard changes?")},
-                                       {25, QStringLiteral("Untitled")}};
+                                       {25, QStringLiteral("Untitled")},
+                                       {58, QStringLiteral("Replace %1?")}};
 
 QByteArray readAll(const QString& path)
 {
@@ -68,6 +71,13 @@ protected:
         script.files.push_back(clip);
         form.OnButton(slot);
         ASSERT_TRUE(form.wall().items()[slot].isAssigned());
+    }
+    // A titled cart with a change on it: opened, then slot 9 assigned.
+    void openAndChange(const QString& cart)
+    {
+        script.files = {cart};
+        form.LblLoadClick();
+        assignByClick(9);
     }
     QByteArray cartOf(int slot, const char* title) const
     {
@@ -155,7 +165,7 @@ TEST_F(CommandsTest, FailedOpenKeepsTitleAndState)
     EXPECT_TRUE(saveOffered(form));
 }
 
-TEST_F(CommandsTest, SaveAsCompletesTheNameAndAsksBeforeReplacingTheCompletedFile)
+TEST_F(CommandsTest, SaveAsCompletesTheName)
 {
     assignByClick(1);
     action(form, "SaveButton")->trigger();  // untitled: runs Save as; cancelled
@@ -167,25 +177,98 @@ TEST_F(CommandsTest, SaveAsCompletesTheNameAndAsksBeforeReplacingTheCompletedFil
     EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     EXPECT_FALSE(saveOffered(form));
-    const QByteArray saved = readAll(file("show.cart"));
-    EXPECT_TRUE(saved.startsWith("1\r\ntone_44k\r\n"));
+    EXPECT_TRUE(readAll(file("show.cart")).startsWith("1\r\ntone_44k\r\n"));
+    EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("save"), QStringLiteral("save")}));
+}
 
-    // "show" again: show.cart exists, so the completed name is asked about.
-    chooseFromContextMenu(form, 1, "Delete1");
-    script.files = {file("show")};
-    form.LblSaveClick();  // no answer: Cancel
-    EXPECT_EQ(script.kinds().last(), QStringLiteral("confirm"));
-    EXPECT_EQ(readAll(file("show.cart")), saved);
-    EXPECT_TRUE(saveOffered(form));
+// Whether the name was picked, typed or completed with ".cart", an existing
+// file is asked about once before it is replaced; Cancel writes nothing and
+// leaves the document as it was.
+TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
+{
+    const QString current = file("current.cart");
+    writeFile(current, cartOf(4, "Current"));
+    openAndChange(current);
+    const QString caption = form.windowTitle();
+
+    for (const char* entered : {"show.cart", "show"}) {
+        SCOPED_TRACE(entered);
+        writeFile(file("show.cart"), cartOf(2, "Other show"));
+        script.shown.clear();
+        script.files = {file(entered)};
+        form.LblSaveClick();  // no answer: Cancel
+        EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
+        EXPECT_EQ(script.shown.back().text, QStringLiteral("Replace show.cart?"));
+        EXPECT_EQ(readAll(file("show.cart")), cartOf(2, "Other show"));
+        EXPECT_EQ(form.document().CurrentCartFile(), current);
+        EXPECT_EQ(form.windowTitle(), caption);
+        EXPECT_TRUE(saveOffered(form));
+
+        script.shown.clear();
+        script.files = {file(entered)};
+        script.confirmations = {true};
+        form.LblSaveClick();
+        EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
+        EXPECT_TRUE(readAll(file("show.cart")).startsWith("4\r\nCurrent\r\n"));
+        EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
+        EXPECT_FALSE(saveOffered(form));
+
+        openAndChange(current);  // back to where the round started
+    }
+
+    // A new name is written without a question, and so is Save to the
+    // current file.
+    script.shown.clear();
+    script.files = {file("new.cart")};
+    form.LblSaveClick();
+    assignByClick(10);
+    form.SaveButtonClick();
+    EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("open")}));
+    EXPECT_TRUE(readAll(file("new.cart")).contains("10\r\ntone_44k"));
+}
+
+TEST_F(CommandsTest, QuestionInTheToolkitsWordsWhenTheLanguageHasNoLineForIt)
+{
+    form.languageLines().set(58, QString());
+    writeFile(file("show.cart"), cartOf(2, "Other show"));
+    script.files = {file("show.cart")};
+    form.LblSaveClick();
+    ASSERT_EQ(script.kinds().last(), QStringLiteral("confirm"));
+    EXPECT_TRUE(script.shown.back().text.contains(QStringLiteral("show.cart"))) << script.shown.back().text.toStdString();
+    EXPECT_EQ(readAll(file("show.cart")), cartOf(2, "Other show"));
+}
+
+// Measuring a long file takes a moment: the busy cursor shows it, and goes
+// away again whether the file opened or not.
+TEST_F(CommandsTest, BusyCursorWhileAChosenFileIsMeasured)
+{
+    std::vector<int> shapesSeen;  // the cursor as the slot changed
+    QObject::connect(&form.wall(), &CartWall::slotChanged, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapesSeen.push_back(cursor ? int(cursor->shape()) : -1);
+    });
+    assignByClick(1);
+    script.files = {clip};
+    chooseFromContextMenu(form, 1, "Belegen1");
+    EXPECT_EQ(shapesSeen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
+    form.OnButton(2);
+    EXPECT_FALSE(form.wall().items()[2].isAssigned());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // No cursor while the file dialog is open, nor after it was cancelled.
+    script.files = {QString()};
+    form.OnButton(3);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
 {
     const QString cart = file("keep.cart");
     writeFile(cart, cartOf(4, "Old"));
-    script.files = {cart};
-    form.LblLoadClick();
-    assignByClick(9);
+    openAndChange(cart);
     // A folder where the cart should be: no one can write there, not even root.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
     script.files = {file("blocked.cart")};
@@ -230,6 +313,9 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
         form.setProgramFolder(program.path());
         ASSERT_TRUE(form.FormShow({c.argument, QStringLiteral("ignored")}));
         EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
+        if (!c.shown.isEmpty()) {  // which file is missing, on a line of its own
+            EXPECT_EQ(script.shown[0].text, QStringLiteral("Cart not found\n") + c.argument);
+        }
         EXPECT_EQ(form.wall().items()[7].isAssigned(), c.loaded);
         EXPECT_EQ(form.document().CurrentCartFile(), c.loaded ? cart : QString());
         EXPECT_FALSE(saveOffered(form));

@@ -1,3 +1,4 @@
+#include "buttonfontsizes.h"
 #include "mainwindow/gridlayout.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,14 @@ TEST(GridLayout, WideningKeepsHeightsAndTops)
     EXPECT_GT(wide.buttons[10].left() - wide.buttons[0].right(), narrow.buttons[10].left() - narrow.buttons[0].right());
     EXPECT_EQ(wide.fontSize, 12);                                   // height factor is the smaller one
     EXPECT_EQ(computeGridLayout({650, 1090}, 12).fontSize, 10);     // width factor is the smaller one
+}
+
+TEST(GridLayout, ButtonFontSizeFollowsTheWindow)
+{
+    for (const auto& c : test::kButtonFontSizes) {
+        EXPECT_EQ(scaledFontSize(c.outer, c.base), c.shown) << c.outer.width() << "x" << c.outer.height();
+        EXPECT_EQ(computeGridLayout(c.outer, c.base).fontSize, c.shown);
+    }
 }
 
 TEST(KeyMap, FirstOccurrenceOfTheTypedCharacter)

@@ -137,6 +137,47 @@ TEST_P(ShippedLanguageFile, EveryUsedLineHasText)
     }
 }
 
+// The lines added since, as docs/language-lines.md lists them.
+std::vector<int> addedLines()
+{
+    std::vector<int> added;
+    const QStringList table = readLines(QStringLiteral(TAFELTON_SOURCE_DOCS_DIR "/language-lines.md"));
+    for (const QString& row : table) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        bool number = false;
+        const int line = cells.value(1).trimmed().toInt(&number);
+        if (row.startsWith(QLatin1Char('|')) && number)
+            added.push_back(line);
+    }
+    return added;
+}
+
+TEST_P(ShippedLanguageFile, EveryAddedLineHasText)
+{
+    const std::vector<int> added = addedLines();
+    EXPECT_FALSE(added.empty()) << "docs/language-lines.md lists no line";
+    for (int n : added) {
+        EXPECT_GT(n, kMeaningfulLines);
+        EXPECT_FALSE(line(n).trimmed().isEmpty()) << "line " << n;
+    }
+}
+
+// Added lines that carry values, with the number of "%1" each must hold for
+// what the program puts in.
+const struct {
+    int line;
+    int placeholders;
+} kPlaceholders[] = {
+    {58, 1},  // asked before Save as replaces a file: its name
+};
+
+TEST_P(ShippedLanguageFile, AddedLinesKeepTheirPlaceholders)
+{
+    for (const auto& added : kPlaceholders) {
+        EXPECT_EQ(line(added.line).count(QStringLiteral("%1")), added.placeholders) << "line " << added.line;
+    }
+}
+
 TEST_P(ShippedLanguageFile, KeyMapHasThirtyDistinctCharacters)
 {
     const QList<uint> chars = line(kKeyMapLine).toUcs4();

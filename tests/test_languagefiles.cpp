@@ -58,11 +58,13 @@ TEST(LanguageFile, LoadsAtMostHundredLinesAndKeepsTheRest)
     EXPECT_EQ(lines[3], QStringLiteral("long 3"));  // the longer file's lines stay
 }
 
-TEST(LanguageFile, Utf8OrWindows1252)
+TEST(LanguageFile, LinesInTheWindowsCodePageRead)
 {
-    EXPECT_EQ(decodeUtf8OrWindows1252("Gr\xc3\xb6\xc3\x9f" "e"), QStringLiteral("Größe"));
-    EXPECT_EQ(decodeUtf8OrWindows1252("Gr\xf6\xdf" "e \x80 \x93x\x94"), QStringLiteral("Größe € “x”"));
-    EXPECT_EQ(decodeUtf8OrWindows1252("plain"), QStringLiteral("plain"));
+    QTemporaryDir dir;
+    LanguageLines lines;
+    readLanguageFile(write(dir, "de.lang", "Gr\xc3\xb6\xc3\x9f" "e\r\nGr\xf6\xdf" "e \x80\r\n"), lines);
+    EXPECT_EQ(lines[1], QStringLiteral("Größe"));
+    EXPECT_EQ(lines[2], QStringLiteral("Größe €"));
 }
 
 TEST(SystemLanguage, FirstTwoLettersMatchedExactly)

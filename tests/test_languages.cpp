@@ -10,6 +10,7 @@
 #include "windowdriver.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -225,6 +226,11 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     ASSERT_TRUE(s.run());
     const QList<QAction*> items = languageItems(*s.form);
     EXPECT_EQ(items[2]->text(), QStringLiteral("Fran&&çais"));  // shown literally
+    // A choice of one: the menu shows its items as radio items.
+    for (QAction* item : items) {
+        ASSERT_NE(item->actionGroup(), nullptr);
+        EXPECT_EQ(item->actionGroup()->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+    }
 
     items[1]->trigger();
     EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
@@ -239,6 +245,51 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     EXPECT_EQ(s.storedChoice(), de);
     EXPECT_EQ(part<QMenu>(*s.form, "MenuDatei")->title(), QStringLiteral("de 1"));
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
+}
+
+// A failed switch takes the mark off the item just clicked also when no item
+// carried it before.
+TEST(LanguageSwitch, FailedSwitchWithoutATickLeavesNoneTicked)
+{
+    Start s;
+    writeCatalogue(s.program.path(), {{QStringLiteral("Deutsch"), QStringLiteral("de")},
+                                      {QStringLiteral("Français"), QStringLiteral("fr")}});
+    writeLanguage(s.program.path(), QStringLiteral("en"));
+    ASSERT_TRUE(s.run());  // the fallback to English, which the catalogue does not list
+    EXPECT_EQ(s.ticks(), (std::vector<bool>{false, false}));
+    languageItems(*s.form)[1]->trigger();
+    EXPECT_EQ(s.texts().last(), QStringLiteral("Could not find language file: fr.lang"));
+    EXPECT_EQ(s.ticks(), (std::vector<bool>{false, false}));
+}
+
+// The toolkit's own texts (standard buttons, file dialogs) speak the chosen
+// language from the start and after every switch; a language the toolkit has
+// no texts for falls back to its English without a word.
+TEST(LanguageSwitch, ToolkitTextsFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    Start s;
+    const QString en = QStringLiteral("en"), de = QStringLiteral("de"), xx = QStringLiteral("xx");
+    writeCatalogue(s.program.path(), {{QStringLiteral("English"), en}, {QStringLiteral("Deutsch"), de},
+                                      {QStringLiteral("Other"), xx}});
+    for (const QString& id : {en, de, xx})
+        writeLanguage(s.program.path(), id);
+    s.storeChoice(de);
+    ASSERT_TRUE(s.run());
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+
+    const QList<QAction*> items = languageItems(*s.form);
+    items[0]->trigger();
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    items[1]->trigger();
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+    items[2]->trigger();
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(s.script.shown.empty());
+
+    items[1]->trigger();
+    s.form.reset();  // the window's end takes its translation along
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
 TEST(LanguageSwitch, LoadedCartKeepsItsNameInTheCaption)

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -154,6 +155,7 @@ TEST_F(MainWindowTest, MenusAndToolBar)
         {"MenuBelegungAdd", QKeySequence(QStringLiteral("Ctrl+B"))},
         {"MenuBelegungEdit", QKeySequence(QStringLiteral("Ctrl+E"))},
         {"MenuHilfe", QKeySequence(QStringLiteral("F1"))},
+        {"MenuQuit", QKeySequence(QStringLiteral("Ctrl+Q"))},
     };
     for (const auto& s : shortcuts)
         EXPECT_EQ(action(form, s.action)->shortcut(), s.shortcut) << s.action;
@@ -178,24 +180,44 @@ TEST_F(MainWindowTest, MenusAndToolBar)
 
 TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
 {
-    form.languageLines().set(50, QStringLiteral("1234567890qwertzuiopasdfghjklö"));
+    form.languageLines().set(50, QStringLiteral("1234567890qwertzuiopasdfghjk;ö"));
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
-    for (int n : {1, 10, 11, 30})
+    const int assigned[] = {1, 10, 11, 29, 30};
+    for (int n : assigned)
         ASSERT_TRUE(form.wall().assignFile(n, path));
     form.show();
     auto* favourites = part<QComboBox>(form, "FavoritenCombo");
     favourites->setFocus();
     const struct {
         QString text;
+        Qt::KeyboardModifiers modifiers;
         int slot;  // 0: nothing fires
-    } keys[] = {{QStringLiteral("1"), 1}, {QStringLiteral("0"), 10}, {QStringLiteral("q"), 11},
-                {QStringLiteral("Q"), 0}, {QStringLiteral("ö"), 30}, {QStringLiteral("#"), 0}};
+    } keys[] = {
+        {QStringLiteral("1"), Qt::NoModifier, 1},
+        {QStringLiteral("0"), Qt::NoModifier, 10},
+        {QStringLiteral("q"), Qt::NoModifier, 11},
+        {QStringLiteral("Q"), Qt::NoModifier, 0},
+        {QStringLiteral("ö"), Qt::NoModifier, 30},
+        {QStringLiteral("#"), Qt::NoModifier, 0},
+        // Characters that need Shift or AltGr on some layouts still count.
+        {QStringLiteral(";"), Qt::ShiftModifier, 29},
+        {QStringLiteral("ö"), Qt::GroupSwitchModifier, 30},
+        {QStringLiteral("1"), Qt::KeypadModifier, 1},
+        // Chords belong to menus and shortcuts, even where they carry text.
+        {QStringLiteral("1"), Qt::ControlModifier, 0},
+        {QStringLiteral(";"), Qt::ControlModifier, 0},
+        {QStringLiteral("1"), Qt::AltModifier, 0},
+        {QStringLiteral("q"), Qt::AltModifier, 0},
+        {QStringLiteral("1"), Qt::MetaModifier, 0},
+        {QStringLiteral(";"), Qt::ShiftModifier | Qt::ControlModifier, 0},
+    };
     for (const auto& k : keys) {
         form.wall().stopAll();
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, k.text);
+        QKeyEvent press(QEvent::KeyPress, 0, k.modifiers, k.text);
         QApplication::sendEvent(favourites, &press);  // the focus is elsewhere
-        for (int n : {1, 10, 11, 30})
-            EXPECT_EQ(form.wall().isPlaying(n), n == k.slot) << k.text.toStdString() << " slot " << n;
+        for (int n : assigned)
+            EXPECT_EQ(form.wall().isPlaying(n), n == k.slot)
+                << k.text.toStdString() << " modifiers " << k.modifiers.toInt() << " slot " << n;
     }
 
     // A held key's repeats are no presses.
@@ -208,6 +230,14 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("2"));
     QApplication::sendEvent(favourites, &press);
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("open")});
+
+    // Ctrl+Q quits, and fires the slot of "q" on the way out no more.
+    form.wall().stopAll();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.wall().isPlaying(11));
 }
 
 TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
@@ -245,6 +275,43 @@ TEST_F(MainWindowTest, AlwaysOnTopTwiceLeavesAnOrdinaryWindow)
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(false));
     EXPECT_EQ(form.geometry(), before);
+}
+
+// The first place is the middle of the screen, with the frame at its designed
+// size, whether or not the window is to stay on top from the start; the grid
+// follows the real frame.
+TEST(MainWindowPlacement, FirstShowCentresTheFrameAtItsDesignedSize)
+{
+    for (const int onTop : {0, 1}) {
+        SCOPED_TRACE(onTop);
+        ScriptedDialogs script;
+        QTemporaryDir config, program;
+        {
+            SettingsStore store(config.path());
+            storeInteger(store, QStringLiteral("alwaysontop"), onTop);
+        }
+        tafelton::test::writeEnglishOnly(program.path());
+        TMainForm form(AudioOutputKind::Driven, config.path());
+        form.setProgramFolder(program.path());
+        form.createDialogs();
+        ASSERT_TRUE(form.FormShow());
+        form.show();
+        QCoreApplication::processEvents();
+
+        const QRect available = form.screen()->availableGeometry();
+        const QRect expected(available.left() + (available.width() - 708) / 2,
+                             available.top() + (available.height() - 578) / 2, 708, 578);
+        EXPECT_EQ(form.frameGeometry(), expected);
+        EXPECT_EQ(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop == 1);
+        const GridLayout grid = computeGridLayout(QSize(708, 578), 12);
+        EXPECT_EQ(form.slotButton(30)->geometry(), grid.buttons[29]);
+
+        // Switching stay-on-top keeps place and size.
+        action(form, "MenuVordergrund")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.frameGeometry(), expected);
+        EXPECT_TRUE(form.isVisible());
+    }
 }
 
 TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)

@@ -77,6 +77,32 @@ TEST_F(SettingsTest, ColoursCountOnlyTogether)
     EXPECT_EQ(readStateColors(store), StateColors{});
 }
 
+TEST_F(SettingsTest, FontCountsOnlyWithAllThreeValues)
+{
+    EXPECT_EQ(readButtonFont(store), std::nullopt);
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+    store.WriteString(QStringLiteral("btnfontname"), QStringLiteral("DejaVu Sans"));
+    store.WriteInteger(QStringLiteral("btnfontsize"), 14);
+    store.CloseKey();
+    EXPECT_EQ(readButtonFont(store), std::nullopt);  // no colour
+
+    write({{"btnfontcolor", 0x00FF00}});
+    EXPECT_EQ(readButtonFont(store), (ButtonFont{QStringLiteral("DejaVu Sans"), 14, 0x00FF00}));
+    writeButtonFont(store, ButtonFont{QStringLiteral("Liberation Sans"), 9, 0x0000FF});
+    EXPECT_EQ(readButtonFont(store), (ButtonFont{QStringLiteral("Liberation Sans"), 9, 0x0000FF}));
+
+    // A size no font dialog gives is damage, named in the error.
+    for (std::int32_t size : {0, -3, kMaxButtonFontSize + 1}) {
+        write({{"btnfontsize", size}});
+        try {
+            readButtonFont(store);
+            ADD_FAILURE() << size << " read as a font size";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("btnfontsize"))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(SettingsTest, SwitchesAreOnOnlyForOne)
 {
     const struct {

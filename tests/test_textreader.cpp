@@ -105,20 +105,37 @@ TEST_F(TextReaderTest, MalformedNumberNamesFileFieldAndText)
     }
 }
 
-TEST_F(TextReaderTest, TextIsUtf8ByDefaultAndTheDecoderCanBeReplaced)
+// Each field on its own: valid UTF-8 as such, anything else as the Windows
+// code page that older files were written in.
+TEST_F(TextReaderTest, TextIsUtf8WhereValidElseWindows1252)
 {
-    const QByteArray bytes = "Jingle f\xC3\xBCr \xC3\x9C \xE2\x82\xAC\r\n\xE4 \xFF\r\n";
-    {
-        TextReader reader(fileWith(bytes));
-        EXPECT_EQ(reader.readText(), QStringLiteral("Jingle für Ü €"));
-        // Invalid sequences are replaced, not kept.
-        EXPECT_EQ(reader.readText(), QStringLiteral("\uFFFD \uFFFD"));
-    }
-    {
-        TextReader reader(fileWith(bytes), [](const QByteArray& b) { return QString::fromLatin1(b); });
-        reader.readText();
-        EXPECT_EQ(reader.readText(), QStringLiteral("ä ÿ"));
-    }
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"plain", QStringLiteral("plain")},
+        {"Jingle f\xC3\xBCr \xC3\x9C \xE2\x82\xAC", QStringLiteral("Jingle für Ü €")},
+        {"Gr\xF6\xDF" "e \xE4 \xFF", QStringLiteral("Größe ä ÿ")},
+        {"\x80 \x93x\x94 \x85", QStringLiteral("€ “x” …")},
+        // The five codes the code page leaves free stay apart, not lost.
+        {"\x81\x8D\x8F\x90\x9D", QStringLiteral("\u0081\u008D\u008F\u0090\u009D")},
+        // One invalid byte decides for the whole field.
+        {"\xC3\xBC \xFC", QStringLiteral("Ã¼ ü")},
+        // A sequence cut short at the end of the field is not UTF-8.
+        {"ab\xC3", QStringLiteral("abÃ")},
+    };
+    QByteArray file;
+    for (const auto& c : cases)
+        file += c.bytes + "\r\n";
+    TextReader reader(fileWith(file));
+    for (const auto& c : cases)
+        EXPECT_EQ(reader.readText(), c.text) << c.bytes.toHex().toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeUtf8OrWindows1252(c.bytes), c.text) << c.bytes.toHex().toStdString();
+
+    // A file kind with a rule of its own can bring it.
+    TextReader latin1(fileWith("\x80\r\n"), [](const QByteArray& b) { return QString::fromLatin1(b); });
+    EXPECT_EQ(latin1.readText(), QStringLiteral("\u0080"));
 }
 
 TEST_F(TextReaderTest, UnreadableFileNamesThePath)

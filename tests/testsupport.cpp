@@ -1,11 +1,13 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -30,6 +32,19 @@ bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds time
     return true;
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 namespace {
 void writeLines(const QString& path, const QStringList& lines)
 {
@@ -52,6 +67,9 @@ void writeCatalogue(const QString& programFolder, const std::vector<std::pair<QS
 
 void writeLanguage(const QString& programFolder, const QString& id, const std::map<int, QString>& lines, int lineCount)
 {
+    // Lines given beyond the count are written too.
+    if (!lines.empty())
+        lineCount = std::max(lineCount, lines.rbegin()->first);
     QStringList text;
     for (int n = 1; n <= lineCount; ++n) {
         const auto given = lines.find(n);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <map>
@@ -18,10 +19,16 @@ std::string fixturePath(const std::string& name);
 bool waitUntil(const std::function<bool()>& cond,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray fileBytes(const QString& path);
+// Writes the bytes as a file's whole content; the test fails when it cannot.
+void writeBytes(const QString& path, const QByteArray& bytes);
+
 // Writes programFolder/lang/lang.ini with the given (caption, id) pairs.
 void writeCatalogue(const QString& programFolder, const std::vector<std::pair<QString, QString>>& entries);
 // Writes programFolder/lang/<id>.lang with lineCount lines: line n reads
 // "<id> <n>" unless given in lines; line 50 (the key map) is empty unless given.
+// A line given beyond lineCount makes the file that long.
 void writeLanguage(const QString& programFolder, const QString& id, const std::map<int, QString>& lines = {},
                    int lineCount = 57);
 // A program folder with English only.

@@ -28,6 +28,19 @@ bool runGuarded(const std::function<void()>& fn)
     return false;
 }
 
+namespace {
+
+bool typesCharacter(Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl, Alt and Meta (Super) chords are commands, yet X11 still hands
+    // them a text ("1" for Ctrl+1): a slot fired by one puts a clip on air
+    // by accident. Shift and AltGr (reported as the group switch) pick the
+    // character itself on many layouts, so they count.
+    return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
 TafeltonApplication::TafeltonApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tafelton"));
@@ -43,7 +56,7 @@ bool TafeltonApplication::notify(QObject* receiver, QEvent* event)
         // clip over and over.
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->text().isEmpty() && !key->isAutoRepeat())
+            if (!key->text().isEmpty() && !key->isAutoRepeat() && typesCharacter(key->modifiers()))
                 emit keyPreview(static_cast<QWidget*>(receiver)->window(), key->text());
         }
         handled = QApplication::notify(receiver, event);

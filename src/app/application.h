@@ -23,9 +23,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 signals:
-    // Every key press that types text (repeats of a held key aside), before
-    // the widget with the focus sees it; window is
-    // the top-level window the key went to.
+    // Every key press that types text (repeats of a held key and chords
+    // aside), before the widget with the focus sees it; window is the
+    // top-level window the key went to.
     void keyPreview(QWidget* window, const QString& text);
 };
 

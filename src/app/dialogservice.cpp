@@ -1,8 +1,11 @@
 #include "app/dialogservice.h"
 
+#include "app/qtcolor.h"
 #include "app/version.h"
 
+#include <QColorDialog>
 #include <QDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -66,6 +69,31 @@ public:
     }
 
     int exec(QDialog* dialog) override { return dialog->exec(); }
+
+    std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) override
+    {
+        QFont font(initial.family);
+        if (initial.pointSize > 0)
+            font.setPointSize(initial.pointSize);
+        font.setBold(initial.bold);
+        font.setItalic(initial.italic);
+        font.setUnderline(initial.underline);
+        font.setStrikeOut(initial.strikeOut);
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        if (!ok)
+            return std::nullopt;
+        return FontChoice{chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic(), chosen.underline(),
+                          chosen.strikeOut()};
+    }
+
+    std::optional<StoredColor> chooseColor(QWidget* parent, StoredColor initial, const QString& title) override
+    {
+        const QColor chosen = QColorDialog::getColor(toQColor(initial), parent, title);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return toStoredColor(chosen);
+    }
 };
 
 QtDialogService& realService()
@@ -100,6 +128,14 @@ public:
         return current().saveFile(parent, request);
     }
     int exec(QDialog* dialog) override { return current().exec(dialog); }
+    std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) override
+    {
+        return current().chooseFont(parent, initial);
+    }
+    std::optional<StoredColor> chooseColor(QWidget* parent, StoredColor initial, const QString& title) override
+    {
+        return current().chooseColor(parent, initial, title);
+    }
 };
 
 }  // namespace

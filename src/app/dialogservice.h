@@ -1,6 +1,9 @@
 #pragma once
 
+#include "cartwall/statecolors.h"
+
 #include <QString>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -11,6 +14,17 @@ struct FileDialogRequest {
     QString title;
     QString filter;       // "description|pattern|description|pattern", patterns split by ";"
     QString initialPath;  // the file chosen last time
+};
+
+// A font as the toolkit's font dialog shows and returns it. The style comes
+// back too, so that a caller can leave it out knowingly.
+struct FontChoice {
+    QString family;
+    int pointSize = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
 };
 
 // Every modal dialog and message box the program shows goes through here, so
@@ -30,6 +44,11 @@ public:
     virtual QString saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
     // Runs one of the program's own modal forms; returns its result code.
     virtual int exec(QDialog* dialog) = 0;
+    // The toolkit's font dialog opened on initial; nullopt when cancelled.
+    virtual std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) = 0;
+    // The toolkit's colour dialog preset with initial; nullopt when
+    // cancelled. An empty title keeps the toolkit's own.
+    virtual std::optional<StoredColor> chooseColor(QWidget* parent, StoredColor initial, const QString& title) = 0;
 };
 
 // The service in use: the real dialogs unless a test installed its own. The

@@ -5,31 +5,35 @@
 #include <memory>
 #include <string>
 
+#include "cartwall/audiooutput.h"
+#include "cartwall/audiotypes.h"
+#include "cartwall/outputsupervisor.h"
+
 namespace tafelton {
 
-// Opaque stream handle; 0 means none. Handles are never reused within one
-// engine, so a handle doubles as the token that tells one stream of a slot
-// from a later one.
-using StreamHandle = std::uint64_t;
-
-// Where the mixed signal goes.
-enum class AudioOutputKind {
-    Automatic,  // the default sound device; a real-time null output when there is none
-    RealTimeNull,  // no device: frames are consumed at the real rate by an engine thread
-    Driven,     // no device and no clock: the owner calls render() (tests, benchmarks)
-};
-
 // Streams audio files from disk, mixes every playing stream into one output
-// that runs from init() to destruction.
+// that runs from init() to destruction, and keeps that output alive: an
+// output that stops taking audio is given up (every stream on it is lost)
+// and opened again about every second until it comes back.
 //
 // Threads: every public method except render() may be called from any thread
 // but is meant for the GUI thread. The end handler runs on an engine thread
-// (never the audio callback) and must only hand its value over.
+// (never the audio callback) and must only hand its value over; so must the
+// output listener.
 class AudioEngine {
 public:
     // Called once per stream that ends by itself (never after stop()), with
     // the stream's handle and the user value given to setEndCallback().
     using EndHandler = std::function<void(StreamHandle stream, int userValue)>;
+    // Called when outputAvailable() or outputProblem() changed.
+    using OutputListener = std::function<void()>;
+
+    struct Options {
+        AudioOutputKind output = AudioOutputKind::Automatic;
+        OutputChoice choice;
+        OutputFactory factory;  // empty: the built-in outputs
+        WatchdogTimings watchdog;
+    };
 
     AudioEngine();
     // Owner thread; stops the output and joins every engine thread, streams
@@ -38,32 +42,53 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Opens the output. Returns false when the engine could not start; every
-    // later open() then returns 0. Calling it again has no effect.
+    // Sets the engine up and opens the output. Returns false when the engine
+    // did not start: bad arguments, or no output could be opened (the
+    // reason is in outputProblem(); never a silent stand-in instead). While
+    // there is no output every open() returns 0, and the engine keeps
+    // trying to open one. Calling it again has no effect.
     // Any thread, normally the GUI thread, once before everything else.
-    bool init(int mixRate = 44100, int channels = 30,
-              AudioOutputKind output = AudioOutputKind::Automatic);
-    bool isInitialised() const;  // any thread
-    // The kind of output actually in use (Automatic resolves to one of the others,
-    // reported as Automatic when a device is open). Any thread.
+    bool init(int mixRate = 44100, int channels = 30, AudioOutputKind output = AudioOutputKind::Automatic);
+    bool init(int mixRate, int channels, const Options& options);
+    // init() ran with good arguments (the output may still be missing). Any thread.
+    bool isInitialised() const;
+
+    // Any thread: the output runs, and why not when it does not.
+    bool outputAvailable() const;
+    OutputProblem outputProblem() const;
+    // The kind of output in use (a sound device reads as Automatic). Any thread.
     AudioOutputKind outputKind() const;
+    // The device and latency asked for last. Any thread.
+    OutputChoice outputChoice() const;
+    // Moves the output to another device or latency; playing streams go on
+    // there. The outcome is announced to the listener. Any thread.
+    void chooseOutput(const OutputChoice& choice);
+    // Any thread; the listener runs on the engine's watchdog thread. Setting
+    // an empty one waits for a call in progress to end.
+    void setOutputListener(OutputListener listener);
 
     // Opens a file as a stream that can start at once. 0 when the file cannot
-    // be played or the engine did not start. Any thread; returns once the
-    // first block is decoded.
+    // be played or there is no output. Any thread; returns once the first
+    // block is decoded.
     StreamHandle open(const std::string& path);
     // Exact play length of one pass in ms (the frames the decoder produces).
     // Any thread; may wait for the length to be counted (well under a second
     // even for an hour of VBR MP3).
     int lengthMs(StreamHandle stream);
+    // The same length once it is known, -1 while it is still being counted
+    // (or for no such stream). Never waits: for callers that must not, such
+    // as a display refreshed once a second. Any thread.
+    int knownLengthMs(StreamHandle stream);
     // Frames handed to the output within the current pass, in ms. Any thread.
     int positionMs(StreamHandle stream);
     // -1: repeat without end; 0: end after the current pass; n > 0: n more
     // passes after the current one. Acts on a running stream at once. Any thread.
     void setLoopCount(StreamHandle stream, int count);
     // Starts the stream on channel (0-based). A stream already playing on that
-    // channel is faded out. A stopped stream does not start again. Any thread.
-    void play(int channel, StreamHandle stream);
+    // channel is faded out. False, with nothing started, for a stream that
+    // was stopped or played before, when the output is gone, or when the
+    // start cannot be queued. Any thread.
+    bool play(int channel, StreamHandle stream);
     // Any thread; the handler runs later on the engine's notifier thread.
     void setEndCallback(StreamHandle stream, EndHandler handler, int userValue);
     // Fades the stream out over a few ms; no end notice follows, not even one
@@ -72,6 +97,9 @@ public:
     // Releases the stream (fading it out if it sounds); the handle is invalid
     // afterwards. Does not wait for the mixer. Any thread, the end handler included.
     void close(StreamHandle stream);
+    // The stream was playing when the output was lost: it is silent for
+    // good and no end notice will come. Any thread.
+    bool isLost(StreamHandle stream) const;
 
     // Driven output only (no-op otherwise): mixes the given number of frames
     // as the device would, waiting for decoders to keep up, so that the result
@@ -82,6 +110,9 @@ public:
     // due so far has been delivered. Returns false on time-out.
     bool waitForNotices(int timeoutMs = 5000);
 
+    // Figures of this run (for tests and benchmarks). Any thread.
+    EngineCounters counters() const;
+    void resetCounters();
     // Number of streams open (for tests and benchmarks). Any thread.
     int openStreamCount() const;
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 
-#include "cartwall/audioengine.h"
+#include "cartwall/audiotypes.h"
 
 namespace tafelton {
 
@@ -13,23 +16,83 @@ namespace tafelton {
 class AudioOutput {
 public:
     // Must fill frames interleaved stereo floats; called on the real-time
-    // thread, so it must not lock, wait or allocate.
-    using RenderFn = void (*)(void* context, float* interleaved, std::size_t frames);
+    // thread, so it must not lock, wait or allocate. underflow: the device
+    // said it ran dry since the last call.
+    using RenderFn = void (*)(void* context, float* interleaved, std::size_t frames, bool underflow);
 
     virtual ~AudioOutput() = default;
 
-    // Owner thread, once: starts pulling frames.
-    virtual bool start() = 0;
-    // Owner thread: after it returns the render function is never called again.
+    // Owner thread: after it returns the render function is never called
+    // again. The destructor stops too.
     virtual void stop() = 0;
     // Any thread.
     virtual AudioOutputKind kind() const = 0;
+    // Any thread: the output broke down by itself (the device's thread gave
+    // up with an error); detail says why when the sound system told.
+    virtual bool failed(std::string* detail = nullptr) const
+    {
+        (void)detail;
+        return false;
+    }
+    // Mixes starts queued since the last call into audio already handed
+    // out (Mixer::startEarly); false when nothing started.
+    using StartEarlyFn = bool (*)(void* context, float* queued, std::size_t frames);
 
-    // Picks the output for the requested kind: Automatic tries the default
-    // sound device and falls back to the real-time null output when there is
-    // none, or when TAFELTON_AUDIO_OUTPUT=null says not to use one.
-    static std::unique_ptr<AudioOutput> create(AudioOutputKind requested, int rate, RenderFn render,
-                                               void* context);
+    // Any thread but the output's own, after a start was queued: an output
+    // that can rewrite audio it queued but did not play yet lets startEarly
+    // mix the new stream in there at once, so that a press need not wait
+    // behind the queue; the others leave the start to their next call.
+    virtual void startSoon(StartEarlyFn startEarly, void* context)
+    {
+        (void)startEarly;
+        (void)context;
+    }
+
+    // Frames the output asks for per call, and frames it keeps queued ahead
+    // of the listener (0 when it has no device). For the watchdog and the
+    // late-call count.
+    virtual std::size_t periodFrames() const { return 0; }
+    virtual std::size_t bufferFrames() const { return 0; }
 };
+
+// An output on a sound device: it keeps the figures it was opened with, and
+// its own thread raises a flag when the device gives up.
+class DeviceOutput : public AudioOutput {
+public:
+    AudioOutputKind kind() const override { return AudioOutputKind::Automatic; }
+    bool failed(std::string* detail) const override
+    {
+        if (!m_failed.load(std::memory_order_acquire))
+            return false;
+        if (detail)
+            detail->clear();
+        return true;
+    }
+    std::size_t periodFrames() const override { return m_periodFrames; }
+    std::size_t bufferFrames() const override { return m_bufferFrames; }
+
+protected:
+    // Any thread, the device's own included.
+    void markFailed() { m_failed.store(true, std::memory_order_release); }
+
+    std::size_t m_periodFrames = 0;
+    std::size_t m_bufferFrames = 0;
+
+private:
+    std::atomic<bool> m_failed{false};
+};
+
+// What the engine asks an output factory for.
+struct OutputRequest {
+    AudioOutputKind kind = AudioOutputKind::Automatic;
+    int rate = 44100;
+    OutputChoice choice;
+};
+
+// Opens and starts an output, or says why it could not (filling problem).
+// Called on the engine's owner thread first, then on its watchdog thread,
+// never on two threads at once. Tests hand in their own.
+using OutputFactory = std::function<std::unique_ptr<AudioOutput>(
+    const OutputRequest& request, AudioOutput::RenderFn render, void* context, OutputProblem& problem)>;
 
 }  // namespace tafelton

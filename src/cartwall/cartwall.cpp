@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace tafelton {
@@ -13,20 +14,58 @@ std::string enginePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-CartWall::CartWall(AudioOutputKind output, QObject* parent)
-    : QObject(parent), m_engine(std::make_unique<AudioEngine>())
+CartWall::CartWall(AudioOutputKind output, QObject* parent) : QObject(parent)
 {
-    // A failed start is not reported: every later open fails and the slots show it.
-    m_engine->init(44100, kSlotCount, output);
+    AudioEngine::Options options;
+    options.output = output;
+    init(options);
+}
+
+CartWall::CartWall(const AudioEngine::Options& output, QObject* parent) : QObject(parent)
+{
+    init(output);
+}
+
+void CartWall::init(const AudioEngine::Options& output)
+{
     for (int n = 1; n <= kSlotCount; ++n) {
         m_captions[index(n)] = emptyCaption(n);
         m_colorsShown[index(n)] = m_colors.empty;
     }
+    m_engine = std::make_unique<AudioEngine>();
+    // Runs on the engine's watchdog thread: only hands the news over.
+    m_engine->setOutputListener(
+        [this] { QMetaObject::invokeMethod(this, [this] { outputChanged(); }, Qt::QueuedConnection); });
+    // Without an output every open fails, so every press shows the failure
+    // caption; the window tells the user why through outputProblem().
+    m_engine->init(44100, kSlotCount, output);
 }
 
 CartWall::~CartWall()
 {
+    m_engine->setOutputListener(nullptr);
     stopAll();
+}
+
+QString CartWall::outputReason() const
+{
+    return QString::fromLocal8Bit(m_engine->outputProblem().detail);
+}
+
+// GUI thread, after the engine said its output changed: a slot whose stream
+// went with a lost output ends as if it had never opened.
+void CartWall::outputChanged()
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const StreamHandle h = m_streams[index(n)];
+        if (h == 0 || !m_engine->isLost(h))
+            continue;
+        stopStream(n);
+        m_colorsShown[index(n)] = m_colors.played;
+        m_captions[index(n)] = failureCaption(m_slots[n], m_failureText);
+        emit slotChanged(n);
+    }
+    emit outputStateChanged();
 }
 
 std::size_t CartWall::index(int slot) const
@@ -44,6 +83,17 @@ void CartWall::setColor(int slot, StoredColor color)
 {
     m_colorsShown.at(index(slot)) = color;
     emit slotChanged(slot);
+}
+
+void CartWall::changeColors(const StateColors& colors)
+{
+    const StateColors old = m_colors;
+    m_colors = colors;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const StoredColor now = recoloured(color(n), old, colors);
+        if (now != color(n))
+            setColor(n, now);
+    }
 }
 
 void CartWall::ResetCart()
@@ -114,6 +164,9 @@ bool CartWall::assignFile(int slot, const QString& path)
 {
     if (isPlaying(slot))
         return false;
+    // Opening and counting a long file takes a moment: the user is shown it.
+    emit measuring(true);
+    const auto measured = qScopeGuard([this] { emit measuring(false); });
     // Open first: a file that cannot be played leaves the slot as it was.
     StreamHandle& entry = m_streams.at(index(slot));
     entry = m_engine->open(enginePath(path));
@@ -136,6 +189,7 @@ bool CartWall::assignFile(int slot, const QString& path)
 
 void CartWall::press(int slot, bool autostop, const QString& failureText)
 {
+    m_failureText = failureText;
     if (isPlaying(slot)) {
         if (autostop)
             return;  // every clip plays to its end
@@ -170,7 +224,13 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
                 this, [this, stream, n] { StopAfterPlay(n, stream); }, Qt::QueuedConnection);
         },
         slot);
-    m_engine->play(slot - 1, token);
+    if (!m_engine->play(slot - 1, token)) {
+        // The output went away, or the start could not be queued: as loud
+        // as a file that would not open.
+        stopStream(slot);
+        setCaption(slot, failureCaption(item, failureText));
+        return;
+    }
     setColor(slot, m_colors.playing);
 }
 
@@ -198,8 +258,13 @@ void CartWall::TimerSlowTimer()
         const StreamHandle h = m_streams[index(n)];
         if (h == 0)
             continue;
-        // A position reported past the end must not show a negative time.
-        const std::int32_t remaining = std::max(0, m_engine->lengthMs(h) - m_engine->positionMs(h));
+        // The tick runs on the GUI thread and must never wait for a length
+        // count (half a second for an hour of VBR MP3): until the count is
+        // in, the length measured at assignment stands in. A position
+        // reported past the end must not show a negative time.
+        const int known = m_engine->knownLengthMs(h);
+        const int length = known >= 0 ? known : m_slots[n].LengthMs;
+        const std::int32_t remaining = std::max(0, length - m_engine->positionMs(h));
         setCaption(n, playingCaption(m_slots[n], remaining));
     }
 }

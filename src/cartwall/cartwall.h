@@ -23,7 +23,22 @@ class CartWall : public QObject {
 
 public:
     explicit CartWall(AudioOutputKind output = AudioOutputKind::Automatic, QObject* parent = nullptr);
+    explicit CartWall(const AudioEngine::Options& output, QObject* parent = nullptr);
     ~CartWall() override;
+
+    // Whether sound reaches an output now, and why not. A change is
+    // announced by outputStateChanged(), after every slot that was playing
+    // on a lost output has been ended with the failure caption.
+    bool outputAvailable() const { return m_engine->outputAvailable(); }
+    OutputProblem outputProblem() const { return m_engine->outputProblem(); }
+    // The sound system's own words for the problem; empty when it gave none.
+    QString outputReason() const;
+    // Moves playback to another device or latency; the outcome arrives as
+    // outputStateChanged().
+    void applyOutputChoice(const OutputChoice& choice) { m_engine->chooseOutput(choice); }
+    // The text the failure caption carries when the output is lost while
+    // slots play; press() sets it too. The window sets it on a language change.
+    void setFailureText(const QString& text) { m_failureText = text; }
 
     AudioEngine& engine() { return *m_engine; }
     SlotTable& items() { return m_slots; }
@@ -42,6 +57,9 @@ public:
     const StateColors& colors() const { return m_colors; }
     // Changes the four state colours without repainting any slot.
     void setColors(const StateColors& colors) { m_colors = colors; }
+    // New state colours chosen by the user: every slot, a playing one too,
+    // is recoloured by the colour it shows now (see recoloured()).
+    void changeColors(const StateColors& colors);
 
     // Empties all 30 slots; open streams are the caller's business.
     void ResetCart();
@@ -71,7 +89,8 @@ public:
     // End of a stream that finished by itself; a token that is no longer the
     // slot's stream is a late notice and is ignored.
     void StopAfterPlay(int slot, StreamHandle token);
-    // Rewrites the captions of playing slots with their remaining time.
+    // Rewrites the captions of playing slots with their remaining time;
+    // never waits for the engine.
     void TimerSlowTimer();
     // Every running stream ends after its current pass.
     void endLoopsAfterPass();
@@ -80,8 +99,14 @@ public:
 
 signals:
     void slotChanged(int slot);
+    // A chosen file is being measured (true), or no longer (false): the
+    // window shows that it is busy.
+    void measuring(bool busy);
+    void outputStateChanged();
 
 private:
+    void init(const AudioEngine::Options& output);
+    void outputChanged();
     void emptySlot(int slot);
     void startStream(int slot, bool autostop, const QString& failureText);
     void stopStream(int slot);
@@ -93,6 +118,7 @@ private:
     std::array<QString, kSlotCount> m_captions;
     std::array<StoredColor, kSlotCount> m_colorsShown{};
     StateColors m_colors;
+    QString m_failureText;
 };
 
 // Native file name of a path as the engine takes it.

@@ -106,19 +106,26 @@ void CartDocument::SaveCartDialog()
         return;
     const QString path = completeCartPath(entered);
     m_saveDialogFile = path;
-    // The dialog asked about the name as entered; a completed name that
-    // exists gets its own question.
-    if (path != entered && QFileInfo::exists(path)) {
-        // The save dialog's own question, in the toolkit's words.
-        const QString question =
-            QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-                .arg(fileNamePart(path));
-        if (!m_dialogs.confirm(m_dialogParent, question))
-            return;
-    }
+    // Asked here rather than by the dialog, once the name is complete: a
+    // show's cart is never replaced unasked, nor asked about twice. A folder
+    // is not replaced; writing to it fails with its own message.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isDir() && !m_dialogs.confirm(m_dialogParent, replaceQuestion(path)))
+        return;
     SaveCart(path);
     setCurrentCartFile(path);
     setModified(false);
+}
+
+QString CartDocument::replaceQuestion(const QString& path) const
+{
+    // A language file from before the question had its line: the toolkit's
+    // words, never an empty box.
+    const QString question = !m_lines[58].isEmpty()
+                                 ? m_lines[58]
+                                 : QCoreApplication::translate("QFileDialog",
+                                                               "%1 already exists.\nDo you want to replace it?");
+    return question.arg(fileNamePart(path));
 }
 
 void CartDocument::SaveCart(const QString& path)
@@ -143,7 +150,7 @@ void CartDocument::loadCommandLineCart(const QString& argument)
     // a later Save writes to it.
     const QString path = QFileInfo(argument).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
-        m_dialogs.information(m_dialogParent, m_lines[20]);
+        m_dialogs.information(m_dialogParent, missingCartMessage(m_lines[20], path));
         return;
     }
     LoadCart(path);

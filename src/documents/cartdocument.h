@@ -55,8 +55,9 @@ public:
 
     // The open dialog, then openCartFile with the chosen cart.
     void LoadCartDialog();
-    // The save dialog; ".cart" is added unless the name ends in it, and a
-    // completed name that exists is asked about before it is replaced.
+    // The save dialog; ".cart" is added unless the name ends in it, and an
+    // existing file of that name is asked about (line 58) before it is
+    // replaced.
     void SaveCartDialog();
     // Stops every slot, empties the wall and reads the cart into it; the
     // cart becomes the current, unchanged file. What Open does once a file
@@ -67,7 +68,8 @@ public:
     // Writes the wall to a cart file; an empty path runs Save as.
     void SaveCart(const QString& path);
     // The cart named on the command line at start-up; a name of a file that
-    // does not exist gets line 20. The unsaved-changes state stays clear.
+    // does not exist gets line 20 with the path. The unsaved-changes state
+    // stays clear.
     void loadCommandLineCart(const QString& argument);
 
     // True when nothing unsaved would be lost, or the user said OK to
@@ -83,6 +85,7 @@ signals:
 private:
     void setModified(bool modified);
     void setCurrentCartFile(const QString& path);
+    QString replaceQuestion(const QString& path) const;
 
     CartWall& m_wall;
     const LanguageLines& m_lines;

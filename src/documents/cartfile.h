@@ -10,6 +10,9 @@ namespace tafelton {
 // The cart file: for each slot whose Assigned is 1, in ascending order, five
 // lines: slot number, title, file path, length in ms, loop code ("0" when the
 // slot loops, "1" when it does not). No header, no count, no end marker.
+// Texts are written as UTF-8 and read by the rule of every text file here
+// (UTF-8 where valid, else Windows-1252), so carts made on Windows keep
+// their titles.
 
 // What SaveCart writes, through writeFileAtomically: the file is replaced as
 // a whole or not at all (but see there for a read-only folder); on any

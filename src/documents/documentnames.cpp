@@ -15,4 +15,9 @@ QString fileNamePart(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString missingCartMessage(const QString& missingCartText, const QString& path)
+{
+    return missingCartText + QLatin1Char('\n') + path;
+}
+
 }  // namespace tafelton

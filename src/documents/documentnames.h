@@ -12,4 +12,8 @@ QString completeCartPath(const QString& path);
 // path when it has none.
 QString fileNamePart(const QString& path);
 
+// The message for a cart file that is not there: the missing-cart text
+// (line 20), then the path on a line of its own, so the user knows which.
+QString missingCartMessage(const QString& missingCartText, const QString& path);
+
 }  // namespace tafelton

@@ -3,6 +3,7 @@
 #include "app/errors.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace tafelton {
@@ -74,9 +75,18 @@ NumberStatus parseInteger(const QByteArray& token, std::int32_t& value)
 
 }  // namespace
 
-QString decodeUtf8(const QByteArray& bytes)
+QString decodeUtf8OrWindows1252(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows1252("Windows-1252", QStringDecoder::Flag::Stateless);
+    // A Qt built without ICU knows no Windows-1252; Latin-1 still keeps every
+    // byte apart, so the text survives a save.
+    if (!windows1252.isValid())
+        return QString::fromLatin1(bytes);
+    return windows1252.decode(bytes);
 }
 
 TextReader::TextReader(const QString& path, TextDecoder decode) : m_path(path), m_decode(std::move(decode))

@@ -7,14 +7,15 @@
 
 namespace tafelton {
 
-// Turns the bytes of one text field into a QString. Text files are 8-bit and
-// the 8-bit encoding on Linux is UTF-8, so that is the default; a file kind
-// that needs another encoding, or a fallback, passes its own.
+// Turns the bytes of one text field into a QString; a file kind with a rule
+// of its own passes it.
 using TextDecoder = std::function<QString(const QByteArray&)>;
 
-// QString::fromUtf8. Invalid sequences become U+FFFD, so a field holding them
-// does not survive a read and a write byte for byte.
-QString decodeUtf8(const QByteArray& bytes);
+// The rule of every text file the program reads: a field that is valid UTF-8
+// is read as such, any other as Windows-1252, the code page that files
+// written on Windows hold. Decided field by field, so a file that mixes both
+// (an old cart with titles added here) loses nothing.
+QString decodeUtf8OrWindows1252(const QByteArray& bytes);
 
 // Reads the text files the program shares its rules with (cart files,
 // favourites, language files): one value per line, read field by field.
@@ -26,7 +27,7 @@ QString decodeUtf8(const QByteArray& bytes);
 class TextReader {
 public:
     // Throws tafelton::Error naming the file when it cannot be opened or read.
-    explicit TextReader(const QString& path, TextDecoder decode = decodeUtf8);
+    explicit TextReader(const QString& path, TextDecoder decode = decodeUtf8OrWindows1252);
 
     const QString& path() const { return m_path; }
 

@@ -2,7 +2,6 @@
 
 #include "i18n/languagelines.h"
 
-#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -21,10 +20,6 @@ std::vector<TSprachenElement> readLanguageCatalogue(const QString& path);
 // Reads up to 100 lines of a language file into lines 1..n; lines above n
 // keep what they held. Throws Error when the file cannot be read.
 void readLanguageFile(const QString& path, LanguageLines& lines);
-
-// Text as UTF-8 when it is valid UTF-8, else as Windows-1252, so that files
-// written for the Windows code page still read.
-QString decodeUtf8OrWindows1252(const QByteArray& bytes);
 
 // The first two letters, lower-cased, of the system's language (LC_ALL,
 // LC_MESSAGES, LANG, as the locale reports them); "C" and "POSIX" read "en".

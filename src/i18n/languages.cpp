@@ -65,13 +65,13 @@ bool Languages::chooseAtStart()
         m_settings.CloseKey();
     }
     if (loadlanguage(m_current)) {
-        setlanguage();
+        apply(m_current);
         return true;
     }
     // The stored choice is left alone: it is tried again at the next start.
     m_current = QStringLiteral("en");
     if (loadlanguage(m_current)) {
-        setlanguage();
+        apply(m_current);
         inform(QStringLiteral("Could not load configured language. Using ENGLISH instead."));
         return true;
     }
@@ -112,6 +112,13 @@ void Languages::setlanguage()
     emit languageApplied();
 }
 
+void Languages::apply(const QString& id)
+{
+    // The toolkit's texts first, so that nothing shows a mix for a moment.
+    m_toolkit.use(id);
+    setlanguage();
+}
+
 void Languages::OnLangClick(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
@@ -122,7 +129,7 @@ void Languages::OnLangClick(int index)
         return;
     }
     tick(index);
-    setlanguage();
+    apply(entry.LanguageId);
     storeString(m_settings, kLanguageChoice, entry.LanguageId);
     m_current = entry.LanguageId;
 }

@@ -2,6 +2,7 @@
 
 #include "i18n/languagefiles.h"
 #include "i18n/languagelines.h"
+#include "i18n/toolkittranslation.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +18,8 @@ class SettingsStore;
 // The interface languages: the catalogue of installed languages, the one in
 // use and its lines, the start-up choice with its fallback to English, and
 // switching while the program runs. Messages go through the dialog service;
-// the choice is kept as "sprachid" in the settings store. GUI thread only.
+// the choice is kept as "sprachid" in the settings store. The toolkit's own
+// texts follow the language in use. GUI thread only.
 class Languages : public QObject {
     Q_OBJECT
 
@@ -67,6 +69,7 @@ signals:
 private:
     bool readCatalogue();
     bool chooseAtStart();
+    void apply(const QString& id);
     int itemOf(const QString& id) const;
     void tick(int item);
     void inform(const QString& text);
@@ -80,6 +83,7 @@ private:
     std::vector<TSprachenElement> m_list;
     QString m_current;
     int m_ticked = -1;
+    ToolkitTranslation m_toolkit;
 };
 
 }  // namespace tafelton

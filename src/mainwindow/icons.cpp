@@ -8,8 +8,10 @@ namespace tafelton {
 
 namespace {
 
-const char* const kThemeNames[] = {"document-new", "document-open", "document-save",
-                                   "edit-delete",  "bookmark-new",  "document-save-as"};
+const char* const kThemeNames[] = {"document-new", "document-open", "document-save", "edit-delete",
+                                   "bookmark-new", "document-save-as", "go-up", "go-down",
+                                   "list-remove", "list-add"};
+constexpr int kPictureCount = sizeof(kThemeNames) / sizeof(kThemeNames[0]);
 
 void drawPage(QPainter& p)
 {
@@ -32,12 +34,42 @@ void drawDisk(QPainter& p)
     p.drawRect(4, 2, 8, 5);
 }
 
+// A green arrow; pointing up, or down when flipped.
+void drawArrow(QPainter& p, bool down)
+{
+    if (down) {
+        p.translate(0, 16);
+        p.scale(1, -1);
+    }
+    const QPointF arrow[] = {{8, 1}, {15, 8}, {11, 8}, {11, 15}, {5, 15}, {5, 8}, {1, 8}};
+    p.setBrush(QColor(0x2e, 0x9a, 0x3a));
+    p.drawPolygon(arrow, 7);
+}
+
+// A disc with a white cross (turned: a plus).
+void drawDisc(QPainter& p, const QColor& colour, bool plus)
+{
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    if (plus) {
+        p.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
+        p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+    } else {
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    }
+}
+
 QPixmap drawn(int index)
 {
-    QPixmap pixmap(16, 16);
+    // Drawn on a 16-unit square; the editor's picture buttons are twice that.
+    const int size = index >= kPictureMoveUp ? 32 : 16;
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
     p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
     switch (index) {
     case 0:
@@ -73,6 +105,16 @@ QPixmap drawn(int index)
         p.setPen(QPen(QColor(0x20, 0x90, 0x20), 2));
         p.drawLine(9, 14, 15, 8);
         break;
+    case kPictureMoveUp:
+    case kPictureMoveDown:
+        drawArrow(p, index == kPictureMoveDown);
+        break;
+    case kPictureRemove:
+        drawDisc(p, QColor(0xc8, 0x28, 0x28), false);
+        break;
+    case kPictureAdd:
+        drawDisc(p, QColor(0x2e, 0x9a, 0x3a), true);
+        break;
     default:
         break;
     }
@@ -83,7 +125,7 @@ QPixmap drawn(int index)
 
 QIcon pictureIcon(int index)
 {
-    if (index < 0 || index > 5)
+    if (index < 0 || index >= kPictureCount)
         return {};
     return QIcon::fromTheme(QString::fromLatin1(kThemeNames[index]), QIcon(drawn(index)));
 }

@@ -2,7 +2,9 @@
 
 #include "app/application.h"
 #include "app/dialogservice.h"
+#include "app/documentservice.h"
 #include "favourites/favoritenedit.h"
+#include "favourites/favouritescontrols.h"
 #include "favourites/newcartform.h"
 #include "i18n/menutext.h"
 #include "mainwindow/gridlayout.h"
@@ -14,9 +16,14 @@
 #include "settings/storedsettings.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 #include <QTimer>
 
 namespace tafelton {
@@ -25,7 +32,10 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
     : QMainWindow(parent), m_wall(output), m_settings(configRoot), m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
-      m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches)
+      m_favourites(m_document, m_languages.lines(), dialogs(), this),
+      m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches),
+      m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
+      m_manual(m_languages, documentService(), dialogs(), this)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -40,6 +50,8 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate()
 {
     m_menus = buildMainMenus(*this, m_client);
+    m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavoritenCombo,
+                                                  m_menus.MenuFavoriten, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     createGrid();
@@ -60,18 +72,21 @@ void TMainForm::FormCreate()
     TimerSlow->setInterval(1000);
     connect(TimerSlow, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
     TimerSlow->start();
-    resize(708, 578);
+    // Without a frame yet; the first show gives the frame this size.
+    resize(kInitialOuterSize);
 }
 
 void TMainForm::connectSubsystems()
 {
     connect(&m_wall, &CartWall::slotChanged, this, &TMainForm::showSlot);
+    connect(&m_wall, &CartWall::measuring, this, &TMainForm::showBusy);
     connect(&m_document, &CartDocument::modifiedChanged, this, &TMainForm::showModified);
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_switches, &SettingsSwitches::autostopChanged, m_menus.MenuAutostop, &QAction::setChecked);
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
     connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::showAlwaysOnTop);
+    connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, this, &TMainForm::showButtonFont);
     connect(&m_languages, &Languages::catalogueRead, this, &TMainForm::createLanguageItems);
     connect(&m_languages, &Languages::tickChanged, this, &TMainForm::tickLanguageItem);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
@@ -96,8 +111,16 @@ void TMainForm::connectMenus()
     connect(m.MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
     connect(m.MenuSaveAs, &QAction::triggered, this, &TMainForm::LblSaveClick);
     connect(m.MenuQuit, &QAction::triggered, this, &TMainForm::MenuQuitClick);
+    connect(m.ToolButton7, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
+    connect(m.MenuBelegungAdd, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
+    connect(m.ToolButton8, &QAction::triggered, this, &TMainForm::DelFavoritClick);
+    connect(m.MenuBelegungEdit, &QAction::triggered, this, &TMainForm::MenuBelegungEditClick);
     connect(m.MenuAutostop, &QAction::triggered, this, &TMainForm::LblAutostopClick);
     connect(m.MenuVordergrund, &QAction::triggered, this, &TMainForm::MenuVordergrundClick);
+    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
+    connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
+    connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
+    connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
 }
 
 void TMainForm::createGrid()
@@ -108,11 +131,12 @@ void TMainForm::createGrid()
         const int column = (n - 1) / 10;
         const int row = (n - 1) % 10;
         button->setGeometry(8 + 232 * column, 40 + 40 * row, 225, 33);
+        // Built in: slot 1 differs from the others until a font is chosen.
         QFont font(n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
-        font.setPixelSize(16);
+        font.setPointSize(12);
         button->setFont(font);
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, toQColor(m_baseFont.color));
+        palette.setColor(QPalette::ButtonText, toQColor(ButtonFont{}.color));
         button->setPalette(palette);
         connect(button, &SlotButton::slotClicked, this, &TMainForm::OnButton);
         connect(button, &SlotButton::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
@@ -130,12 +154,20 @@ void TMainForm::createDialogs()
     FavoritenEdit = new TFavoritenEdit(this);
     buttoncolorchooser = new Tbuttoncolorchooser(this);
     m_contextMenu->setRenameForm(RenameForm);
+    m_favouritesControls->setForms(newcartform, FavoritenEdit);
+    connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
 bool TMainForm::FormShow(const QStringList& arguments)
 {
     if (!m_languages.start())
         return false;
+    // A damaged font setting is reported; the wall still comes up, with the
+    // built-in font, and the rest of the start goes on.
+    runGuarded([this] { m_buttonFont.readAtStart(); });
+    // A favourites file that cannot be read ends the sequence here (the
+    // error reaches the application-wide handler): the wall stays as created.
+    m_favourites.loadAtStart();
     m_wall.ResetCart();
     m_document.loadCommandLineCart(arguments.value(0));
     return true;
@@ -155,15 +187,30 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormClose()
 {
     m_wall.stopAll();
+    m_favourites.release();
     m_languages.release();
+}
+
+void TMainForm::NeuFavoritClick()
+{
+    m_favouritesControls->NeuFavoritClick();
+}
+
+void TMainForm::MenuBelegungEditClick()
+{
+    m_favouritesControls->MenuBelegungEditClick();
 }
 
 void TMainForm::createLanguageItems()
 {
     const std::vector<TSprachenElement>& list = m_languages.LanguageList();
+    // A choice of one: the menu shows radio items.
+    auto* group = new QActionGroup(m_menus.Sprache1);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (std::size_t k = 0; k < list.size(); ++k) {
         QAction* item = m_menus.Sprache1->addAction(literalMenuText(list[k].MenuCaption));
         item->setCheckable(true);
+        group->addAction(item);
         connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.OnLangClick(static_cast<int>(k)); });
         m_languageItems.push_back(item);
     }
@@ -182,9 +229,50 @@ QSize TMainForm::outerSize() const
     return frame.isValid() && frame.width() >= width() ? frame : size();
 }
 
+void TMainForm::setVisible(bool visible)
+{
+    // Placed before the native window exists: a position given then is the
+    // frame's, which a window manager keeps when it frames the window.
+    if (visible && !m_shown) {
+        m_shown = true;
+        applyFit(m_placement.start(screen()->availableGeometry(), frameMargins()));
+    }
+    QMainWindow::setVisible(visible);
+}
+
+QMargins TMainForm::frameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TMainForm::applyFit(const FirstPlacement::Fit& fit)
+{
+    resize(fit.clientSize);
+    move(fit.framePosition);  // a window's position is its frame's
+}
+
+void TMainForm::fitToKnownFrame()
+{
+    if (const auto fit = m_placement.frameKnown(size(), frameMargins()))
+        applyFit(*fit);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitToKnownFrame();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    fitToKnownFrame();
+}
+
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    fitToKnownFrame();
     FormResize();
 }
 
@@ -199,7 +287,7 @@ void TMainForm::FormResize()
     }
     if (m_menus.CoolBar1)
         m_menus.CoolBar1->setGeometry(0, 0, m_client->width(), 33);
-    const GridLayout layout = computeGridLayout(outer, m_baseFont.size);
+    const GridLayout layout = computeGridLayout(outer, m_buttonFont.base().size);
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotButton* button = slotButton(n);
         button->setGeometry(layout.buttons[static_cast<std::size_t>(n - 1)]);
@@ -217,11 +305,57 @@ void TMainForm::showSlot(int slot)
     button->setFillColor(toQColor(m_wall.color(slot)));
 }
 
+void TMainForm::showBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void TMainForm::showModified(bool modified)
 {
     // Save is offered only when there is something to save.
     m_menus.SaveButton->setEnabled(modified);
     m_menus.MenuSave->setEnabled(modified);
+}
+
+void TMainForm::showButtonFont(const ButtonFont& font)
+{
+    const int shown = scaledFontSize(outerSize(), font.size);
+    for (int n = 1; n <= kSlotCount; ++n) {
+        SlotButton* button = slotButton(n);
+        QFont face = button->font();
+        face.setFamily(font.name);
+        if (shown > 0)
+            face.setPointSize(shown);
+        button->setFont(face);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, toQColor(font.color));
+        button->setPalette(palette);
+    }
+}
+
+void TMainForm::ButtonFarbe1Click()
+{
+    if (!buttoncolorchooser)
+        return;
+    const LanguageLines& lines = languageLines();
+    const SlotButton* first = slotButton(1);
+    buttoncolorchooser->setSamples(m_wall.colors(), first->font(), first->palette().color(QPalette::ButtonText),
+                                   {lines[52], lines[53], lines[54], lines[55]});
+    if (dialogs().exec(buttoncolorchooser) != QDialog::Accepted)
+        return;
+    m_wall.changeColors(buttoncolorchooser->colors());
+    writeStateColors(m_settings, m_wall.colors());
+}
+
+void TMainForm::LblAboutClick()
+{
+    if (!AboutBox)
+        return;
+    AboutBox->setManualLanguage(m_languages.CurrentLanguage());
+    dialogs().exec(AboutBox);
 }
 
 void TMainForm::LblAutostopClick()
@@ -244,14 +378,20 @@ void TMainForm::ChangeOnTop(bool flag)
 {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == flag)
         return;
-    // Changing a window flag re-creates the native window: keep where and
-    // how large it is, and show it again if it was shown.
-    const QRect geometry = this->geometry();
-    const bool visible = isVisible();
+    if (!isVisible()) {
+        // Before the first show there is no place to keep: fixing one here
+        // would pin the window to the screen's corner.
+        setWindowFlag(Qt::WindowStaysOnTopHint, flag);
+        return;
+    }
+    // Changing a window flag hides the window: keep where its frame is and
+    // how large it is, and show it again.
+    const QPoint framePosition = pos();
+    const QSize clientSize = size();
     setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-    setGeometry(geometry);
-    if (visible)
-        show();
+    resize(clientSize);
+    move(framePosition);
+    show();
 }
 
 }  // namespace tafelton

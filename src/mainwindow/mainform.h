@@ -3,10 +3,13 @@
 #include "cartwall/cartwall.h"
 #include "documents/cartdocument.h"
 #include "documents/opendialog.h"
+#include "favourites/favourites.h"
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotpresses.h"
-#include "settings/buttonfont.h"
+#include "mainwindow/windowplacement.h"
+#include "settings/buttonfontchoice.h"
+#include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
 
@@ -20,6 +23,7 @@ class QTimer;
 
 namespace tafelton {
 
+class FavouritesControls;
 class SlotButton;
 class SlotContextMenu;
 class Tnewcartform;
@@ -44,6 +48,9 @@ public:
 
     // The five dialogs, created once after the main window, in this order.
     void createDialogs();
+    // Shown for the first time: centred on its screen, with the frame at its
+    // designed outer size.
+    void setVisible(bool visible) override;
     // The start-up sequence, run once before the window is first shown.
     // False when it ended in an exit: the window is then to be closed.
     bool FormShow(const QStringList& arguments = {});
@@ -51,12 +58,14 @@ public:
     // The subsystems behind the window.
     CartWall& wall() { return m_wall; }
     CartDocument& document() { return m_document; }
+    Favourites& favourites() { return m_favourites; }
     Languages& languages() { return m_languages; }
     LanguageLines& languageLines() { return m_languages.lines(); }
     SettingsStore& settings() { return m_settings; }
     SettingsSwitches& switches() { return m_switches; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
-    const ButtonFont& baseFont() const { return m_baseFont; }
+    ButtonFontChoice& buttonFont() { return m_buttonFont; }
+    const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
     // The folder that holds "lang" and "docs": the executable's own.
@@ -82,12 +91,28 @@ public slots:
     void MenuSaveClick() { m_document.save(); }
     void LblSaveClick() { m_document.saveAs(); }
     void MenuQuitClick() { close(); }
+    // Favourites (favourites/favourites.h): a choice in the drop-down list or
+    // the menu, add (tool button, menu item), delete (tool button), manage.
+    void FavoritenComboChange(int index) { m_favourites.FavoritenComboChange(index); }
+    void OnFavClick(int index) { m_favourites.OnFavClick(index); }
+    void NeuFavoritClick();
+    void DelFavoritClick() { m_favourites.DelFavoritClick(); }
+    void MenuBelegungEditClick();
+    // The button font and the state colours of the Options menu.
+    void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
+    void ButtonFarbe1Click();
+    // The "?" menu: the manual of the language in use (also F1), and the
+    // About box, whose buttons open the same manual.
+    void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
+    void LblAboutClick();
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -100,8 +125,13 @@ private:
     void tickLanguageItem(int item);
     void showSlot(int slot);
     void showModified(bool modified);
+    void showBusy(bool busy);
     void showAlwaysOnTop(bool on);
+    void showButtonFont(const ButtonFont& font);
     QSize outerSize() const;
+    QMargins frameMargins() const;
+    void applyFit(const FirstPlacement::Fit& fit);
+    void fitToKnownFrame();
 
     CartWall m_wall;
     SettingsStore m_settings;
@@ -109,9 +139,12 @@ private:
     Languages m_languages;
     OpenDialog m_openDialog;
     CartDocument m_document;
+    Favourites m_favourites;
     SlotPresses m_presses;
-    ButtonFont m_baseFont;
+    ButtonFontChoice m_buttonFont;
+    Manual m_manual;
     SlotContextMenu* m_contextMenu = nullptr;
+    FavouritesControls* m_favouritesControls = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
@@ -119,6 +152,8 @@ private:
     // Slot button n is entry n-1.
     std::array<SlotButton*, kSlotCount> SlotLabels{};
     QTimer* TimerSlow = nullptr;
+    bool m_shown = false;
+    FirstPlacement m_placement;
 
     // The five dialogs.
     Tnewcartform* newcartform = nullptr;

@@ -30,7 +30,7 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.MenuSave = addMenuItem(m.MenuDatei, "MenuSave", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
     m.MenuSaveAs = addMenuItem(m.MenuDatei, "MenuSaveAs", QStringLiteral("Speichern unter..."), 5);
     m.MenuDatei->addSeparator();
-    m.MenuQuit = addMenuItem(m.MenuDatei, "MenuQuit", QStringLiteral("Ende"));
+    m.MenuQuit = addMenuItem(m.MenuDatei, "MenuQuit", QStringLiteral("Ende"), -1, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m.MenuFavoriten = menu("MenuFavoriten", QStringLiteral("Favoriten"));
     m.MenuBelegungAdd = addMenuItem(m.MenuFavoriten, "MenuBelegungAdd", QStringLiteral("Belegung hinzufügen"), 4, QKeySequence(Qt::CTRL | Qt::Key_B));

@@ -1,7 +1,6 @@
 #include "mainwindow/renameform.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,14 +8,9 @@
 namespace tafelton {
 
 TRenameForm::TRenameForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : ProgramDialog(parent, QSize(483, 150))
 {
     setObjectName(QStringLiteral("TRenameForm"));
-    setModal(true);
-    setFixedSize(483, 150);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(8, 8, 465, 89);
@@ -68,15 +62,6 @@ void TRenameForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     NewName->setFocus();
     NewName->selectAll();
-}
-
-void TRenameForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace tafelton

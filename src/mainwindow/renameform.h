@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/programdialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -9,9 +9,8 @@ class QPushButton;
 
 namespace tafelton {
 
-// Asks for a slot's new title. Enter is OK; the close box is Cancel; Escape
-// does nothing, so a stray key never throws a typed name away.
-class TRenameForm : public QDialog {
+// Asks for a slot's new title.
+class TRenameForm : public ProgramDialog {
     Q_OBJECT
 public:
     explicit TRenameForm(QWidget* parent = nullptr);
@@ -23,7 +22,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QGroupBox* GroupBox1 = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace tafelton {
 
@@ -13,12 +15,6 @@ QString displayText(const QString& caption)
     return text;
 }
 }  // namespace
-
-QColor toQColor(StoredColor color)
-{
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
-}
 
 SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_slot(slot)
 {
@@ -60,6 +56,15 @@ void SlotButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     // drawText() with a plain string never interprets markup.
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextDontClip, displayText(m_caption));
+    // Slots never take the focus; a button that does (a sample in the
+    // colour chooser) shows it.
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(2, 2, -2, -2);
+        option.backgroundColor = m_fill;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 void SlotButton::contextMenuEvent(QContextMenuEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cartwall/statecolors.h"
+#include "app/qtcolor.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -39,8 +39,5 @@ private:
     QString m_caption;
     QColor m_fill;
 };
-
-// A stored colour (0x00BBGGRR) as the toolkit shows it.
-QColor toQColor(StoredColor color);
 
 }  // namespace tafelton

@@ -1,21 +1,43 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QPushButton;
 
 namespace tafelton {
 
-// Shows the program's name, version and terms. Its texts come from the
-// language table by the components' object names.
+// Shows the program's name, version, rights and terms, and offers the
+// manual. Name, version and rights keep their texts in every language; the
+// others come from the language table by the components' object names.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
+    // The language whose manual the two buttons open; set before each showing.
+    QString manualLanguage() const { return m_manualLanguage; }
+    void setManualLanguage(const QString& id) { m_manualLanguage = id; }
+
+signals:
+    // Either button: the manual of manualLanguage() is to be opened. The box
+    // stays open.
+    void manualRequested(const QString& languageId);
+
+public slots:
+    void Button1Click() { emit manualRequested(m_manualLanguage); }
+    void Button2Click() { emit manualRequested(m_manualLanguage); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QString m_manualLanguage;
+    QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;
+    QLabel* Version = nullptr;
+    QLabel* Rights = nullptr;
     QLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* Button1 = nullptr;  // readme

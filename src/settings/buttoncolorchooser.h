@@ -1,20 +1,49 @@
 #pragma once
 
-#include <QDialog>
+#include "cartwall/statecolors.h"
 
+#include <QDialog>
+#include <array>
+
+class QColor;
+class QFont;
 class QPushButton;
 
 namespace tafelton {
 
-// Chooses the four state colours.
+class SlotButton;
+
+// Chooses the four state colours on four sample buttons, empty, ready,
+// playing and played from the top, drawn as the slots are. Each sample asks
+// the colour dialog for its own colour; "Standard" puts the standard set on
+// all four. Nothing outside the dialog changes until its caller takes the
+// colours after OK.
 class Tbuttoncolorchooser : public QDialog {
     Q_OBJECT
 public:
     explicit Tbuttoncolorchooser(QWidget* parent = nullptr);
 
+    // Before each showing: the state colours in use, slot 1's font as shown
+    // with its text colour, and the state names (language lines 52 to 55).
+    void setSamples(const StateColors& colors, const QFont& font, const QColor& textColor,
+                    const std::array<QString, 4>& stateNames);
+    // The samples' colours.
+    StateColors colors() const { return m_colors; }
+
+public slots:
+    // Sample n (1 to 4) was clicked.
+    void LabelClick(int sample);
+    // "Standard".
+    void Button1Click();
+
 private:
+    void showColors();
+
+    StateColors m_colors;
+    std::array<SlotButton*, 4> m_samples{};
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+    QPushButton* Button1 = nullptr;
 };
 
 }  // namespace tafelton

@@ -1,8 +1,13 @@
 #include "settings/storedsettings.h"
 
+#include "app/errors.h"
+
 namespace tafelton {
 
 namespace {
+const QString kFontName = QStringLiteral("btnfontname");
+const QString kFontSize = QStringLiteral("btnfontsize");
+const QString kFontColor = QStringLiteral("btnfontcolor");
 const QString kColorNames[4] = {QStringLiteral("btncolor1"), QStringLiteral("btncolor2"),
                                 QStringLiteral("btncolor3"), QStringLiteral("btncolor4")};
 }
@@ -32,6 +37,48 @@ void writeStateColors(SettingsStore& store, const StateColors& colors)
     const StoredColor values[4] = {colors.empty, colors.ready, colors.playing, colors.played};
     for (int i = 0; i < 4; ++i)
         store.WriteInteger(kColorNames[i], static_cast<std::int32_t>(values[i]));
+    store.CloseKey();
+}
+
+std::optional<ButtonFont> readButtonFont(SettingsStore& store)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return std::nullopt;
+    // Each value is read when it exists, so that one of the wrong type is
+    // reported even when another is missing.
+    ButtonFont font;
+    bool all = true;
+    if (store.ValueExists(kFontName))
+        font.name = store.ReadString(kFontName);
+    else
+        all = false;
+    if (store.ValueExists(kFontSize)) {
+        font.size = store.ReadInteger(kFontSize);
+        if (font.size < 1 || font.size > kMaxButtonFontSize)
+            throw Error(QStringLiteral("The setting \"%1\" holds %2, which is no font size from 1 to %3.")
+                            .arg(kFontSize)
+                            .arg(font.size)
+                            .arg(kMaxButtonFontSize));
+    } else {
+        all = false;
+    }
+    if (store.ValueExists(kFontColor))
+        font.color = static_cast<StoredColor>(store.ReadInteger(kFontColor)) & 0xFFFFFF;
+    else
+        all = false;
+    store.CloseKey();
+    if (!all)
+        return std::nullopt;
+    return font;
+}
+
+void writeButtonFont(SettingsStore& store, const ButtonFont& font)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return;
+    store.WriteString(kFontName, font.name);
+    store.WriteInteger(kFontSize, font.size);
+    store.WriteInteger(kFontColor, static_cast<std::int32_t>(font.color));
     store.CloseKey();
 }
 

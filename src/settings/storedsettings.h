@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cartwall/statecolors.h"
+#include "settings/buttonfont.h"
 #include "settings/settingsstore.h"
 
 #include <QString>
@@ -17,6 +18,11 @@ namespace tafelton {
 // standard set (also when the key cannot be opened).
 StateColors readStateColors(SettingsStore& store);
 void writeStateColors(SettingsStore& store, const StateColors& colors);
+// The base button font: only when "btnfontname", "btnfontsize" and
+// "btnfontcolor" all exist; nullopt otherwise (also when the key cannot be
+// opened). A size outside 1..kMaxButtonFontSize throws Error.
+std::optional<ButtonFont> readButtonFont(SettingsStore& store);
+void writeButtonFont(SettingsStore& store, const ButtonFont& font);
 // An on/off switch: on only for the stored value 1; nullopt when the value is
 // absent or the key cannot be opened.
 std::optional<bool> readSwitch(SettingsStore& store, const QString& name);

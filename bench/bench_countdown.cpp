@@ -1,0 +1,113 @@
+// The once-a-second countdown while a long file's length is still being
+// counted: how long one tick holds the GUI thread, beside what waiting for
+// the count would cost, and how long assigning the file takes (the time the
+// busy cursor shows). Prints a table; not part of the test run.
+//
+//   bench_countdown [FILE]
+//
+// FILE: a long VBR MP3 without a Xing header, whose length must be counted.
+// Default: hour_vbr_noxing.mp3 in $TMPDIR/tafelton-bench, which bench_engine
+// makes (so does this program when it is missing; it takes a minute).
+
+#include "cartwall/cartwall.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace tafelton;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+fs::path defaultFile()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return fs::path(tmp && *tmp ? tmp : "/tmp") / "tafelton-bench" / "hour_vbr_noxing.mp3";
+}
+
+bool makeHour(const fs::path& target)
+{
+    fs::create_directories(target.parent_path());
+    std::printf("making %s ...\n", target.c_str());
+    std::fflush(stdout);
+    const std::string partial = target.string() + ".part";
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "\"aevalsrc=0.3*sin(2*PI*(300+250*sin(t/11))*t)*(0.6+0.4*sin(t/37))+0.08*(random(0)-0.5)*(1+sin(t/5))"
+        ":s=44100:d=3600\" -ac 2 -f wav - | lame --quiet -V 4 -t - '" + partial + "'";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    fs::rename(partial, target);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path file = argc > 1 ? fs::path(argv[1]) : defaultFile();
+    if (!fs::exists(file) && (argc > 1 || !makeHour(file))) {
+        std::fprintf(stderr, "no file %s\n", file.c_str());
+        return 1;
+    }
+    const QString path = QString::fromStdString(file.string());
+
+    CartWall wall(AudioOutputKind::Driven);
+    constexpr int kTrials = 10;
+    std::vector<double> assigns, ticks, waits;
+    int ticksWhileCounting = 0;
+    for (int i = 0; i < kTrials + 1; ++i) {
+        auto start = Clock::now();
+        if (!wall.assignFile(1, path)) {
+            std::fprintf(stderr, "cannot open %s\n", file.c_str());
+            return 1;
+        }
+        const double assigned = msSince(start);
+
+        wall.press(1, false, QStringLiteral("x"));  // opens the stream: its count starts
+        const StreamHandle stream = wall.stream(1);
+        const bool counting = wall.engine().knownLengthMs(stream) < 0;
+        start = Clock::now();
+        wall.TimerSlowTimer();
+        const double tick = msSince(start);
+        start = Clock::now();
+        wall.engine().lengthMs(stream);  // what a tick that asks for the length waits
+        const double wait = msSince(start);
+        wall.press(1, false, QStringLiteral("x"));  // stop
+
+        if (i == 0)
+            continue;  // the first run warms the page cache
+        assigns.push_back(assigned);
+        ticks.push_back(tick);
+        waits.push_back(wait);
+        ticksWhileCounting += counting ? 1 : 0;
+    }
+
+    std::printf("%s, %d plays\n", file.filename().c_str(), kTrials);
+    std::printf("%-44s %10s %10s\n", "", "median ms", "max ms");
+    std::printf("%-44s %10.3f %10.3f\n", "assign: open and measure (busy cursor)", median(assigns),
+                *std::max_element(assigns.begin(), assigns.end()));
+    std::printf("%-44s %10.3f %10.3f\n", "countdown tick right after the start", median(ticks),
+                *std::max_element(ticks.begin(), ticks.end()));
+    std::printf("%-44s %10.3f %10.3f\n", "waiting for the counted length instead", median(waits),
+                *std::max_element(waits.begin(), waits.end()));
+    std::printf("ticks made while the count was outstanding: %d of %d\n", ticksWhileCounting, kTrials);
+    return 0;
+}

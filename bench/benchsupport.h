@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tafelton::bench {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start);
+double percentile(std::vector<double> values, double p);
+
+// 30 s of music-like material in every format the wall is used with:
+// jingle.wav, jingle_cbr.mp3, jingle_vbr_noxing.mp3, jingle.flac,
+// jingle.ogg, jingle.opus, jingle.m4a. Made with ffmpeg and lame when
+// missing; false when a tool failed.
+bool makeJingles(const std::filesystem::path& folder);
+extern const std::vector<std::string> kJingles;
+// An hour of VBR MP3 without a Xing header (hour_vbr_noxing.mp3); takes a
+// minute to encode, so it is kept between runs.
+bool makeHourLong(const std::filesystem::path& folder);
+
+// The folder for these files: the argument when given, else
+// $TMPDIR/tafelton-bench.
+std::filesystem::path benchFolder(const char* given);
+
+// CPU seconds used so far per thread name of this process.
+std::map<std::string, double> cpuByThread();
+// CPU seconds used so far by the whole process.
+double processCpuSeconds();
+// Resident memory of this process in kB, -1 when unknown.
+long residentKb();
+
+}  // namespace tafelton::bench

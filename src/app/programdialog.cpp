@@ -1,0 +1,26 @@
+#include "app/programdialog.h"
+
+#include <QKeyEvent>
+
+namespace tafelton {
+
+ProgramDialog::ProgramDialog(QWidget* parent, const QSize& clientSize)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setModal(true);
+    setFixedSize(clientSize);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+}
+
+void ProgramDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace tafelton

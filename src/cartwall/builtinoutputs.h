@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "cartwall/audiooutput.h"
+
+namespace tafelton {
+
+// The built-in outputs: Driven and RealTimeNull as asked; Automatic opens
+// the chosen device through PortAudio, or for the default device the sound
+// server directly when one answers, else PortAudio's default; never anything
+// silent in its place, unless TAFELTON_AUDIO_OUTPUT=null asks for the null
+// output.
+std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, AudioOutput::RenderFn render,
+                                               void* context, OutputProblem& problem);
+
+}  // namespace tafelton

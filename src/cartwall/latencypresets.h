@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cartwall/audiotypes.h"
+
+namespace tafelton {
+
+// What a latency preset asks of the output: the audio queued ahead of the
+// listener and the frames per call (0 lets the host choose).
+struct LatencyFigures {
+    double queuedSeconds;
+    unsigned long framesPerCallback;
+};
+
+// Through the sound server a press is mixed into the queue at once (the
+// part not yet taken is written again), so the queue only buys safety and
+// can be long.
+constexpr LatencyFigures serverLatency(LatencyPreset preset)
+{
+    switch (preset) {
+    case LatencyPreset::Low:
+        return {0.040, 256};
+    case LatencyPreset::Safe:
+        return {0.150, 1024};
+    case LatencyPreset::Normal:
+        break;
+    }
+    return {0.080, 512};
+}
+
+// Through PortAudio a press waits behind the whole queue: here the preset
+// trades latency for safety.
+constexpr LatencyFigures deviceLatency(LatencyPreset preset)
+{
+    switch (preset) {
+    case LatencyPreset::Low:
+        return {0.010, 128};
+    case LatencyPreset::Safe:
+        return {0.040, 256};
+    case LatencyPreset::Normal:
+        break;
+    }
+    return {0.020, 0};
+}
+
+// A stored preset number that is none of the three reads as this.
+constexpr LatencyPreset kDefaultLatency = LatencyPreset::Normal;
+
+constexpr bool isLatencyPreset(int value)
+{
+    return value >= static_cast<int>(LatencyPreset::Low) && value <= static_cast<int>(LatencyPreset::Safe);
+}
+
+}  // namespace tafelton

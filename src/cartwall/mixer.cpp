@@ -1,0 +1,182 @@
+#include "cartwall/mixer.h"
+
+#include <algorithm>
+
+namespace tafelton {
+
+Mixer::Mixer(int rate, int fadeMs) : m_fadeFrames(std::max(1, rate * fadeMs / 1000)) {}
+
+bool Mixer::post(StreamFeed* feed, int channel)
+{
+    return m_commands.push(Command{feed, channel});
+}
+
+void Mixer::applyCommands()
+{
+    Command command;
+    while (m_commands.pop(command))
+        start(*command.feed, command.channel);
+}
+
+void Mixer::start(StreamFeed& feed, int channel)
+{
+    Voice* voice = voiceOf(&feed);
+    if (!voice && (feed.stopped.load(std::memory_order_acquire) || feed.lost.load(std::memory_order_acquire))) {
+        // Stopped or lost before it ever sounded.
+        feed.mixerDone.store(true, std::memory_order_release);
+        return;
+    }
+    for (int i = 0; i < m_voiceCount; ++i)
+        if (m_voices[i].channel == channel && m_voices[i].feed != &feed)
+            startFade(m_voices[i]);
+    if (voice) {
+        if (!voice->fading)
+            voice->channel = channel;
+        return;
+    }
+    if (m_voiceCount == kMaxVoices) {
+        // At most one voice per channel is not fading, so a full table holds
+        // many fades: cut the one nearest its end short.
+        int victim = -1;
+        for (int i = 0; i < m_voiceCount; ++i)
+            if (m_voices[i].fading && (victim < 0 || m_voices[i].fadeDone > m_voices[victim].fadeDone))
+                victim = i;
+        finishVoice(m_voices[victim]);
+        m_voices[victim] = m_voices[--m_voiceCount];
+    }
+    m_voices[m_voiceCount++] = Voice{&feed, channel};
+}
+
+bool Mixer::startEarly(float* queued, std::size_t frames)
+{
+    const int before = m_voiceCount;
+    applyCommands();
+    if (m_voiceCount <= before)
+        return false;
+    // Each voice just added is mixed on top of what is queued. One whose
+    // decoder has not yet made enough to reach the end of the queue starts
+    // that much later, so that it runs on into the next step without a gap.
+    for (int i = before; i < m_voiceCount;) {
+        Voice& voice = m_voices[i];
+        const std::size_t ready = voice.feed->ring.readable();
+        const std::int64_t toEnd = voice.feed->framesToEnd();
+        const bool endsInside = toEnd >= 0 && static_cast<std::size_t>(toEnd) <= ready;
+        std::size_t done = !endsInside && ready < frames ? frames - ready : 0;
+        bool keep = true;
+        while (keep && done < frames) {
+            const std::size_t n = std::min(kChunk, frames - done);
+            keep = mixVoice(voice, queued + 2 * done, n);
+            done += n;
+        }
+        if (keep) {
+            ++i;
+        } else {
+            m_voices[i] = m_voices[m_voiceCount - 1];
+            m_voices[--m_voiceCount] = Voice{};
+        }
+    }
+    for (std::size_t k = 0; k < 2 * frames; ++k)
+        queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
+    return true;
+}
+
+Mixer::Voice* Mixer::voiceOf(const StreamFeed* feed)
+{
+    for (int i = 0; i < m_voiceCount; ++i)
+        if (m_voices[i].feed == feed)
+            return &m_voices[i];
+    return nullptr;
+}
+
+void Mixer::startFade(Voice& voice)
+{
+    voice.channel = -1;
+    if (!voice.fading) {
+        voice.fading = true;
+        voice.fadeDone = 0;
+    }
+}
+
+// How many frames the voice will take in a step of n frames.
+std::size_t Mixer::framesWanted(const Voice& voice, std::size_t n) const
+{
+    std::size_t want = n;
+    if (voice.fading)
+        want = std::min<std::size_t>(want, static_cast<std::size_t>(m_fadeFrames - voice.fadeDone));
+    const std::int64_t toEnd = voice.feed->framesToEnd();
+    if (toEnd >= 0)
+        want = std::min<std::size_t>(want, static_cast<std::size_t>(toEnd));
+    return want;
+}
+
+// False when the voice is finished and must be dropped.
+bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
+{
+    StreamFeed& feed = *voice.feed;
+    if (feed.lost.load(std::memory_order_acquire))
+        return finishVoice(voice);  // its output went away; nothing of it is heard again
+    if (!voice.endPending) {
+        if (!voice.fading && feed.stopped.load(std::memory_order_acquire))
+            startFade(voice);
+        const std::size_t want = framesWanted(voice, n);
+        const std::size_t got = feed.ring.read(m_scratch.data(), want);
+        if (voice.fading) {
+            const float step = 1.0f / static_cast<float>(m_fadeFrames);
+            for (std::size_t i = 0; i < got; ++i) {
+                const float gain = 1.0f - static_cast<float>(voice.fadeDone + static_cast<int>(i) + 1) * step;
+                out[2 * i] += m_scratch[i].left * gain;
+                out[2 * i + 1] += m_scratch[i].right * gain;
+            }
+            // The fade runs on output time, so that an empty ring cannot
+            // hold a stopped stream.
+            voice.fadeDone += static_cast<int>(std::min(n, static_cast<std::size_t>(m_fadeFrames - voice.fadeDone)));
+        } else {
+            for (std::size_t i = 0; i < got; ++i) {
+                out[2 * i] += m_scratch[i].left;
+                out[2 * i + 1] += m_scratch[i].right;
+            }
+            // Fewer frames than the stream still has: its decoder fell
+            // behind and the listener hears a gap.
+            if (got < want)
+                m_starvations.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (got)
+            feed.consumed.fetch_add(static_cast<std::int64_t>(got), std::memory_order_release);
+        if (voice.fading && voice.fadeDone >= m_fadeFrames)
+            return finishVoice(voice);
+        if (feed.framesToEnd() != 0)
+            return true;
+        if (voice.fading || feed.stopped.load(std::memory_order_acquire))
+            return finishVoice(voice);
+    }
+    // The stream ended by itself: hand its handle to the notifier.
+    if (!m_ended.push(feed.handle)) {
+        voice.endPending = true;
+        return true;
+    }
+    m_endsFlagged.fetch_add(1, std::memory_order_release);
+    return finishVoice(voice);
+}
+
+bool Mixer::finishVoice(Voice& voice)
+{
+    voice.feed->mixerDone.store(true, std::memory_order_release);
+    return false;
+}
+
+void Mixer::mixChunk(float* out, std::size_t n)
+{
+    std::fill(out, out + 2 * n, 0.0f);
+    for (int i = 0; i < m_voiceCount;) {
+        if (mixVoice(m_voices[i], out, n)) {
+            ++i;
+        } else {
+            m_voices[i] = m_voices[m_voiceCount - 1];
+            m_voices[--m_voiceCount] = Voice{};
+        }
+    }
+    for (std::size_t i = 0; i < 2 * n; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+}  // namespace tafelton

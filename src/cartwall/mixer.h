@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "cartwall/spscring.h"
+#include "cartwall/streamfeed.h"
+
+namespace tafelton {
+
+// Mixes every playing stream's feed into one stereo signal, in real time:
+// it never locks, waits or allocates. One thread at a time is the mixer
+// thread (the device callback, the clock thread, or whoever mixes on
+// demand); the hand-over between outputs is ordered by the outputs' stop.
+//
+// A feed is given to the mixer once, with post(); from then on the mixer
+// reads its ring and its flags (stopped, lost) and says, through mixerDone,
+// when it holds the feed no more. Stop and release need no message, so they
+// can never be lost on a full queue.
+class Mixer {
+public:
+    // The mixer works in steps of this many frames whatever the output asks for.
+    static constexpr std::size_t kChunk = 512;
+    // The most channels an engine may have: every channel plays one stream,
+    // and a stream replaced on its channel fades out beside the new one.
+    static constexpr int kMaxChannels = 64;
+
+    // fadeMs: how long a stopped stream takes to fall silent.
+    explicit Mixer(int rate, int fadeMs = 5);
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // Producer side, one thread at a time: the feed starts on the channel
+    // (0-based) at the next step, fading out whatever played there. False
+    // when the queue is full: the mixer then never saw the feed.
+    bool post(StreamFeed* feed, int channel);
+
+    // Mixer thread: overwrites frames interleaved stereo frames of out.
+    void process(float* out, std::size_t frames) { process(out, frames, [](StreamFeed&, std::size_t) {}); }
+    // The same for an owner that mixes on demand: before every step,
+    // prepare(feed, frames) is called for each voice with the frames it will
+    // take, so that the owner can wait for its decoder.
+    template <typename Prepare>
+    void process(float* out, std::size_t frames, Prepare&& prepare)
+    {
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t n = std::min(kChunk, frames - done);
+            applyCommands();
+            for (int i = 0; i < m_voiceCount; ++i)
+                if (!m_voices[i].endPending)
+                    prepare(*m_voices[i].feed, framesWanted(m_voices[i], n));
+            mixChunk(out + 2 * done, n);
+            done += n;
+        }
+    }
+
+    // Mixer thread, for an output that can replace audio it queued but the
+    // listener has not heard yet: takes the starts queued since the last
+    // step and mixes the first frames of each new stream into queued (the
+    // audio as it was handed out, frames long), so that a press sounds from
+    // the front of the queue instead of behind it. Returns false, with
+    // queued untouched, when nothing new started. The streams go on from
+    // there at the next step.
+    bool startEarly(float* queued, std::size_t frames);
+
+    // Mixer thread: streams playing or fading now.
+    int voiceCount() const { return m_voiceCount; }
+
+    // Notifier side: the next stream that ended by itself.
+    bool popEnded(StreamHandle& handle) { return m_ended.pop(handle); }
+    // Any thread: ends handed to the notifier so far.
+    std::uint64_t endsFlagged() const { return m_endsFlagged.load(std::memory_order_acquire); }
+    // Any thread: mix steps in which a playing stream had too few frames.
+    std::uint64_t starvations() const { return m_starvations.load(std::memory_order_relaxed); }
+    void resetStarvations() { m_starvations.store(0, std::memory_order_relaxed); }
+
+private:
+    struct Command {
+        StreamFeed* feed = nullptr;
+        int channel = -1;
+    };
+    // A stream as the mixer sees it; mixer thread only.
+    struct Voice {
+        StreamFeed* feed = nullptr;
+        int channel = -1;  // -1 once detached by a newer stream or a stop
+        int fadeDone = 0;  // frames of the fade-out played so far
+        bool fading = false;
+        bool endPending = false;  // ended, but the notifier's queue was full
+    };
+    static constexpr int kMaxVoices = kMaxChannels + kMaxChannels / 2;
+
+    void applyCommands();
+    void start(StreamFeed& feed, int channel);
+    Voice* voiceOf(const StreamFeed* feed);
+    void startFade(Voice& voice);
+    std::size_t framesWanted(const Voice& voice, std::size_t n) const;
+    bool mixVoice(Voice& voice, float* out, std::size_t n);
+    bool finishVoice(Voice& voice);
+    void mixChunk(float* out, std::size_t n);
+
+    const int m_fadeFrames;
+
+    // Producer to mixer.
+    SpscRing<Command> m_commands{4096};
+
+    // Mixer thread only.
+    std::array<Voice, kMaxVoices> m_voices{};
+    int m_voiceCount = 0;
+    std::array<StereoFrame, kChunk> m_scratch{};
+
+    // Mixer to notifier.
+    SpscRing<StreamHandle> m_ended{1024};
+    std::atomic<std::uint64_t> m_endsFlagged{0};
+    std::atomic<std::uint64_t> m_starvations{0};
+};
+
+}  // namespace tafelton

@@ -1,0 +1,215 @@
+#include "cartwall/outputsupervisor.h"
+
+#include <algorithm>
+
+#include "cartwall/threadtuning.h"
+
+namespace tafelton {
+
+using Clock = std::chrono::steady_clock;
+
+OutputSupervisor::OutputSupervisor(OutputFactory factory, AudioOutput::RenderFn render, void* context,
+                                   CallbackMeter& meter, Hooks hooks, WatchdogTimings timings)
+    : m_factory(std::move(factory)), m_render(render), m_context(context), m_meter(meter), m_hooks(std::move(hooks)),
+      m_timings(timings)
+{
+}
+
+OutputSupervisor::~OutputSupervisor()
+{
+    shutdown();
+}
+
+bool OutputSupervisor::start(const OutputRequest& request)
+{
+    m_request = request;
+    {
+        std::lock_guard lock(m_mutex);
+        m_choice = request.choice;
+    }
+    // The first outcome is init()'s result, not news for the listener.
+    m_quietPublish = true;
+    OutputProblem problem;
+    const bool opened = open(problem);
+    if (!opened)
+        publish(false, problem, request.kind);
+    m_quietPublish = false;
+    // Nothing can break on an output that the owner drives itself.
+    if (request.kind != AudioOutputKind::Driven)
+        m_thread = std::thread([this] { run(); });
+    return opened;
+}
+
+void OutputSupervisor::choose(const OutputChoice& choice)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendingChoice = choice;
+    }
+    m_cv.notify_all();
+}
+
+void OutputSupervisor::shutdown()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    close();
+}
+
+OutputProblem OutputSupervisor::problem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_problem;
+}
+
+AudioOutputKind OutputSupervisor::kind() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_kind;
+}
+
+OutputChoice OutputSupervisor::choice() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_choice;
+}
+
+void OutputSupervisor::publish(bool available, const OutputProblem& problem, AudioOutputKind kind)
+{
+    bool changed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        changed = m_problem != problem || m_announced != available || m_kind != kind;
+        m_problem = problem;
+        m_kind = kind;
+        m_announced = available;
+        m_available.store(available, std::memory_order_release);
+    }
+    if (changed && !m_quietPublish && m_hooks.changed)
+        m_hooks.changed();
+}
+
+bool OutputSupervisor::open(OutputProblem& problem)
+{
+    problem = {OutputProblem::Kind::OpenFailed, {}};
+    auto output = m_factory(m_request, m_render, m_context, problem);
+    if (!output)
+        return false;
+    {
+        std::lock_guard lock(m_outputMutex);
+        m_output = std::move(output);
+    }
+    const std::size_t rate = static_cast<std::size_t>(std::max(m_request.rate, 1));
+    m_meter.setQueuedNs(static_cast<std::int64_t>(m_output->bufferFrames() * 1000000000 / rate));
+    m_seenCallbacks = m_meter.callbacks();
+    m_lastProgress = Clock::now();
+    publish(true, OutputProblem{OutputProblem::Kind::None, {}}, m_output->kind());
+    return true;
+}
+
+void OutputSupervisor::close()
+{
+    std::unique_ptr<AudioOutput> old;
+    {
+        std::lock_guard lock(m_outputMutex);
+        old = std::move(m_output);
+    }
+    if (old)
+        old->stop();
+}
+
+void OutputSupervisor::startSoon(AudioOutput::StartEarlyFn startEarly, void* context)
+{
+    std::unique_lock lock(m_outputMutex, std::try_to_lock);
+    if (lock.owns_lock() && m_output && available())
+        m_output->startSoon(startEarly, context);
+}
+
+// The output is gone: say so first, so that nothing more is started on it,
+// then let the engine end what played, then announce it. Only then is what
+// is left of the output closed, which a hung sound server may hold up.
+void OutputSupervisor::giveUp(const OutputProblem& why)
+{
+    m_losses.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(m_mutex);
+        m_available.store(false, std::memory_order_release);
+        m_problem = why;
+    }
+    if (m_hooks.lost)
+        m_hooks.lost();
+    publish(false, why, m_request.kind);
+    close();
+}
+
+bool OutputSupervisor::stalled(Clock::time_point now)
+{
+    const std::uint64_t calls = m_meter.callbacks();
+    if (calls != m_seenCallbacks) {
+        m_seenCallbacks = calls;
+        m_lastProgress = now;
+        return false;
+    }
+    const auto rate = std::max(m_request.rate, 1);
+    const auto periods = std::chrono::milliseconds(
+        static_cast<std::int64_t>(m_output->periodFrames()) * m_timings.stallPeriods * 1000 / rate);
+    return now - m_lastProgress > std::max(m_timings.stallAfter, periods);
+}
+
+void OutputSupervisor::run()
+{
+    nameThread("tafelton-watch");
+    auto nextAttempt = Clock::now() + m_timings.reopenEvery;
+    for (;;) {
+        std::optional<OutputChoice> choice;
+        {
+            std::unique_lock lock(m_mutex);
+            m_cv.wait_for(lock, m_timings.checkEvery, [this] { return m_quit || m_pendingChoice; });
+            if (m_quit)
+                return;
+            choice.swap(m_pendingChoice);
+            if (choice)
+                m_choice = *choice;
+        }
+        const auto now = Clock::now();
+        if (choice) {
+            // The mixer keeps its streams across the move; they go on where
+            // they were once the new device calls.
+            const bool hadOutput = m_output != nullptr;
+            close();
+            m_request.choice = *choice;
+            OutputProblem problem;
+            if (!open(problem)) {
+                if (hadOutput)
+                    giveUp(problem);
+                else
+                    publish(false, problem, m_request.kind);
+            }
+            nextAttempt = now + m_timings.reopenEvery;
+            continue;
+        }
+        if (m_output) {
+            std::string detail;
+            if (m_output->failed(&detail))
+                giveUp({OutputProblem::Kind::Lost, detail});
+            else if (stalled(now))
+                giveUp({OutputProblem::Kind::Lost, {}});
+            if (!m_output)
+                nextAttempt = now + m_timings.reopenEvery;
+            continue;
+        }
+        if (now >= nextAttempt) {
+            OutputProblem problem;
+            if (!open(problem))
+                publish(false, problem, m_request.kind);
+            nextAttempt = Clock::now() + m_timings.reopenEvery;
+        }
+    }
+}
+
+}  // namespace tafelton

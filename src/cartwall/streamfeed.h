@@ -1,0 +1,73 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "cartwall/audiodecoder.h"
+#include "cartwall/audiotypes.h"
+#include "cartwall/spscring.h"
+
+namespace tafelton {
+
+// Last pass of a stream that repeats until stopped.
+inline constexpr std::int64_t kEndless = std::numeric_limits<std::int64_t>::max();
+// About 1.5 s at 44.1 kHz: enough to ride out a slow disk, small enough
+// that thirty streams stay within a few megabytes each.
+inline constexpr std::size_t kRingFrames = 65536;
+
+// What one stream's decoder and the mixer share: the ring of decoded frames
+// and the few numbers both sides read. A test can fill one by hand and give
+// it to the mixer without any decoder.
+struct StreamFeed {
+    explicit StreamFeed(StreamHandle handle, std::size_t ringFrames = kRingFrames) : handle(handle), ring(ringFrames)
+    {
+    }
+    StreamFeed(const StreamFeed&) = delete;
+    StreamFeed& operator=(const StreamFeed&) = delete;
+
+    const StreamHandle handle;
+
+    // Decoder writes, mixer reads.
+    SpscRing<StereoFrame> ring;
+    // Frames per pass, -1 until fixed; written once by the decoder side.
+    std::atomic<std::int64_t> length{-1};
+    // Set by the decoder when it has put out everything it will until the
+    // last pass grows (or for good after an error).
+    std::atomic<bool> idle{false};
+
+    // Any thread writes, decoder and mixer read: the index of the last pass.
+    std::atomic<std::int64_t> lastPass{0};
+
+    // Mixer writes, any thread reads: frames taken over all passes.
+    std::atomic<std::int64_t> consumed{0};
+    // Mixer writes: it holds no reference to the feed any more.
+    std::atomic<bool> mixerDone{false};
+
+    // Engine side: stop() or close() was called; no end notice, fade out.
+    std::atomic<bool> stopped{false};
+    // Engine side: the output this stream played on was lost; the mixer
+    // drops it without a sound and without an end notice.
+    std::atomic<bool> lost{false};
+
+    // Frames of the stream's current run that remain before its end; -1
+    // when the end is not in sight (length unknown or looping forever).
+    // Any thread; exact on the mixer's.
+    std::int64_t framesToEnd() const
+    {
+        const std::int64_t frames = length.load(std::memory_order_acquire);
+        if (frames < 0)
+            return -1;
+        if (frames == 0)
+            return 0;
+        const std::int64_t taken = consumed.load(std::memory_order_relaxed);
+        const std::int64_t last = lastPass.load(std::memory_order_acquire);
+        if (last == kEndless || last >= kEndless / frames - 1)
+            return -1;
+        return std::max<std::int64_t>((last + 1) * frames - taken, 0);
+    }
+};
+
+}  // namespace tafelton

@@ -1,0 +1,174 @@
+// Draws the window as the manual shows it, one picture per language:
+//
+//   manual_screenshots <program folder> <output folder> <id>...
+//
+// The program folder is the one holding lang/ (the build's bin/). Each
+// language gets <output folder>/screenshot_<id>.png, a small show with slots
+// in every state at the window's first size, and screenshot_colours_<id>.png,
+// the colour chooser; both drawn without a display.
+
+#include "app/application.h"
+#include "app/dialogservice.h"
+#include "mainwindow/mainform.h"
+
+#include <QDataStream>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace tafelton;
+
+namespace {
+
+// Silence of the given length as an 8 kHz, 8-bit mono WAV file: small, and
+// every decoder reads it.
+bool writeSilence(const QString& path, int seconds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 rate = 8000;
+    const quint32 bytes = rate * static_cast<quint32>(seconds);
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + bytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << rate << quint16(1) << quint16(8);
+    out.writeRawData("data", 4);
+    out << bytes;
+    const QByteArray silence(static_cast<qsizetype>(bytes), char(0x80));
+    out.writeRawData(silence.constData(), static_cast<int>(silence.size()));
+    return out.status() == QDataStream::Ok;
+}
+
+// A morning show: idents, beds, effects; slot and length of each clip.
+struct Clip {
+    int slot;
+    int seconds;
+};
+const Clip kClips[] = {{1, 4},   {2, 9},   {3, 6},   {4, 125}, {5, 64},  {6, 3},   {11, 7},
+                       {12, 5},  {13, 4},  {14, 8},  {21, 5},  {22, 5},  {23, 32}, {24, 41}};
+
+// The clips' names in each language, in the order of kClips.
+QStringList clipNames(const QString& id)
+{
+    if (id == QLatin1String("de"))
+        return {"Station-ID", "Morgenjingle", "Nachrichten-Intro", "Nachrichtenbett", "Wetterbett", "Verkehrsjingle",
+                "Applaus", "Lachen", "Trommelwirbel", "Telefonklingeln", "Werbung rein", "Werbung raus",
+                "Sendungsopener", "Sendungsende"};
+    if (id == QLatin1String("fr"))
+        return {"Indicatif", "Jingle du matin", "Intro infos", "Fond infos", "Fond météo", "Virgule trafic",
+                "Applaudissements", "Rires", "Roulement", "Sonnerie", "Entrée pub", "Sortie pub",
+                "Ouverture", "Clôture"};
+    if (id == QLatin1String("es"))
+        return {"Indicativo", "Jingle mañana", "Intro noticias", "Fondo noticias", "Fondo tiempo", "Ráfaga tráfico",
+                "Aplausos", "Risas", "Redoble", "Teléfono", "Entrada anuncios", "Salida anuncios",
+                "Apertura", "Cierre"};
+    if (id == QLatin1String("nl"))
+        return {"Stationsjingle", "Ochtendjingle", "Nieuwsintro", "Nieuwsbed", "Weerbed", "Verkeersjingle",
+                "Applaus", "Gelach", "Tromgeroffel", "Telefoon", "Reclame in", "Reclame uit",
+                "Showopener", "Showafsluiter"};
+    return {"Station ID", "Morning jingle", "News intro", "News bed", "Weather bed", "Traffic sting", "Applause",
+            "Laughter", "Drum roll", "Phone ring", "Ad break in", "Ad break out", "Show opener", "Show closer"};
+}
+
+// Stands in for the dialogs: a form that is shown is drawn into a file and
+// closed as if cancelled; nothing else is asked.
+class DialogGrabber final : public DialogService {
+public:
+    QString path;
+    void error(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void information(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool confirm(QWidget*, const QString&) override { return true; }
+    QString openFile(QWidget*, const FileDialogRequest&) override { return {}; }
+    QString saveFile(QWidget*, const FileDialogRequest&) override { return {}; }
+    std::optional<FontChoice> chooseFont(QWidget*, const FontChoice&) override { return std::nullopt; }
+    std::optional<StoredColor> chooseColor(QWidget*, StoredColor, const QString&) override { return std::nullopt; }
+    int exec(QDialog* dialog) override
+    {
+        dialog->show();
+        QCoreApplication::processEvents();
+        if (!dialog->grab().save(path))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        dialog->hide();
+        return QDialog::Rejected;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TafeltonApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: manual_screenshots <program folder> <output folder> <id>...\n");
+        return 2;
+    }
+    QTemporaryDir work;
+    DialogGrabber grabber;
+    setDialogService(&grabber);
+    for (const QString& id : args.mid(3)) {
+        const QString audio = work.filePath(id);
+        QDir().mkpath(audio);
+        const QStringList names = clipNames(id);
+        QStringList paths;
+        for (std::size_t i = 0; i < std::size(kClips); ++i) {
+            paths << audio + QLatin1Char('/') + names[static_cast<qsizetype>(i)] + QStringLiteral(".wav");
+            if (!writeSilence(paths.back(), kClips[i].seconds)) {
+                std::fprintf(stderr, "cannot write the clips in %s\n", qPrintable(audio));
+                return 1;
+            }
+        }
+
+        QTemporaryDir config;
+        {
+            SettingsStore store(config.path());
+            if (store.OpenKey(kSettingsKey, true)) {
+                store.WriteString(QStringLiteral("sprachid"), id);
+                store.CloseKey();
+            }
+        }
+        TMainForm form(AudioOutputKind::Driven, config.path());
+        form.setProgramFolder(args[1]);
+        // No favourites, and the user's own stay out of it.
+        QFile(config.filePath(QStringLiteral("fav.sav"))).open(QIODevice::WriteOnly);
+        form.favourites().setFavouritesFolder(config.path());
+        form.createDialogs();
+        if (!form.FormShow())
+            return 1;
+        CartWall& wall = form.wall();
+        for (std::size_t i = 0; i < std::size(kClips); ++i)
+            wall.assignFile(kClips[i].slot, paths[static_cast<qsizetype>(i)]);
+        wall.setSlotLoop(4, true);
+        form.OnButton(1);  // played
+        form.OnButton(1);
+        form.OnButton(11);
+        form.OnButton(11);
+        form.OnButton(4);  // playing, 23 s in
+        form.OnButton(23);
+        wall.engine().render(44100LL * 23);
+        wall.TimerSlowTimer();
+        form.document().markModified();
+        form.show();
+        form.resize(708, 578 - (form.frameGeometry().height() - form.height()));
+        QCoreApplication::processEvents();
+        const QString out = args[2] + QStringLiteral("/screenshot_") + id + QStringLiteral(".png");
+        if (!form.grab().save(out)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(out));
+        grabber.path = args[2] + QStringLiteral("/screenshot_colours_") + id + QStringLiteral(".png");
+        form.ButtonFarbe1Click();
+        std::printf("%s\n", qPrintable(grabber.path));
+        wall.stopAll();
+        form.hide();
+    }
+    return 0;
+}

@@ -1,0 +1,423 @@
+// The look of the wall and the help: the state colours and their chooser,
+// the button font and its command, the About box and the manual, driven as a
+// user drives them.
+
+#include "app/documentservice.h"
+#include "app/version.h"
+#include "buttonfontsizes.h"
+#include "mainwindow/gridlayout.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/slotbutton.h"
+#include "scripteddialogs.h"
+#include "settings/buttoncolorchooser.h"
+#include "settings/storedsettings.h"
+#include "testsupport.h"
+#include "windowdriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <array>
+#include <memory>
+
+using namespace tafelton;
+using tafelton::test::action;
+using tafelton::test::part;
+using tafelton::test::ScriptedDialogs;
+
+namespace {
+
+// Records what the desktop was asked to open.
+class RecordingDocuments : public DocumentService {
+public:
+    RecordingDocuments() { setDocumentService(this); }
+    ~RecordingDocuments() override { setDocumentService(nullptr); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.push_back(url);
+        return answer;
+    }
+    std::vector<QUrl> opened;
+    bool answer = true;
+};
+
+const QString kIds[] = {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("es"),
+                        QStringLiteral("nl")};
+
+class AppearanceTest : public ::testing::Test {
+protected:
+    ScriptedDialogs script;
+    RecordingDocuments documents;
+    QTemporaryDir config;
+    QTemporaryDir program;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        std::vector<std::pair<QString, QString>> catalogue;
+        for (const QString& id : kIds)
+            catalogue.emplace_back(id.toUpper(), id);
+        test::writeCatalogue(program.path(), catalogue);
+        for (const QString& id : kIds)
+            test::writeLanguage(program.path(), id, {}, 77);
+        test::writeLanguage(program.path(), QStringLiteral("en"),
+                            {{52, QStringLiteral("Empty")},
+                             {53, QStringLiteral("Ready")},
+                             {54, QStringLiteral("Playing")},
+                             {55, QStringLiteral("Played")},
+                             {76, QStringLiteral("Text colour")},
+                             {77, QStringLiteral("No viewer")}},
+                            77);
+        storeString(settings(), QStringLiteral("sprachid"), QStringLiteral("en"));
+    }
+
+    // The settings as another program would see them.
+    SettingsStore& settings() { return store; }
+    SettingsStore store{config.path()};
+
+    // A start of the program on the same settings; the window before it is gone.
+    void start(const QStringList& arguments = {})
+    {
+        form.reset();
+        form = std::make_unique<TMainForm>(AudioOutputKind::Driven, config.path());
+        form->setProgramFolder(program.path());
+        form->createDialogs();
+        ASSERT_TRUE(form->FormShow(arguments));
+    }
+
+    StoredColor fill(int slot) const { return toStoredColor(form->slotButton(slot)->fillColor()); }
+
+    // Shows the window and makes its outer size the given one.
+    void resizeOuter(QSize outer)
+    {
+        form->show();
+        QCoreApplication::processEvents();
+        const QSize frame = form->frameGeometry().size() - form->size();
+        form->resize(outer - frame);
+        ASSERT_TRUE(test::waitUntil([&] { return form->frameGeometry().size() == outer; }));
+        QCoreApplication::processEvents();
+    }
+
+    QSize outer() const { return form->frameGeometry().size(); }
+};
+
+// Slots 1 to 5: empty, ready, playing, played, and a colour of no state.
+void makeEveryState(TMainForm& form)
+{
+    const QString path = QString::fromStdString(test::fixturePath("tone_44k.wav"));
+    for (int n : {2, 3, 4})
+        ASSERT_TRUE(form.wall().assignFile(n, path));
+    form.OnButton(3);
+    form.OnButton(4);
+    form.OnButton(4);
+    ASSERT_TRUE(form.wall().isPlaying(3));
+    ASSERT_FALSE(form.wall().isPlaying(4));
+    form.wall().setColor(5, 0x123456);
+}
+
+// What the user does in one showing of the colour chooser.
+struct ChooserVisit {
+    std::vector<const char*> clicks;               // samples "Label1".."Label4", "Button1" (Standard)
+    std::deque<std::optional<StoredColor>> picks;  // the colour dialog's answers to the sample clicks
+    bool ok;
+};
+
+TEST_F(AppearanceTest, ColourChooserRecoloursTheWallByState)
+{
+    const StateColors standard;
+    const StateColors custom{0x010101, 0x020202, 0x030303, 0x040404};
+    constexpr StoredColor other = 0x123456;
+    const struct {
+        const char* what;
+        bool customAtStart;
+        std::vector<ChooserVisit> visits;
+        std::array<StoredColor, 5> fills;  // slots 1 to 5 afterwards
+        StateColors stored;
+    } cases[] = {
+        {"OK without a change, fresh store",
+         false,
+         {{{}, {}, true}},
+         {standard.empty, standard.ready, standard.playing, standard.played, other},
+         standard},
+        {"Cancel after Standard and a pick",
+         true,
+         {{{"Button1", "Label3"}, {0x0000FF}, false}},
+         {custom.empty, custom.ready, custom.playing, custom.played, other},
+         custom},
+        {"Standard, then OK",
+         true,
+         {{{"Button1"}, {}, true}},
+         {standard.empty, standard.ready, standard.playing, standard.played, other},
+         standard},
+        {"a playing slot takes its new colour at once; a cancelled pick keeps the sample",
+         true,
+         {{{"Label3", "Label4"}, {0x00AA00, std::nullopt}, true}},
+         {custom.empty, custom.ready, 0x00AA00, custom.played, other},
+         {custom.empty, custom.ready, 0x00AA00, custom.played}},
+        {"ready made equal to empty: afterwards both count as empty",
+         true,
+         {{{"Label2"}, {custom.empty}, true}, {{"Label1"}, {0x0A0A0A}, true}},
+         {0x0A0A0A, 0x0A0A0A, custom.playing, custom.played, other},
+         {0x0A0A0A, custom.empty, custom.playing, custom.played}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(settings().keyFile(kSettingsKey));
+        if (c.customAtStart)
+            writeStateColors(settings(), custom);
+        storeString(settings(), QStringLiteral("sprachid"), QStringLiteral("en"));
+        start();
+        makeEveryState(*form);
+        for (const ChooserVisit& visit : c.visits) {
+            const StateColors before = form->wall().colors();
+            script.colors = visit.picks;
+            script.onExec = [&](QDialog* dialog) {
+                // The samples open on the colours in use, in slot 1's font.
+                const StoredColor colours[4] = {before.empty, before.ready, before.playing, before.played};
+                const char* names[4] = {"Empty", "Ready", "Playing", "Played"};
+                for (int n = 1; n <= 4; ++n) {
+                    auto* sample = part<SlotButton>(*dialog, QStringLiteral("Label%1").arg(n).toLatin1().constData());
+                    EXPECT_EQ(toStoredColor(sample->fillColor()), colours[n - 1]) << n;
+                    EXPECT_EQ(sample->caption(), QString::fromLatin1(names[n - 1]) + QStringLiteral("\r\n99:99"));
+                    EXPECT_EQ(sample->font(), form->slotButton(1)->font());
+                }
+                for (const char* name : visit.clicks)
+                    part<QAbstractButton>(*dialog, name)->click();
+                return int(visit.ok ? QDialog::Accepted : QDialog::Rejected);
+            };
+            action(*form, "ButtonFarbe1")->trigger();
+            EXPECT_TRUE(script.colors.empty());
+        }
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_EQ(fill(n), c.fills[n - 1]) << "slot " << n;
+        EXPECT_EQ(form->wall().colors(), c.stored);
+        EXPECT_EQ(readStateColors(settings()), c.stored);
+        SettingsStore& store = settings();
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+        EXPECT_TRUE(store.ValueExists(QStringLiteral("btncolor4")));
+        store.CloseKey();
+        form->wall().stopAll();
+    }
+}
+
+TEST_F(AppearanceTest, StoredFontAtStart)
+{
+    const QString cart = program.filePath(QStringLiteral("show.cart"));
+    QFile(cart).open(QIODevice::WriteOnly);
+    const struct {
+        const char* what;
+        std::optional<QString> name;
+        std::optional<std::int32_t> size;
+        std::optional<std::int32_t> color;
+        std::optional<ButtonFont> applied;  // nullopt: the built-in faces and the default base font
+        bool reported;
+    } cases[] = {
+        {"all three", QStringLiteral("DejaVu Serif"), 14, 0x0000FF,
+         ButtonFont{QStringLiteral("DejaVu Serif"), 14, 0x0000FF}, false},
+        {"no colour", QStringLiteral("DejaVu Serif"), 14, std::nullopt, std::nullopt, false},
+        {"no name", std::nullopt, 14, 0x0000FF, std::nullopt, false},
+        {"nothing stored", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+        {"a size no font has", QStringLiteral("DejaVu Serif"), 0, 0x0000FF, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(settings().keyFile(kSettingsKey));
+        SettingsStore& store = settings();
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        store.WriteString(QStringLiteral("sprachid"), QStringLiteral("en"));
+        if (c.name)
+            store.WriteString(QStringLiteral("btnfontname"), *c.name);
+        if (c.size)
+            store.WriteInteger(QStringLiteral("btnfontsize"), *c.size);
+        if (c.color)
+            store.WriteInteger(QStringLiteral("btnfontcolor"), *c.color);
+        store.CloseKey();
+        script.shown.clear();
+
+        start({cart});
+        EXPECT_EQ(form->baseFont(), c.applied.value_or(ButtonFont{}));
+        for (int n : {1, 2, 30}) {
+            const QFont font = form->slotButton(n)->font();
+            if (c.applied) {
+                EXPECT_EQ(font.family(), c.applied->name);
+                EXPECT_EQ(font.pointSize(), scaledFontSize(outer(), c.applied->size));
+                EXPECT_EQ(toStoredColor(form->slotButton(n)->palette().color(QPalette::ButtonText)), c.applied->color);
+            } else {
+                EXPECT_EQ(font.family(), n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
+            }
+        }
+        if (c.reported) {
+            ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
+            EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("btnfontsize")));
+        } else {
+            EXPECT_TRUE(script.shown.empty());
+        }
+        // The start goes on past a damaged font: the cart named on the command line is loaded.
+        EXPECT_EQ(form->document().CurrentCartFile(), cart);
+    }
+}
+
+TEST_F(AppearanceTest, FontCommandAppliesFaceSizeAndColourButNoStyle)
+{
+    start();
+    script.fonts = {FontChoice{QStringLiteral("DejaVu Serif"), 20, true, true, true, true}};
+    script.colors = {0x00FF00};
+    action(*form, "ButtonZeichensatz1")->trigger();
+
+    EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("font"), QStringLiteral("color")}));
+    EXPECT_EQ(script.fontsOffered[0].family, QStringLiteral("Arial"));
+    EXPECT_EQ(script.fontsOffered[0].pointSize, 12);
+    EXPECT_EQ(script.colorsOffered[0], 0xFFFFFFu);
+    EXPECT_EQ(script.shown[1].title, QStringLiteral("Text colour"));
+
+    const ButtonFont chosen{QStringLiteral("DejaVu Serif"), 20, 0x00FF00};
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart ? "after a restart" : "at once");
+        EXPECT_EQ(form->baseFont(), chosen);
+        for (int n = 1; n <= kSlotCount; ++n) {
+            const QFont font = form->slotButton(n)->font();
+            EXPECT_EQ(font.family(), chosen.name) << n;
+            EXPECT_EQ(font.pointSize(), scaledFontSize(outer(), 20)) << n;
+            EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut()) << n;
+            EXPECT_EQ(toStoredColor(form->slotButton(n)->palette().color(QPalette::ButtonText)), chosen.color);
+        }
+        EXPECT_EQ(readButtonFont(settings()), chosen);
+        start();
+    }
+}
+
+TEST_F(AppearanceTest, FontCommandCancelled)
+{
+    start();
+    const QFont before = form->slotButton(2)->font();
+
+    // The font dialog cancelled: nothing at all, no colour step.
+    script.fonts = {std::nullopt};
+    action(*form, "ButtonZeichensatz1")->trigger();
+    EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("font")});
+    EXPECT_EQ(form->baseFont(), ButtonFont{});
+    EXPECT_EQ(form->slotButton(2)->font(), before);
+    EXPECT_EQ(readButtonFont(settings()), std::nullopt);
+
+    // The colour step cancelled: the font is taken with the colour it had.
+    script.fonts = {FontChoice{QStringLiteral("DejaVu Sans"), 16}};
+    script.colors = {std::nullopt};
+    action(*form, "ButtonZeichensatz1")->trigger();
+    const ButtonFont expected{QStringLiteral("DejaVu Sans"), 16, 0xFFFFFF};
+    EXPECT_EQ(form->baseFont(), expected);
+    EXPECT_EQ(readButtonFont(settings()), expected);
+    EXPECT_EQ(form->slotButton(2)->font().family(), expected.name);
+}
+
+// The dialog offers the base size, not the size the window shows: otherwise
+// a confirmation without a change would store the scaled size as the base,
+// and each one would shrink (or grow) the font by the window's factor.
+TEST_F(AppearanceTest, FontDialogWorksInBaseSizes)
+{
+    start();
+    resizeOuter({708, 578});  // shows 12 as 11
+    for (int round = 0; round < 2; ++round) {
+        script.fonts = {FontChoice{QStringLiteral("Arial"), 12}};
+        script.colors = {std::nullopt};
+        action(*form, "ButtonZeichensatz1")->trigger();
+        EXPECT_EQ(script.fontsOffered.back().pointSize, 12) << round;
+        EXPECT_EQ(form->baseFont().size, 12);
+        EXPECT_EQ(form->slotButton(1)->font().pointSize(), 11);
+    }
+    // A cancelled dialog leaves the base as it was: the next resize shows it.
+    script.fonts = {std::nullopt};
+    action(*form, "ButtonZeichensatz1")->trigger();
+    resizeOuter({1065, 818});
+    EXPECT_EQ(form->slotButton(1)->font().pointSize(), 18);
+}
+
+TEST_F(AppearanceTest, ShownFontSizeFollowsTheWindow)
+{
+    start();
+    for (const auto& c : test::kButtonFontSizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 base %3").arg(c.outer.width()).arg(c.outer.height()).arg(c.base).toStdString());
+        script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
+        script.colors = {std::nullopt};
+        action(*form, "ButtonZeichensatz1")->trigger();  // at the size before
+        resizeOuter(c.outer);                            // the resize scales the base
+        EXPECT_EQ(form->slotButton(1)->font().pointSize(), c.shown);
+        EXPECT_EQ(form->slotButton(30)->font().pointSize(), c.shown);
+        script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
+        script.colors = {std::nullopt};
+        action(*form, "ButtonZeichensatz1")->trigger();  // the command scales it at this size
+        EXPECT_EQ(form->slotButton(30)->font().pointSize(), c.shown);
+    }
+}
+
+TEST_F(AppearanceTest, HelpAndAboutOpenTheManualOfTheLanguageInUse)
+{
+    start();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));  // F1 is a shortcut of the active window
+    for (std::size_t k = 0; k < std::size(kIds); ++k) {
+        const QString id = kIds[k];
+        SCOPED_TRACE(id.toStdString());
+        test::languageItems(*form)[static_cast<int>(k)]->trigger();
+        documents.opened.clear();
+
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        action(*form, "MenuHilfe")->trigger();
+        script.onExec = [&](QDialog* about) {
+            EXPECT_EQ(part<QPushButton>(*about, "Button1")->text(), id + QStringLiteral(" 32"));
+            EXPECT_EQ(part<QPushButton>(*about, "Button2")->text(), id + QStringLiteral(" 33"));
+            EXPECT_EQ(part<QLabel>(*about, "ProductName")->text(), QStringLiteral("Dravonel Software Tafelton"));
+            EXPECT_EQ(part<QLabel>(*about, "Version")->text(),
+                      QStringLiteral("Version ") + kProgramVersion + QLatin1Char(' ') + kReleaseStage);
+            EXPECT_TRUE(part<QLabel>(*about, "Rights")->text().contains(QStringLiteral("Dravonel Software")));
+            part<QPushButton>(*about, "Button1")->click();
+            part<QPushButton>(*about, "Button2")->click();
+            return int(QDialog::Accepted);
+        };
+        action(*form, "MenuAbout")->trigger();
+
+        const QString manual = QUrl::fromLocalFile(program.path() + QStringLiteral("/docs/manual/manual_") + id
+                                                   + QStringLiteral(".html"))
+                                   .toString();
+        QStringList opened;
+        for (const QUrl& url : documents.opened)
+            opened << url.toString();
+        EXPECT_EQ(opened, QStringList(4, manual));  // F1, the menu item, both buttons
+    }
+    EXPECT_TRUE(std::none_of(script.shown.begin(), script.shown.end(),
+                             [](const ScriptedDialogs::Shown& s) { return s.kind == QStringLiteral("information"); }));
+}
+
+TEST_F(AppearanceTest, AboutBoxOpensWithTheFocusOnOkAndEnterClosesIt)
+{
+    start();
+    form->show();
+    bool closed = false;
+    script.onExec = [&](QDialog* about) {
+        about->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(about->focusWidget(), part<QPushButton>(*about, "OKButton"));
+        QTest::keyClick(about, Qt::Key_Return);
+        closed = !about->isVisible() && about->result() == QDialog::Accepted;
+        return about->result();
+    };
+    action(*form, "MenuAbout")->trigger();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(AppearanceTest, ManualTheDesktopCannotOpenIsReported)
+{
+    start();
+    documents.answer = false;
+    action(*form, "MenuHilfe")->trigger();
+    ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
+    EXPECT_EQ(script.shown[0].text,
+              QStringLiteral("No viewer\n") + program.path() + QStringLiteral("/docs/manual/manual_en.html"));
+}
+
+}  // namespace

@@ -1,0 +1,576 @@
+#include "app/application.h"
+#include "app/version.h"
+#include "favourites/favoritenedit.h"
+#include "favourites/newcartform.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/slotbutton.h"
+#include "scripteddialogs.h"
+#include "testsupport.h"
+#include "windowdriver.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace tafelton;
+using tafelton::test::action;
+using tafelton::test::fileBytes;
+using tafelton::test::fixturePath;
+using tafelton::test::part;
+using tafelton::test::saveOffered;
+using tafelton::test::ScriptedDialogs;
+using tafelton::test::writeBytes;
+
+namespace {
+
+const QString kSuffix = kTitleSuffix;
+const std::map<int, QString> kLines = {{18, QStringLiteral("Folder failed")},  {19, QStringLiteral("No favourites")},
+                                       {20, QStringLiteral("Cart not found")}, {21, QStringLiteral("Discard changes?")},
+                                       {25, QStringLiteral("Untitled")},       {26, QStringLiteral("Carts|*.cart")},
+                                       {28, QStringLiteral("Open cart")}};
+
+QComboBox* combo(const TMainForm& form)
+{
+    return part<QComboBox>(form, "FavoritenCombo");
+}
+
+QStringList comboTexts(const TMainForm& form)
+{
+    QStringList texts;
+    for (int i = 0; i < combo(form)->count(); ++i)
+        texts << combo(form)->itemText(i);
+    return texts;
+}
+
+// The Favourites menu's items after Add, Manage and the separator.
+QList<QAction*> favouriteItems(const TMainForm& form)
+{
+    const QList<QAction*> all = part<QMenu>(form, "MenuFavoriten")->actions();
+    EXPECT_GE(all.size(), 3);
+    EXPECT_TRUE(all.value(2) && all[2]->isSeparator());
+    return all.mid(3);
+}
+
+QStringList menuTexts(const TMainForm& form)
+{
+    QStringList texts;
+    for (QAction* item : favouriteItems(form))
+        texts << item->text();
+    return texts;
+}
+
+class FavouritesTest : public ::testing::Test {
+protected:
+    ScriptedDialogs script;
+    QTemporaryDir config, program, data, dir;
+    TMainForm form{AudioOutputKind::Driven, config.path()};
+    const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
+
+    void SetUp() override
+    {
+        tafelton::test::writeEnglishOnly(program.path(), kLines);
+        form.setProgramFolder(program.path());
+        form.favourites().setFavouritesFolder(data.path());
+        form.createDialogs();
+    }
+    QString favFile() const { return data.filePath(QStringLiteral("fav.sav")); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    // Starts with these favourites in the file.
+    void start(const QByteArray& favourites)
+    {
+        writeBytes(favFile(), favourites);
+        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(script.shown.empty());
+    }
+    // A cart in dir with one slot.
+    QString cart(const QString& name, int slot)
+    {
+        const QString path = file(name);
+        writeBytes(path, QByteArray::number(slot) + "\r\n" + name.toUtf8() + "\r\n" + clip.toUtf8() + "\r\n2000\r\n1\r\n");
+        return path;
+    }
+    QByteArray entry(const char* name, const QString& path) { return QByteArray(name) + "\r\n" + path.toUtf8() + "\r\n"; }
+    void play(std::initializer_list<int> numbers)
+    {
+        for (int n : numbers) {
+            ASSERT_TRUE(form.wall().assignFile(n, clip));
+            form.OnButton(n);
+            ASSERT_TRUE(form.wall().isPlaying(n));
+        }
+    }
+    void keyOnList(int key, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(combo(form), &press);
+    }
+};
+
+}  // namespace
+
+TEST(FavouritesStart, FolderFileAndReadError)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));  // a file where a folder should be
+    writeBytes(blocker, "");
+    const QString good = dir.filePath(QStringLiteral("good"));
+    QDir().mkpath(good);
+    writeBytes(good + QStringLiteral("/fav.sav"), "Rock & Roll\r\n/a.cart\r\nNews\r\n/b.cart\r\n");
+    const QString unreadable = dir.filePath(QStringLiteral("unreadable"));
+    QDir().mkpath(unreadable + QStringLiteral("/fav.sav"));  // a folder in place of the file
+    const struct {
+        const char* what;
+        QString folder;
+        QStringList shown;  // messages, in order
+        QStringList favourites;
+    } cases[] = {
+        {"folder cannot be created", blocker + QStringLiteral("/Tafelton"),
+         {QStringLiteral("Folder failed"), QStringLiteral("No favourites")}, {}},
+        {"folder is made, no file", dir.filePath(QStringLiteral("new/Dravonel Software/Tafelton")),
+         {QStringLiteral("No favourites")}, {}},
+        {"two favourites", good, {}, {QStringLiteral("Rock & Roll"), QStringLiteral("News")}},
+        {"read error", unreadable, {QStringLiteral("error")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir config, program;
+        tafelton::test::writeEnglishOnly(program.path(), kLines);
+        const QString commandLineCart = dir.filePath(QStringLiteral("show.cart"));
+        writeBytes(commandLineCart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
+        ScriptedDialogs script;
+        TMainForm form(AudioOutputKind::Driven, config.path());
+        form.setProgramFolder(program.path());
+        form.favourites().setFavouritesFolder(c.folder);
+        const bool ranThrough = runGuarded([&] { ASSERT_TRUE(form.FormShow({commandLineCart})); });
+
+        QStringList shown;
+        for (const auto& s : script.shown)
+            shown << (s.kind == QStringLiteral("error") ? s.kind : s.text);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(comboTexts(form), c.favourites);
+        EXPECT_EQ(combo(form)->currentIndex(), -1);
+        EXPECT_EQ(favouriteItems(form).size(), c.favourites.size());
+        if (!c.favourites.isEmpty()) {  // user text: no accelerator
+            EXPECT_EQ(favouriteItems(form)[0]->text(), QStringLiteral("Rock && Roll"));
+        }
+        // A read error ends the start-up before the command-line cart.
+        EXPECT_EQ(ranThrough, shown != QStringList{QStringLiteral("error")});
+        EXPECT_EQ(form.wall().items()[7].isAssigned(), ranThrough);
+        if (!ranThrough) {
+            EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("fav.sav"))) << script.shown[0].text.toStdString();
+        }
+        EXPECT_EQ(form.slotButton(7)->caption(), ranThrough ? QStringLiteral("Seven\r\n1:01 (L)")
+                                                            : QStringLiteral("7\r\n--:--"));
+    }
+}
+
+TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
+{
+    const QString present = cart(QStringLiteral("morning.cart"), 5);
+    const QString broken = file(QStringLiteral("broken.cart"));
+    writeBytes(broken, "3\r\nFirst\r\n/a.wav\r\n1000\r\n1\r\nx\r\n");
+    QDir().mkdir(file(QStringLiteral("folder.cart")));
+    start(entry("Morning", present) + entry("Missing", file(QStringLiteral("missing.cart")))
+          + entry("Folder", file(QStringLiteral("folder.cart"))) + entry("Broken", broken) + entry("No path", {}));
+
+    const struct {
+        int favourite;
+        const char* outcome;  // "loaded", "not found", "error"
+    } cases[] = {{1, "not found"}, {2, "not found"}, {4, "not found"}, {3, "error"}, {0, "loaded"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.favourite);
+        const QString outcome = QString::fromLatin1(c.outcome);
+        const QString captionBefore = form.windowTitle();
+        const QString fileBefore = form.document().CurrentCartFile();
+        form.wall().stopAll();
+        play({2, 4, 6});
+        script.shown.clear();
+
+        runGuarded([&] { favouriteItems(form)[c.favourite]->trigger(); });
+        EXPECT_EQ(combo(form)->currentIndex(), c.favourite);
+        if (outcome == QStringLiteral("not found")) {
+            ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
+            EXPECT_EQ(script.shown[0].text, QStringLiteral("Cart not found"));
+            EXPECT_EQ(form.wall().engine().openStreamCount(), 3);  // nothing stopped
+            EXPECT_EQ(form.windowTitle(), captionBefore);
+            continue;
+        }
+        for (int n : {2, 4, 6})
+            EXPECT_FALSE(form.wall().isPlaying(n));
+        EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+        if (outcome == QStringLiteral("error")) {
+            ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
+            EXPECT_TRUE(script.shown[0].text.contains(broken));
+            EXPECT_TRUE(form.wall().items()[3].isAssigned());  // read before the fault
+            EXPECT_FALSE(form.wall().items()[2].isAssigned());
+            EXPECT_EQ(form.windowTitle(), captionBefore);
+            EXPECT_EQ(form.document().CurrentCartFile(), fileBefore);
+        } else {
+            EXPECT_TRUE(script.shown.empty());
+            EXPECT_TRUE(form.wall().items()[5].isAssigned());
+            EXPECT_FALSE(form.wall().items()[3].isAssigned());
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
+            EXPECT_EQ(form.document().CurrentCartFile(), present);
+            EXPECT_FALSE(saveOffered(form));
+        }
+    }
+}
+
+TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
+{
+    const QString morning = cart(QStringLiteral("morning.cart"), 5);
+    start(entry("Morning", morning) + entry("News", cart(QStringLiteral("news.cart"), 9)));
+    script.files = {clip};
+    form.OnButton(1);  // assigned: an unsaved change
+    ASSERT_TRUE(saveOffered(form));
+    script.shown.clear();
+
+    // An arrow key on the list is a choice; Cancel undoes the move.
+    keyOnList(Qt::Key_Down);
+    EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
+    EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
+    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    EXPECT_TRUE(form.wall().items()[1].isAssigned());
+    EXPECT_TRUE(saveOffered(form));
+
+    script.confirmations = {true};
+    keyOnList(Qt::Key_Down);
+    EXPECT_EQ(combo(form)->currentIndex(), 0);
+    EXPECT_FALSE(form.wall().items()[1].isAssigned());
+    EXPECT_EQ(form.document().CurrentCartFile(), morning);
+
+    // The loaded favourite again, from the menu, with a change: asked again.
+    script.files = {clip};
+    form.OnButton(2);
+    keyOnList(Qt::Key_Down);  // to News: Cancel
+    EXPECT_EQ(combo(form)->currentIndex(), 0);
+    script.shown.clear();
+    script.confirmations = {true};
+    favouriteItems(form)[0]->trigger();
+    EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
+    EXPECT_FALSE(form.wall().items()[2].isAssigned());
+    EXPECT_TRUE(form.wall().items()[5].isAssigned());
+    EXPECT_FALSE(saveOffered(form));
+}
+
+TEST_F(FavouritesTest, TypedCharactersFireSlotsAndNeverMoveTheList)
+{
+    start(entry("mittag", cart(QStringLiteral("mittag.cart"), 5)) + entry("other", file(QStringLiteral("o.cart"))));
+    form.languageLines().set(50, QStringLiteral("xm o"));
+    for (int n : {1, 2, 3, 4})
+        ASSERT_TRUE(form.wall().assignFile(n, clip));
+    form.show();
+    combo(form)->setFocus();
+
+    // The popup's own type-ahead is off too.
+    const QModelIndex highlighted = combo(form)->view()->currentIndex();
+    QKeyEvent m(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+    QApplication::sendEvent(combo(form)->view(), &m);
+    EXPECT_EQ(combo(form)->view()->currentIndex(), highlighted);
+
+    // "m" first: a type-ahead would take it as the start of "mittag".
+    for (const auto& [text, slot] : {std::pair{"m", 2}, {"x", 1}, {" ", 3}, {"o", 4}}) {
+        keyOnList(0, QString::fromLatin1(text));
+        EXPECT_TRUE(form.wall().isPlaying(slot)) << text;
+    }
+
+    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_EQ(form.wall().engine().openStreamCount(), 4);
+
+    // Keys that move the list still do, and each move is a choice.
+    keyOnList(Qt::Key_Down);
+    EXPECT_EQ(combo(form)->currentIndex(), 0);
+    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+    EXPECT_TRUE(form.document().CurrentCartFile().endsWith(QStringLiteral("mittag.cart")));
+    keyOnList(Qt::Key_End);
+    EXPECT_EQ(combo(form)->currentIndex(), 1);
+    EXPECT_EQ(script.shown.back().text, QStringLiteral("Cart not found"));
+}
+
+TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)
+{
+    start(entry("one", cart(QStringLiteral("one.cart"), 5)) + entry("two", cart(QStringLiteral("two.cart"), 6)));
+    ASSERT_TRUE(form.wall().assignFile(1, clip));
+    form.OnButton(1);
+    form.show();
+    const QPointF centre = QRectF(combo(form)->rect()).center();
+    for (const int delta : {-120, 120, -120}) {
+        QWheelEvent wheel(centre, combo(form)->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo(form), &wheel);
+    }
+    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    EXPECT_TRUE(form.wall().isPlaying(1));
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+}
+
+TEST_F(FavouritesTest, DeletingTheShownFavourite)
+{
+    const QString loaded = cart(QStringLiteral("a.cart"), 5);
+    start(entry("A", loaded) + entry("B", file(QStringLiteral("b.cart"))) + entry("C", file(QStringLiteral("c.cart"))));
+    action(form, "ToolButton8")->trigger();  // none shown: nothing happens
+    EXPECT_EQ(comboTexts(form).size(), 3);
+
+    favouriteItems(form)[0]->trigger();  // loads A
+    favouriteItems(form)[1]->trigger();  // B: not found, but shown
+    action(form, "ToolButton8")->trigger();
+    EXPECT_EQ(comboTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(menuTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    EXPECT_EQ(fileBytes(favFile()), entry("A", loaded) + entry("C", file(QStringLiteral("c.cart"))));
+
+    // The loaded cart's own favourite: the wall and the caption stay.
+    favouriteItems(form)[0]->trigger();
+    action(form, "ToolButton8")->trigger();
+    EXPECT_EQ(form.document().CurrentCartFile(), loaded);
+    EXPECT_TRUE(form.wall().items()[5].isAssigned());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("a.cart") + kSuffix);
+
+    // A menu item acts on its own favourite after the list shrank.
+    script.shown.clear();
+    favouriteItems(form)[0]->trigger();
+    EXPECT_EQ(script.shown.back().text, QStringLiteral("Cart not found"));  // C
+    action(form, "ToolButton8")->trigger();
+    EXPECT_TRUE(comboTexts(form).isEmpty());
+    EXPECT_TRUE(favouriteItems(form).isEmpty());
+    EXPECT_EQ(fileBytes(favFile()), QByteArray());
+
+    // Closing lets the list go and writes nothing.
+    writeBytes(favFile(), "kept\r\n");
+    form.close();
+    EXPECT_EQ(fileBytes(favFile()), QByteArray("kept\r\n"));
+}
+
+TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
+{
+    start({});
+    const QString morning = cart(QStringLiteral("morning.cart"), 5);
+    const QString other = cart(QStringLiteral("archive.tar.cart"), 6);
+    auto* addForm = part<Tnewcartform>(form, "Tnewcartform");
+
+    // No cart: nothing proposed, OK only once a file is picked. Browsing
+    // replaces a typed name.
+    script.files = {other};
+    script.onExec = [&](QDialog* d) {
+        EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QString());
+        EXPECT_EQ(part<QLineEdit>(*d, "FileEdit")->text(), QString());
+        EXPECT_FALSE(part<QPushButton>(*d, "Button2")->isEnabled());
+        part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("typed"));
+        part<QPushButton>(*d, "BtnSearch")->click();
+        EXPECT_EQ(part<QLineEdit>(*d, "FileEdit")->text(), other);
+        EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("archive.tar"));
+        part<QPushButton>(*d, "Button2")->click();
+        return d->result();
+    };
+    action(form, "MenuBelegungAdd")->trigger();
+    EXPECT_EQ(script.shown[1].request.title, QStringLiteral("Open cart"));
+    EXPECT_EQ(script.shown[1].request.filter, QStringLiteral("Carts|*.cart"));
+    EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("archive.tar")});
+    EXPECT_EQ(combo(form)->currentIndex(), 0);
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());  // shown, not chosen
+    EXPECT_FALSE(form.wall().items()[6].isAssigned());
+
+    // The loaded cart, OK at once.
+    favouriteItems(form)[0]->trigger();
+    script.files = {morning};
+    form.LblLoadClick();
+    script.onExec = [](QDialog* d) {
+        EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("morning"));
+        EXPECT_TRUE(part<QPushButton>(*d, "Button2")->isEnabled());
+        part<QPushButton>(*d, "Button2")->click();
+        return d->result();
+    };
+    action(form, "ToolButton7")->trigger();
+    EXPECT_EQ(combo(form)->currentIndex(), 1);
+    EXPECT_EQ(fileBytes(favFile()), entry("archive.tar", other) + entry("morning", morning));
+
+    // Cancel after browsing: nothing added, the last OK's fields stay.
+    script.shown.clear();
+    script.files = {QString()};
+    script.onExec = [](QDialog* d) {
+        part<QPushButton>(*d, "BtnSearch")->click();  // the chooser starts at the loaded cart
+        part<QPushButton>(*d, "Button3")->click();
+        return d->result();
+    };
+    action(form, "MenuBelegungAdd")->trigger();
+    EXPECT_EQ(script.shown[1].request.initialPath, morning);
+    EXPECT_EQ(comboTexts(form).size(), 2);
+    EXPECT_EQ(addForm->FavName(), QStringLiteral("morning"));
+    EXPECT_EQ(addForm->FavFile(), morning);
+}
+
+TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
+{
+    start(entry("Old", file(QStringLiteral("old.cart"))));
+    const QByteArray before = fileBytes(favFile());
+
+    // A path the file cannot hold.
+    script.onExec = [&](QDialog* d) {
+        script.files = {file(QStringLiteral("two\nlines.cart"))};
+        part<QPushButton>(*d, "BtnSearch")->click();
+        part<QPushButton>(*d, "Button2")->click();
+        return d->result();
+    };
+    EXPECT_FALSE(runGuarded([&] { form.NeuFavoritClick(); }));
+    EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
+    EXPECT_TRUE(script.shown.back().text.contains(favFile()));
+    EXPECT_EQ(fileBytes(favFile()), before);
+    EXPECT_EQ(comboTexts(form).size(), 2);  // in the list and both views
+    EXPECT_EQ(favouriteItems(form).size(), 2);
+    EXPECT_EQ(combo(form)->currentIndex(), -1);  // but not shown as selected
+
+    // The data folder gone: deleting reports it, the entry is gone in memory.
+    form.favourites().setFavouritesFolder(data.filePath(QStringLiteral("gone")));
+    favouriteItems(form)[0]->trigger();
+    EXPECT_FALSE(runGuarded([&] { form.DelFavoritClick(); }));
+    EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
+    EXPECT_EQ(comboTexts(form).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("gone"))));
+}
+
+TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
+{
+    const QString a = file(QStringLiteral("a.cart")), b = file(QStringLiteral("b.cart")), c = file(QStringLiteral("c.cart"));
+    start(entry("A", a) + entry("B", b) + entry("C", c));
+    favouriteItems(form)[2]->trigger();  // shown; OK will clear it
+    const QString late = file(QStringLiteral("late night.cart"));
+    const QString moved = file(QStringLiteral("moved.cart"));
+    script.files = {moved, late};
+    script.onExec = [&](QDialog* d) {
+        auto* grid = part<QTableWidget>(*d, "StringGrid1");
+        auto* name = part<QLineEdit>(*d, "NameEdit");
+        EXPECT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->currentRow(), 0);
+        EXPECT_EQ(grid->item(0, 0)->text(), a);  // file first, then name
+        EXPECT_EQ(name->text(), QStringLiteral("A"));
+        EXPECT_FALSE(part<QPushButton>(*d, "BitBtn1")->isEnabled());
+
+        // Row 2 by a click, renamed by typing, pointed elsewhere, moved up.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 1)).center());
+        EXPECT_EQ(name->text(), QStringLiteral("B"));
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Bed"));
+        EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("Bed"));
+        part<QPushButton>(*d, "Button1")->click();
+        EXPECT_EQ(script.shown.back().request.initialPath, b);  // starts at the entry's file
+        part<QPushButton>(*d, "BitBtn1")->click();
+        EXPECT_EQ(grid->currentRow(), 0);  // the selection follows the entry
+        // Delete A, now row 2; then add a file.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
+        part<QPushButton>(*d, "BitBtn3")->click();
+        EXPECT_EQ(name->text(), QStringLiteral("C"));
+        part<QPushButton>(*d, "BitBtn4")->click();
+        EXPECT_EQ(script.shown.back().request.initialPath, moved);  // where the chooser was left
+        EXPECT_EQ(name->text(), QStringLiteral("late night"));
+        EXPECT_FALSE(part<QPushButton>(*d, "BitBtn2")->isEnabled());
+        part<QPushButton>(*d, "Button5")->click();
+        return d->result();
+    };
+    action(form, "MenuBelegungEdit")->trigger();
+    const QStringList names = {QStringLiteral("Bed"), QStringLiteral("C"), QStringLiteral("late night")};
+    EXPECT_EQ(comboTexts(form), names);
+    EXPECT_EQ(menuTexts(form), names);
+    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    EXPECT_EQ(fileBytes(favFile()), entry("Bed", moved) + entry("C", c) + entry("late night", late));
+}
+
+TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
+{
+    start(entry("A", file(QStringLiteral("a.cart"))));
+    const QByteArray before = fileBytes(favFile());
+    script.onExec = [](QDialog* d) {
+        QTest::keyClicks(part<QLineEdit>(*d, "NameEdit"), QStringLiteral("xyz"));
+        part<QPushButton>(*d, "BitBtn3")->click();
+        part<QPushButton>(*d, "Button6")->click();
+        return d->result();
+    };
+    action(form, "MenuBelegungEdit")->trigger();
+    EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(fileBytes(favFile()), before);
+
+    // Next opening: the old name. A name pasted in, then OK at once, counts.
+    script.onExec = [](QDialog* d) {
+        auto* name = part<QLineEdit>(*d, "NameEdit");
+        EXPECT_EQ(name->text(), QStringLiteral("A"));
+        name->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("Pasted"));
+        name->paste();
+        part<QPushButton>(*d, "Button5")->click();
+        return d->result();
+    };
+    action(form, "MenuBelegungEdit")->trigger();
+    EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("Pasted")});
+
+    // Deleting the only entry: only add is left; OK writes an empty file.
+    script.onExec = [](QDialog* d) {
+        part<QPushButton>(*d, "BitBtn3")->click();
+        auto* name = part<QLineEdit>(*d, "NameEdit");
+        EXPECT_FALSE(name->isEnabled());
+        EXPECT_EQ(name->text(), QStringLiteral("Pasted"));
+        for (const char* button : {"Button1", "BitBtn1", "BitBtn2", "BitBtn3"})
+            EXPECT_FALSE(part<QPushButton>(*d, button)->isEnabled()) << button;
+        EXPECT_TRUE(part<QPushButton>(*d, "BitBtn4")->isEnabled());
+        part<QPushButton>(*d, "Button5")->click();
+        return d->result();
+    };
+    action(form, "MenuBelegungEdit")->trigger();
+    EXPECT_TRUE(comboTexts(form).isEmpty());
+    EXPECT_EQ(fileBytes(favFile()), QByteArray());
+}
+
+TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
+{
+    ScriptedDialogs script;
+    QTemporaryDir config, program, data;
+    const QDir source(QStringLiteral(TAFELTON_SOURCE_LANG_DIR));
+    QDir().mkpath(program.filePath(QStringLiteral("lang")));
+    for (const QString& name : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), program.filePath(QStringLiteral("lang/") + name)));
+    TMainForm form(AudioOutputKind::Driven, config.path());
+    form.setProgramFolder(program.path());
+    form.favourites().setFavouritesFolder(data.path());
+    form.createDialogs();
+    ASSERT_TRUE(form.FormShow());
+    const auto* addForm = part<Tnewcartform>(form, "Tnewcartform");
+    const auto* editor = part<TFavoritenEdit>(form, "TFavoritenEdit");
+
+    ASSERT_EQ(form.languages().LanguageList().size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        form.languages().OnLangClick(k);
+        const std::string id = form.languages().CurrentLanguage().toStdString();
+        for (const QDialog* dialog : {static_cast<const QDialog*>(addForm), static_cast<const QDialog*>(editor)})
+            EXPECT_FALSE(dialog->windowTitle().isEmpty()) << id;
+        for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addForm, "Button2"},
+                                           {addForm, "Button3"}, {addForm, "BtnSearch"}, {editor, "Button1"},
+                                           {editor, "Button5"}, {editor, "Button6"}}) {
+            const auto* button = part<QPushButton>(*dialog, name);
+            EXPECT_FALSE(button->text().isEmpty()) << id << " " << name;
+            // The text with the style's margins (its minimum button width aside).
+            const QStyle* style = button->style();
+            const int needed = button->fontMetrics().horizontalAdvance(button->text())
+                               + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                               + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+            EXPECT_LE(needed, button->width())
+                << id << " " << name << ": " << button->text().toStdString();
+        }
+        const auto* label = part<QLabel>(*addForm, "Label2");
+        EXPECT_LE(label->sizeHint().width(), label->width()) << id;
+        EXPECT_FALSE(editor->fileColumnHeader().isEmpty()) << id;
+        EXPECT_FALSE(editor->fileColumnHeader().contains(QLatin1Char('&'))) << id;
+        EXPECT_EQ(editor->nameColumnHeader(), label->text()) << id;
+        EXPECT_EQ(addForm->openDialogTitle(), editor->openDialogTitle()) << id;
+        EXPECT_TRUE(addForm->openDialogFilter().contains(QStringLiteral("*.cart"))) << id;
+    }
+}

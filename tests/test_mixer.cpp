@@ -1,0 +1,217 @@
+// The mixer on feeds filled by hand: no decoder, no thread, no clock.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "cartwall/mixer.h"
+
+namespace tafelton {
+namespace {
+
+constexpr int kRate = 44100;
+
+// A feed of a constant level that plays `length` frames once, with
+// `available` of them decoded so far.
+std::unique_ptr<StreamFeed> feed(StreamHandle handle, float level, std::int64_t length, std::size_t available)
+{
+    auto f = std::make_unique<StreamFeed>(handle, 4096);
+    const std::vector<StereoFrame> frames(available, StereoFrame{level, -level});
+    f->ring.write(frames.data(), frames.size());
+    f->length.store(length);
+    return f;
+}
+
+class MixerTest : public ::testing::Test {
+protected:
+    Mixer mixer{kRate};
+
+    std::vector<StereoFrame> mix(std::size_t frames)
+    {
+        std::vector<StereoFrame> out(frames, StereoFrame{9, 9});  // mixing must overwrite
+        mixer.process(reinterpret_cast<float*>(out.data()), frames);
+        return out;
+    }
+
+    std::vector<StreamHandle> ends()
+    {
+        std::vector<StreamHandle> all;
+        for (StreamHandle h = 0; mixer.popEnded(h);)
+            all.push_back(h);
+        return all;
+    }
+};
+
+TEST_F(MixerTest, SumsChannelsAndClipsAtFullScale)
+{
+    auto a = feed(1, 0.25f, 4000, 4000);
+    auto b = feed(2, 0.5f, 4000, 4000);
+    auto c = feed(3, 0.5f, 4000, 4000);
+    ASSERT_TRUE(mixer.post(a.get(), 0));
+    ASSERT_TRUE(mixer.post(b.get(), 1));
+    auto out = mix(1000);
+    for (const StereoFrame& f : out)
+        ASSERT_TRUE(f.left == 0.75f && f.right == -0.75f);
+    ASSERT_TRUE(mixer.post(c.get(), 2));
+    out = mix(1000);
+    for (const StereoFrame& f : out)
+        ASSERT_TRUE(f.left == 1.0f && f.right == -1.0f);
+    EXPECT_EQ(a->consumed.load(), 2000);
+    EXPECT_EQ(mixer.starvations(), 0u);
+}
+
+TEST_F(MixerTest, AStreamThatEndsIsReportedOnceAndLetGo)
+{
+    auto f = feed(7, 0.5f, 300, 300);
+    ASSERT_TRUE(mixer.post(f.get(), 0));
+    const auto out = mix(1024);
+    EXPECT_EQ(out[299].left, 0.5f);
+    EXPECT_EQ(out[300].left, 0.0f);
+    EXPECT_EQ(ends(), std::vector<StreamHandle>{7});
+    EXPECT_TRUE(f->mixerDone.load());
+    EXPECT_EQ(mixer.voiceCount(), 0);
+    mix(1024);
+    EXPECT_TRUE(ends().empty());
+    EXPECT_EQ(mixer.starvations(), 0u);  // an end is not a gap
+}
+
+TEST_F(MixerTest, ARingThatRunsDryBeforeTheEndCountsAsStarvation)
+{
+    auto f = feed(1, 0.5f, 3000, 700);
+    ASSERT_TRUE(mixer.post(f.get(), 0));
+    const auto out = mix(512);  // one step, all there
+    EXPECT_EQ(mixer.starvations(), 0u);
+    const auto more = mix(512);  // 188 frames, then a gap
+    EXPECT_EQ(more[187].left, 0.5f);
+    EXPECT_EQ(more[188].left, 0.0f);
+    EXPECT_EQ(mixer.starvations(), 1u);
+    mix(512);
+    EXPECT_EQ(mixer.starvations(), 2u);
+    EXPECT_TRUE(ends().empty());
+    mixer.resetStarvations();
+    EXPECT_EQ(mixer.starvations(), 0u);
+    (void)out;
+}
+
+TEST_F(MixerTest, StopFadesOutWithoutAnEndNotice)
+{
+    auto f = feed(1, 0.5f, 4000, 4000);
+    ASSERT_TRUE(mixer.post(f.get(), 0));
+    mix(512);
+    f->stopped.store(true);
+    const auto out = mix(512);
+    EXPECT_GT(out[0].left, 0.45f);
+    EXPECT_LT(out[200].left, 0.05f);  // 5 ms = 220 frames
+    EXPECT_EQ(out[300].left, 0.0f);
+    EXPECT_TRUE(f->mixerDone.load());
+    EXPECT_TRUE(ends().empty());
+}
+
+TEST_F(MixerTest, ALostStreamFallsSilentAtOnceAndIsLetGo)
+{
+    auto f = feed(1, 0.5f, 4000, 4000);
+    ASSERT_TRUE(mixer.post(f.get(), 0));
+    mix(512);
+    f->lost.store(true);
+    const auto out = mix(512);
+    for (const StereoFrame& s : out)
+        ASSERT_EQ(s.left, 0.0f);
+    EXPECT_TRUE(f->mixerDone.load());
+    EXPECT_TRUE(ends().empty());
+    EXPECT_EQ(mixer.starvations(), 0u);
+}
+
+TEST_F(MixerTest, AStartForAStreamStoppedOrLostMeanwhileIsDropped)
+{
+    auto stopped = feed(1, 0.5f, 4000, 4000);
+    auto lost = feed(2, 0.5f, 4000, 4000);
+    ASSERT_TRUE(mixer.post(stopped.get(), 0));
+    ASSERT_TRUE(mixer.post(lost.get(), 1));
+    stopped->stopped.store(true);
+    lost->lost.store(true);
+    const auto out = mix(512);
+    EXPECT_EQ(out[0].left, 0.0f);
+    EXPECT_TRUE(stopped->mixerDone.load());
+    EXPECT_TRUE(lost->mixerDone.load());
+    EXPECT_EQ(mixer.voiceCount(), 0);
+}
+
+TEST_F(MixerTest, AnEarlyStartMixesOnlyTheNewStreamIntoQueuedAudioAndGoesOnFromThere)
+{
+    auto playing = feed(1, 0.25f, 4000, 4000);
+    ASSERT_TRUE(mixer.post(playing.get(), 0));
+    auto queued = mix(700);  // handed out, not heard yet
+    EXPECT_FALSE(mixer.startEarly(reinterpret_cast<float*>(queued.data()), queued.size()));  // nothing new
+
+    // A ramp, so that the frames show where the new stream stands.
+    auto pressed = std::make_unique<StreamFeed>(2, 4096);
+    std::vector<StereoFrame> ramp(2000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = {static_cast<float>(i) / 4000, 0.0f};
+    pressed->ring.write(ramp.data(), ramp.size());
+    pressed->length.store(2000);
+    ASSERT_TRUE(mixer.post(pressed.get(), 1));
+    ASSERT_TRUE(mixer.startEarly(reinterpret_cast<float*>(queued.data()), queued.size()));
+    for (std::size_t i = 0; i < queued.size(); ++i)
+        ASSERT_FLOAT_EQ(queued[i].left, 0.25f + static_cast<float>(i) / 4000) << i;
+    EXPECT_EQ(playing->consumed.load(), 700);  // the stream already queued is not taken twice
+    EXPECT_EQ(pressed->consumed.load(), 700);
+
+    const auto next = mix(10);
+    EXPECT_FLOAT_EQ(next[0].left, 0.25f + 700.0f / 4000);
+    EXPECT_EQ(mixer.starvations(), 0u);
+}
+
+TEST_F(MixerTest, AnEarlyStartWhoseDecoderIsBehindStartsLaterRatherThanWithAGap)
+{
+    auto queuedFeed = feed(1, 0.0f, 4000, 4000);  // silence already queued
+    ASSERT_TRUE(mixer.post(queuedFeed.get(), 0));
+    auto queued = mix(1000);
+    auto pressed = feed(2, 0.5f, 4000, 300);  // only 300 frames decoded so far
+    ASSERT_TRUE(mixer.post(pressed.get(), 1));
+    ASSERT_TRUE(mixer.startEarly(reinterpret_cast<float*>(queued.data()), queued.size()));
+    EXPECT_EQ(queued[699].left, 0.0f);
+    EXPECT_EQ(queued[700].left, 0.5f);
+    EXPECT_EQ(queued[999].left, 0.5f);
+    EXPECT_EQ(mixer.starvations(), 0u);
+}
+
+TEST_F(MixerTest, AFullQueueRefusesAStartInsteadOfLosingIt)
+{
+    std::vector<std::unique_ptr<StreamFeed>> feeds;
+    int accepted = 0;
+    for (StreamHandle h = 1; h <= 5000; ++h) {
+        feeds.push_back(feed(h, 0.0f, 10, 10));
+        if (!mixer.post(feeds.back().get(), 0))
+            break;
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, 4096);
+    mix(512);  // the mixer catches up ...
+    EXPECT_TRUE(mixer.post(feeds.back().get(), 0));  // ... and takes the refused one now
+}
+
+TEST_F(MixerTest, ReplacingEveryChannelTwiceInOneStepKeepsEveryStreamAccountedFor)
+{
+    // 64 playing, then 128 replacements before the mixer runs: more voices
+    // than the table holds, so the oldest fades are cut short.
+    std::vector<std::unique_ptr<StreamFeed>> feeds;
+    for (int round = 0; round < 3; ++round) {
+        for (int channel = 0; channel < Mixer::kMaxChannels; ++channel) {
+            feeds.push_back(feed(static_cast<StreamHandle>(feeds.size() + 1), 0.001f, 4000, 4000));
+            ASSERT_TRUE(mixer.post(feeds.back().get(), channel));
+        }
+        if (round == 0)
+            mix(64);
+    }
+    mix(1024);  // past every fade
+    EXPECT_EQ(mixer.voiceCount(), Mixer::kMaxChannels);
+    for (std::size_t i = 0; i < feeds.size(); ++i) {
+        const bool latest = i >= feeds.size() - Mixer::kMaxChannels;
+        EXPECT_EQ(feeds[i]->mixerDone.load(), !latest) << "stream " << i + 1;
+    }
+}
+
+}  // namespace
+}  // namespace tafelton

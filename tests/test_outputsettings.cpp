@@ -1,0 +1,55 @@
+#include "app/errors.h"
+#include "cartwall/latencypresets.h"
+#include "cartwall/outputsettings.h"
+#include "settings/settingsstore.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tafelton;
+
+namespace {
+
+class OutputSettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    SettingsStore store{dir.path()};
+};
+
+TEST_F(OutputSettingsTest, ChoiceSurvivesTheSettingsFileIncludingANameOutsideAscii)
+{
+    const OutputChoice choice{"Régie 2: USB Audio (hw:1,0)", LatencyPreset::Safe};
+    writeOutputChoice(store, choice);
+    SettingsStore again(dir.path());
+    EXPECT_EQ(readOutputChoice(again), choice);
+}
+
+TEST_F(OutputSettingsTest, MissingOrUnknownValuesReadAsTheDefaultDeviceAndPreset)
+{
+    const OutputChoice fallback{"", kDefaultLatency};
+    EXPECT_EQ(readOutputChoice(store), fallback);  // no key at all
+    for (const std::int32_t stored : {-1, 3, 1000}) {
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        store.WriteInteger(kAudioLatencyValue, stored);
+        store.CloseKey();
+        EXPECT_EQ(readOutputChoice(store), fallback) << stored;
+    }
+}
+
+TEST_F(OutputSettingsTest, AValueOfTheWrongTypeIsAnErrorNamingIt)
+{
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+    store.WriteString(kAudioLatencyValue, QStringLiteral("1"));
+    store.CloseKey();
+    try {
+        readOutputChoice(store);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(kAudioLatencyValue)) << e.message().toStdString();
+    }
+    // The key was closed on the way out: writing works afterwards.
+    writeOutputChoice(store, OutputChoice{"", LatencyPreset::Low});
+    EXPECT_EQ(readOutputChoice(store).latency, LatencyPreset::Low);
+}
+
+}  // namespace
