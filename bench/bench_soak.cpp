@@ -161,7 +161,7 @@ int main(int argc, char** argv)
                 ++s.badPasses;
         }
     }
-    const double rssStart = residentMb();
+    const double rssStart = residentKb() / 1024.0;
     std::printf("soak: %d streams, %.0f s of audio each, driven output, %s\n", kStreams, seconds,
                 loadAverage().c_str());
     std::printf("resident memory at start: %.1f MB\n", rssStart);
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
         }
     }
     const double wall = msSince(start) / 1000.0;
-    const double rssEnd = residentMb();
+    const double rssEnd = residentKb() / 1024.0;
 
     std::printf("\n%-24s %12s %10s %12s %10s\n", "file", "pass frames", "passes", "frames", "bad passes");
     std::int64_t frames = 0;

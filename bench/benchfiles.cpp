@@ -1,26 +1,11 @@
 #include "benchfiles.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace tafelton::bench {
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(rank, values.size() - 1)];
-}
 
 bool makeFile(const std::filesystem::path& folder, const std::string& name, const std::string& command)
 {
@@ -59,11 +44,6 @@ double statusMb(const char* field)
     return 0;
 }
 }  // namespace
-
-double residentMb()
-{
-    return statusMb("VmRSS:");
-}
 
 double peakResidentMb()
 {

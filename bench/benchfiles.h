@@ -1,17 +1,11 @@
 #pragma once
 
-#include <chrono>
+#include "benchsupport.h"
+
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace tafelton::bench {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start);
-// The value at fraction p (0..1) of the sorted values.
-double percentile(std::vector<double> values, double p);
 
 // Makes folder/name with a shell command in which OUT stands for the file
 // to write, unless the file is there already. False, with a message, when
@@ -21,8 +15,7 @@ bool makeFile(const std::filesystem::path& folder, const std::string& name, cons
 // The start of an ffmpeg command line that writes quietly.
 inline const char* const kFfmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
 
-// The process's resident memory now and at its peak, in MB.
-double residentMb();
+// The process's resident memory at its peak, in MB.
 double peakResidentMb();
 
 // "load a b c" from /proc/loadavg, for every printed table.
