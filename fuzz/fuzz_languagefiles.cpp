@@ -1,6 +1,7 @@
 // The language catalogue and a language file read from any bytes.
 
 #include "app/errors.h"
+#include "documents/textreader.h"
 #include "i18n/languagefiles.h"
 #include "inputfile.h"
 

@@ -3,7 +3,6 @@
 
 #include "app/errors.h"
 #include "documents/textreader.h"
-#include "i18n/languagefiles.h"
 #include "inputfile.h"
 
 #include <cstdlib>
@@ -15,12 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::InputFile input;
     if (size < 1)
         return 0;
-    // The first byte picks the decoder and the pattern of fields; the rest is
-    // the file.
+    // The first byte picks the pattern of fields; the rest is the file.
     const std::uint8_t pattern = data[0];
     input.set(data + 1, size - 1);
     try {
-        TextReader reader(input.path(), pattern & 1 ? decodeUtf8OrWindows1252 : decodeUtf8);
+        TextReader reader(input.path());
         for (int field = 1; !reader.atEnd(); ++field) {
             if (pattern & (1u << (field % 8))) {
                 reader.readInteger(QStringLiteral("field"));
