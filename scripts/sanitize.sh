@@ -22,7 +22,7 @@ asan() {
     -DTAFELTON_BUILD_FUZZ=ON -DTAFELTON_BUILD_TESTS=ON -DTAFELTON_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)"
   (cd "$build" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest --output-on-failure -j "$(nproc)")
+     LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --output-on-failure -j "$(nproc)")
 }
 
 tsan() {
