@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -19,6 +20,14 @@ namespace tafelton {
 namespace {
 // A bound for a wait that only a broken file system could make long.
 constexpr auto kRenderWaitLimit = std::chrono::seconds(20);
+
+// Milliseconds as the slot table keeps them: no overflow on the way, held
+// to its 32-bit range.
+int framesToMs(std::int64_t frames, int rate)
+{
+    const std::int64_t ms = frames / rate * 1000 + frames % rate * 1000 / rate;
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<std::int32_t>::max()));
+}
 }  // namespace
 
 struct AudioEngine::Impl {
@@ -282,7 +291,7 @@ int AudioEngine::lengthMs(StreamHandle handle)
     const auto stream = m_impl->find(handle);
     if (!stream)
         return 0;
-    return static_cast<int>(stream->waitForLength() * 1000 / m_impl->rate);
+    return framesToMs(stream->waitForLength(), m_impl->rate);
 }
 
 int AudioEngine::knownLengthMs(StreamHandle handle)
@@ -291,7 +300,7 @@ int AudioEngine::knownLengthMs(StreamHandle handle)
     if (!stream)
         return -1;
     const std::int64_t length = stream->length.load(std::memory_order_acquire);
-    return length >= 0 ? static_cast<int>(length * 1000 / m_impl->rate) : -1;
+    return length >= 0 ? framesToMs(length, m_impl->rate) : -1;
 }
 
 int AudioEngine::positionMs(StreamHandle handle)
@@ -305,7 +314,7 @@ int AudioEngine::positionMs(StreamHandle handle)
     // At a pass boundary the position reads as the end of the pass, not 0.
     if (length > 0 && consumed > 0)
         position = (consumed - 1) % length + 1;
-    return static_cast<int>(position * 1000 / m_impl->rate);
+    return framesToMs(position, m_impl->rate);
 }
 
 void AudioEngine::setLoopCount(StreamHandle handle, int count)

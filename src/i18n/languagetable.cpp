@@ -71,6 +71,17 @@ constexpr LanguageRow kRows[] = {
 
     {"TMainForm", "MenuVordergrund", "text", 57},
 
+    {"TMainForm", "MenuAudioOutput", "text", 63},
+    {"TAudioOutputForm", nullptr, "windowTitle", 64},
+    {"TAudioOutputForm", "DeviceLabel", "text", 65},
+    {"TAudioOutputForm", nullptr, "defaultDeviceText", 66},
+    {"TAudioOutputForm", "LatencyLabel", "text", 67},
+    {"TAudioOutputForm", nullptr, "lowLatencyText", 68},
+    {"TAudioOutputForm", nullptr, "normalLatencyText", 69},
+    {"TAudioOutputForm", nullptr, "safeLatencyText", 70},
+    {"TAudioOutputForm", nullptr, "missingDeviceText", 71},
+    {"TAudioOutputForm", "OKButton", "text", 30},
+    {"TAudioOutputForm", "CancelButton", "text", 31},
     {"TMainForm", "MenuStopAll", "text", 80},
     {"TMainForm", "StopAllButton", "toolTip", 80, true},
     {"TMainForm", "MenuFadeOnStop", "text", 81},

@@ -8,6 +8,7 @@
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotdrops.h"
 #include "mainwindow/slotpresses.h"
+#include "mainwindow/soundoutputstatus.h"
 #include "mainwindow/windowplacement.h"
 #include "remote/livecontrol.h"
 #include "settings/buttonfontchoice.h"
@@ -34,6 +35,7 @@ class TAboutBox;
 class TRenameForm;
 class TFavoritenEdit;
 class Tbuttoncolorchooser;
+class TAudioOutputForm;
 class TLiveControlForm;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
@@ -48,9 +50,13 @@ public:
     // configRoot: where the settings key lives (empty: the user's folder).
     explicit TMainForm(AudioOutputKind output = AudioOutputKind::Automatic, const QString& configRoot = QString(),
                        QWidget* parent = nullptr);
+    // The engine's output as given, on the device and latency stored in the
+    // settings (output.choice is replaced by them).
+    TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The five dialogs, created once after the main window, in this order.
+    // The five dialogs, created once after the main window, in this order,
+    // and then the Audio output dialog.
     void createDialogs();
     // Shown for the first time: centred on its screen, with the frame at its
     // designed outer size.
@@ -71,6 +77,7 @@ public:
     LiveControl& live() { return m_live; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     ButtonFontChoice& buttonFont() { return m_buttonFont; }
+    SoundOutputStatus& soundOutput() { return m_soundOutput; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
@@ -111,6 +118,9 @@ public slots:
     // About box, whose buttons open the same manual.
     void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
     void LblAboutClick();
+    // Options › Audio output: the device and latency, stored and applied
+    // at once on OK (mainwindow/soundoutputstatus.h).
+    void MenuAudioOutputClick();
     // Playing live (remote/livecontrol.h): Stop all (menu, tool button,
     // Escape), fade-out on stop, MIDI learn, the live control dialog.
     void StopAllClick() { m_presses.StopAllClick(); }
@@ -145,6 +155,7 @@ private:
     void showBusy(bool busy);
     void showAlwaysOnTop(bool on);
     void showButtonFont(const ButtonFont& font);
+    void showSoundOutput();
     void showMidiLearn();
     QSize outerSize() const;
     int slotAt(const QPoint& pos) const;
@@ -154,8 +165,10 @@ private:
     void applyFit(const FirstPlacement::Fit& fit);
     void fitToKnownFrame();
 
-    CartWall m_wall;
+    // Before the wall: the engine opens its output as the wall is built,
+    // on the device stored here.
     SettingsStore m_settings;
+    CartWall m_wall;
     SettingsSwitches m_switches;
     Languages m_languages;
     OpenDialog m_openDialog;
@@ -165,6 +178,7 @@ private:
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
+    SoundOutputStatus m_soundOutput;
     LiveSettings m_liveSettings;
     LiveControl m_live;
     SlotContextMenu* m_contextMenu = nullptr;
@@ -185,6 +199,7 @@ private:
     TRenameForm* RenameForm = nullptr;
     TFavoritenEdit* FavoritenEdit = nullptr;
     Tbuttoncolorchooser* buttoncolorchooser = nullptr;
+    TAudioOutputForm* AudioOutputForm = nullptr;
     TLiveControlForm* LiveControlForm = nullptr;
 };
 

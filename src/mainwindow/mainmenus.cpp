@@ -47,6 +47,8 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.Sprache1->setObjectName(QStringLiteral("Sprache1"));
     m.ButtonZeichensatz1 = addMenuItem(m.MenuOptionen, "ButtonZeichensatz1", QStringLiteral("Button-Zeichensatz"));
     m.ButtonFarbe1 = addMenuItem(m.MenuOptionen, "ButtonFarbe1", QStringLiteral("Button-Farbe"));
+    m.MenuOptionen->addSeparator();
+    m.MenuAudioOutput = addMenuItem(m.MenuOptionen, "MenuAudioOutput", QStringLiteral("Audioausgabe..."));
     // Playing live. Escape types no character, so it never clashes with a key map.
     m.MenuOptionen->addSeparator();
     m.MenuStopAll = addMenuItem(m.MenuOptionen, "MenuStopAll", QStringLiteral("Stop all"), kPictureStopAll,
@@ -115,6 +117,22 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     // favourites list and Stop all stay in reach while learning.
     m.MidiLearnLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m.MidiLearnLabel, 1);
+
+    // Where the eye goes on air, clear of the grid: a warning in the wall's
+    // own strip rather than a status line that would take rows away.
+    m.SoundIndicator = new QLabel(m.CoolBar1);
+    m.SoundIndicator->setObjectName(QStringLiteral("SoundIndicator"));
+    m.SoundIndicator->setTextFormat(Qt::PlainText);
+    m.SoundIndicator->setStyleSheet(
+        QStringLiteral("QLabel { background: #c00000; color: white; font-weight: bold; padding: 0px 8px; }"));
+    // A band across the rest of the strip; in a narrow window its text
+    // takes two lines rather than pushing tool buttons out of sight.
+    m.SoundIndicator->setWordWrap(true);
+    m.SoundIndicator->setAlignment(Qt::AlignCenter);
+    m.SoundIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m.SoundIndicator->hide();
+    bar->setMinimumWidth(bar->sizeHint().width());
+    layout->addWidget(m.SoundIndicator, 1);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct MainMenus {
     QComboBox* FavoritenCombo = nullptr;
     QAction* ToolButton7 = nullptr;  // add favourite
     QAction* ToolButton8 = nullptr;  // delete favourite
+    // At the strip's right end, shown only while sound reaches no output.
+    QLabel* SoundIndicator = nullptr;
     QAction* StopAllButton = nullptr;
     QLabel* MidiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
@@ -44,6 +46,7 @@ struct MainMenus {
     QMenu* Sprache1 = nullptr;  // one item per installed language
     QAction* ButtonZeichensatz1 = nullptr;
     QAction* ButtonFarbe1 = nullptr;
+    QAction* MenuAudioOutput = nullptr;
     QAction* MenuStopAll = nullptr;  // Escape
     QAction* MenuFadeOnStop = nullptr;
     QAction* MenuMidiLearn = nullptr;
