@@ -46,24 +46,31 @@ Intent intentOf(lo_message message)
         return Intent::Fire;
     if (count != 1 || !types)
         return Intent::Malformed;
+    // OSC aligns arguments to 4 bytes only: 8-byte values are copied out.
     const lo_arg* arg = lo_message_get_argv(message)[0];
+    const auto value = [arg]<typename T>(T) {
+        T v;
+        std::memcpy(&v, arg, sizeof v);
+        return v;
+    };
+    const auto number = [](auto v) {
+        if (!std::isfinite(static_cast<double>(v)))
+            return Intent::Malformed;
+        return v != 0 ? Intent::Fire : Intent::Release;
+    };
     switch (types[0]) {
     case LO_TRUE:
         return Intent::Fire;
     case LO_FALSE:
         return Intent::Release;
     case LO_INT32:
-        return arg->i != 0 ? Intent::Fire : Intent::Release;
+        return number(value(std::int32_t{}));
     case LO_INT64:
-        return arg->h != 0 ? Intent::Fire : Intent::Release;
+        return number(value(std::int64_t{}));
     case LO_FLOAT:
-        if (!std::isfinite(arg->f))
-            return Intent::Malformed;
-        return arg->f != 0.0f ? Intent::Fire : Intent::Release;
+        return number(value(float{}));
     case LO_DOUBLE:
-        if (!std::isfinite(arg->d))
-            return Intent::Malformed;
-        return arg->d != 0.0 ? Intent::Fire : Intent::Release;
+        return number(value(double{}));
     default:
         return Intent::Malformed;
     }
