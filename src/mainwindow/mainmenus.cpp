@@ -111,10 +111,11 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.MidiLearnLabel = new QLabel(m.CoolBar1);
     m.MidiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
     m.MidiLearnLabel->setTextFormat(Qt::PlainText);
-    m.MidiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 1px 6px; }"));
+    m.MidiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 0px 6px; }"));
     m.MidiLearnLabel->hide();
-    // Takes what room the tool bar leaves and never squeezes it: the
-    // favourites list and Stop all stay in reach while learning.
+    // Takes what room the tool bar leaves, in two lines where it must, and
+    // never squeezes it: the favourites list and Stop all stay in reach.
+    m.MidiLearnLabel->setWordWrap(true);
     m.MidiLearnLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m.MidiLearnLabel, 1);
 
