@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "cartwall/audiodecoder.h"
@@ -12,7 +13,10 @@
 #include "cartwall/callbackmeter.h"
 #include "cartwall/decoderstream.h"
 #include "cartwall/endnotifier.h"
+#include "cartwall/filestamp.h"
+#include "cartwall/lengthcache.h"
 #include "cartwall/mixer.h"
+#include "cartwall/slotpreparer.h"
 
 namespace tafelton {
 
@@ -32,6 +36,9 @@ struct AudioEngine::Impl {
     CallbackMeter meter;
     std::unique_ptr<EndNotifier> notifier;
     std::unique_ptr<OutputSupervisor> supervisor;
+    // Lengths measured so far, for assignments and preparations alike.
+    LengthCache lengths;
+    std::unique_ptr<SlotPreparer> preparer;
 
     // ---- Guarded by mutex.
     struct Entry {
@@ -50,6 +57,7 @@ struct AudioEngine::Impl {
     // Closed streams waiting for the mixer to let go and their threads to end.
     std::vector<Closed> graveyard;
     std::uint64_t rejectedPlays = 0;
+    std::uint64_t preparedOpens = 0;
 
     // ---- Driven output: serialises render().
     std::mutex renderMutex;
@@ -156,8 +164,11 @@ struct AudioEngine::Impl {
         done.clear();
     }
 
+    std::int64_t framesToMs(std::int64_t frames) const { return frames * 1000 / rate; }
+
     void shutdown()
     {
+        preparer.reset();
         if (supervisor)
             supervisor->shutdown();
         if (notifier)
@@ -214,6 +225,10 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
                                                           &Impl::renderThunk, &d, d.meter, std::move(hooks),
                                                           options.watchdog);
         d.notifier->start();
+        // Two workers prepare a cart in about half the time of one; more
+        // would only take cores from the window and the decoders.
+        const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        d.preparer = std::make_unique<SlotPreparer>(mixRate, channels, d.lengths, workers);
         d.initialised.store(true);
     }
     return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice});
@@ -275,12 +290,72 @@ StreamHandle AudioEngine::open(const std::string& path)
     return handle;
 }
 
+void AudioEngine::prepare(int channel, const std::string& path)
+{
+    if (m_impl->initialised.load())
+        m_impl->preparer->prepare(channel, path);
+}
+
+void AudioEngine::unprepare(int channel)
+{
+    if (m_impl->initialised.load())
+        m_impl->preparer->release(channel);
+}
+
+StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
+{
+    Impl& d = *m_impl;
+    if (!outputAvailable())
+        return 0;
+    const auto prepared = d.preparer->ready(channel, path);
+    // One stat: a file rewritten since it was prepared must not start with
+    // the old version's head.
+    if (!prepared || stampOf(path) != prepared->stamp) {
+        d.preparer->refresh(channel, path);
+        return open(path);
+    }
+    StreamHandle handle = 0;
+    {
+        std::lock_guard lock(d.mutex);
+        handle = d.nextHandle++;
+    }
+    auto stream = std::make_shared<DecoderStream>(handle, path, d.rate, d.driven, prepared.get());
+    stream->startThread();
+    std::lock_guard lock(d.mutex);
+    d.streams[handle].stream = std::move(stream);
+    ++d.preparedOpens;
+    return handle;
+}
+
+int AudioEngine::measureMs(const std::string& path)
+{
+    Impl& d = *m_impl;
+    // As open(): nothing counts as playable while there is no output.
+    if (!outputAvailable())
+        return -1;
+    const auto stamp = stampOf(path);
+    if (!stamp)
+        return -1;
+    if (const auto known = d.lengths.find(path, *stamp))
+        return static_cast<int>(d.framesToMs(*known));
+    AudioDecoder decoder;
+    const StereoFrame* first = nullptr;
+    // A file whose decoder yields nothing is refused, as open() refuses it.
+    if (!decoder.open(path, d.rate) || decoder.decode(&first) == 0)
+        return -1;
+    const std::int64_t frames = measurePass(decoder, path, d.rate);
+    if (frames <= 0)
+        return -1;
+    d.lengths.store(path, *stamp, frames);
+    return static_cast<int>(d.framesToMs(frames));
+}
+
 int AudioEngine::lengthMs(StreamHandle handle)
 {
     const auto stream = m_impl->find(handle);
     if (!stream)
         return 0;
-    return static_cast<int>(stream->waitForLength() * 1000 / m_impl->rate);
+    return static_cast<int>(m_impl->framesToMs(stream->waitForLength()));
 }
 
 int AudioEngine::knownLengthMs(StreamHandle handle)
@@ -289,7 +364,7 @@ int AudioEngine::knownLengthMs(StreamHandle handle)
     if (!stream)
         return -1;
     const std::int64_t length = stream->length.load(std::memory_order_acquire);
-    return length >= 0 ? static_cast<int>(length * 1000 / m_impl->rate) : -1;
+    return length >= 0 ? static_cast<int>(m_impl->framesToMs(length)) : -1;
 }
 
 int AudioEngine::positionMs(StreamHandle handle)
@@ -303,7 +378,7 @@ int AudioEngine::positionMs(StreamHandle handle)
     // At a pass boundary the position reads as the end of the pass, not 0.
     if (length > 0 && consumed > 0)
         position = (consumed - 1) % length + 1;
-    return static_cast<int>(position * 1000 / m_impl->rate);
+    return static_cast<int>(m_impl->framesToMs(position));
 }
 
 void AudioEngine::setLoopCount(StreamHandle handle, int count)
@@ -452,6 +527,7 @@ EngineCounters AudioEngine::counters() const
     c.outputLosses = d.supervisor->losses();
     std::lock_guard lock(d.mutex);
     c.rejectedPlays = d.rejectedPlays;
+    c.preparedOpens = d.preparedOpens;
     return c;
 }
 
@@ -464,12 +540,29 @@ void AudioEngine::resetCounters()
     d.mixer->resetStarvations();
     std::lock_guard lock(d.mutex);
     d.rejectedPlays = 0;
+    d.preparedOpens = 0;
 }
 
 int AudioEngine::openStreamCount() const
 {
     std::lock_guard lock(m_impl->mutex);
     return static_cast<int>(m_impl->streams.size());
+}
+
+int AudioEngine::preparedCount() const
+{
+    return m_impl->initialised.load() ? m_impl->preparer->readyCount() : 0;
+}
+
+std::size_t AudioEngine::preparedBytes() const
+{
+    return m_impl->initialised.load() ? m_impl->preparer->headBytes() : 0;
+}
+
+void AudioEngine::holdPreparing(bool held)
+{
+    if (m_impl->initialised.load())
+        m_impl->preparer->hold(held);
 }
 
 }  // namespace tafelton

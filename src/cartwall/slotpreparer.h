@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cartwall/lengthcache.h"
+#include "cartwall/preparedfile.h"
+
+namespace tafelton {
+
+// Makes the files of assigned channels ready to start at once, in the
+// background: each is opened, measured (through the length cache) and its
+// head decoded, by a small pool of worker threads at a low priority, so
+// that a cart of thirty long files neither holds up the window nor crowds
+// out the decoders of what is playing. A newer request for a channel
+// replaces an older one, cancelling its count if it runs.
+//
+// Threads: every public method may be called from any thread and never
+// waits for a preparation, except the destructor, which joins the pool.
+class SlotPreparer {
+public:
+    SlotPreparer(int rate, int channels, LengthCache& lengths, int workers);
+    ~SlotPreparer();
+    SlotPreparer(const SlotPreparer&) = delete;
+    SlotPreparer& operator=(const SlotPreparer&) = delete;
+
+    // Prepares path for the channel, dropping what it held.
+    void prepare(int channel, const std::string& path);
+    // Drops the channel's preparation, finished or not.
+    void release(int channel);
+    // The channel's preparation when it is ready and for path; null otherwise.
+    std::shared_ptr<const PreparedFile> ready(int channel, const std::string& path) const;
+    // A press found the channel's preparation for path missing or out of
+    // date: prepares it again unless that is under way already.
+    void refresh(int channel, const std::string& path);
+
+    // For tests and benchmarks: no preparation starts while held.
+    void hold(bool held);
+    // Channels with a ready preparation.
+    int readyCount() const;
+    // Memory the ready heads take, in bytes.
+    std::size_t headBytes() const;
+
+private:
+    enum class State { None, Pending, Ready, Failed };
+    struct Channel {
+        std::string path;  // empty: nothing asked for
+        State state = State::None;
+        std::uint64_t generation = 0;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        std::shared_ptr<const PreparedFile> ready;
+    };
+    struct Job {
+        int channel = 0;
+        std::uint64_t generation = 0;
+        std::string path;
+        std::shared_ptr<std::atomic<bool>> cancel;
+    };
+
+    bool valid(int channel) const { return channel >= 0 && channel < static_cast<int>(m_channels.size()); }
+    // With m_mutex held.
+    void queue(int channel, const std::string& path, bool first);
+    void dropPending(Channel& channel);
+    void work();
+    std::shared_ptr<const PreparedFile> make(const Job& job);
+
+    const int m_rate;
+    const std::int64_t m_headFrames;
+    LengthCache& m_lengths;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<Channel> m_channels;  // guarded by m_mutex
+    std::deque<Job> m_jobs;           // guarded by m_mutex
+    bool m_held = false;              // guarded by m_mutex
+    bool m_quit = false;              // guarded by m_mutex
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace tafelton
