@@ -11,6 +11,7 @@ packages=(
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core fonts-liberation2
+  librsvg2-bin libqt6svg6 desktop-file-utils appstream shared-mime-info dpkg-dev file
 )
 
 [ $# -eq 0 ] || packages=("$@")

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "mainwindow/icons.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     tafelton::TafeltonApplication app(argc, argv);
+    app.setWindowIcon(tafelton::applicationIcon());  // as the program's main does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -93,7 +93,8 @@ private:
     {
         if (answers.empty())
             return std::nullopt;
-        std::optional<T> answer = answers.front();
+        std::optional<T> answer;
+        answer.swap(answers.front());
         answers.pop_front();
         return answer;
     }

@@ -6,8 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <vector>
 
 // Drives the main window as a user does: its menu items and tool buttons by
 // the names they were designed with, right-clicks on its slot buttons.
@@ -60,6 +65,71 @@ inline void chooseFromContextMenu(TMainForm& form, int slot, const char* item)
 {
     rightClick(form, slot)->hide();
     action(form, item)->trigger();
+}
+
+// Files dragged from a file manager: local paths become file URLs, anything
+// with a scheme is passed on as it is.
+inline QList<QUrl> fileUrls(const QStringList& files)
+{
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << (file.contains(QStringLiteral("://")) ? QUrl(file) : QUrl::fromLocalFile(file));
+    return urls;
+}
+
+// Where a drag over slot n's button points, in the window.
+inline QPoint slotCentre(TMainForm& form, int slot)
+{
+    SlotButton* button = form.slotButton(slot);
+    return button->mapTo(&form, button->rect().center());
+}
+
+// Files dragged into the window at the first point and on over the others,
+// as the toolkit delivers them: an entry the window refuses gets no moves
+// after it. Returns whether the window takes the files at the last point,
+// and with which action.
+inline bool dragAlong(TMainForm& form, const std::vector<QPoint>& path, const QStringList& files,
+                      Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
+{
+    QMimeData data;
+    data.setUrls(fileUrls(files));
+    QDragEnterEvent enter(path.front(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    if (!enter.isAccepted())
+        return false;
+    bool taken = false;
+    // The entry is followed by a move to the same point.
+    for (const QPoint& pos : path) {
+        QDragMoveEvent move(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &move);
+        taken = move.isAccepted();
+        if (action)
+            *action = move.dropAction();
+    }
+    return taken;
+}
+
+inline bool dragOver(TMainForm& form, const QPoint& pos, const QStringList& files,
+                     Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
+{
+    return dragAlong(form, {pos}, files, offered, action);
+}
+
+// The drag ends over a point: what the drop does has run when this returns.
+inline void dropAt(TMainForm& form, const QPoint& pos, const QStringList& files)
+{
+    dragOver(form, pos, files);
+    QMimeData data;
+    data.setUrls(fileUrls(files));
+    QDropEvent drop(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    // The drop's work runs once the file manager has its answer.
+    QCoreApplication::processEvents();
+}
+
+inline void dropOnSlot(TMainForm& form, int slot, const QStringList& files)
+{
+    dropAt(form, slotCentre(form, slot), files);
 }
 
 }  // namespace tafelton::test

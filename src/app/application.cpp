@@ -43,7 +43,10 @@ bool typesCharacter(Qt::KeyboardModifiers modifiers)
 
 TafeltonApplication::TafeltonApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("tafelton"));
+    setApplicationName(kExecutableName);
+    setApplicationVersion(kProgramVersion);
+    // Lets the desktop match the window to its menu entry and icon.
+    setDesktopFileName(kApplicationId);
 }
 
 bool TafeltonApplication::notify(QObject* receiver, QEvent* event)

@@ -1,11 +1,11 @@
 #include "i18n/languages.h"
 
+#include "app/datafolder.h"
 #include "app/dialogservice.h"
 #include "i18n/languagetable.h"
 #include "settings/settingsstore.h"
 #include "settings/storedsettings.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace tafelton {
@@ -17,7 +17,7 @@ const QString kLanguageChoice = QStringLiteral("sprachid");
 Languages::Languages(SettingsStore& settings, DialogService& dialogs, QObject* interfaceRoot, QWidget* dialogParent,
                      QObject* parent)
     : QObject(parent), m_settings(settings), m_dialogs(dialogs), m_interfaceRoot(interfaceRoot),
-      m_dialogParent(dialogParent), m_programFolder(QCoreApplication::applicationDirPath())
+      m_dialogParent(dialogParent), m_programFolder(dataFolder())
 {
 }
 

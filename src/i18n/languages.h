@@ -29,7 +29,7 @@ public:
     Languages(SettingsStore& settings, DialogService& dialogs, QObject* interfaceRoot, QWidget* dialogParent,
               QObject* parent = nullptr);
 
-    // The folder that holds "lang" (and "docs"): the executable's own.
+    // The folder that holds "lang" (and "docs"): dataFolder() unless set.
     QString programFolder() const { return m_programFolder; }
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
 

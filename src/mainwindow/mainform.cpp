@@ -18,6 +18,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
@@ -25,6 +30,7 @@
 #include <QShowEvent>
 #include <QWindow>
 #include <QTimer>
+#include <algorithm>
 
 namespace tafelton {
 
@@ -34,6 +40,7 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches),
+      m_drops(m_wall, m_document, m_presses, m_openDialog, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this)
 {
@@ -42,6 +49,7 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -296,6 +304,75 @@ void TMainForm::FormResize()
             font.setPointSize(layout.fontSize);
         button->setFont(font);
     }
+}
+
+int TMainForm::slotAt(const QPoint& pos) const
+{
+    for (QWidget* widget = childAt(pos); widget; widget = widget->parentWidget()) {
+        if (const auto* button = qobject_cast<const SlotButton*>(widget))
+            return button->slot();
+    }
+    return 0;
+}
+
+void TMainForm::showDropPlan(QDropEvent* event)
+{
+    const DropPlan plan = m_drops.plan(event->mimeData()->urls(), slotAt(event->position().toPoint()));
+    const auto mark = plan.action == DropPlan::Action::Refuse ? SlotButton::DropMark::Refused
+                                                               : SlotButton::DropMark::Lands;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const bool marked = std::find(plan.targets.begin(), plan.targets.end(), n) != plan.targets.end();
+        slotButton(n)->setDropMark(marked ? mark : SlotButton::DropMark::None);
+    }
+    // Always a copy: a file manager told "move" would delete the user's file.
+    if (plan.action != DropPlan::Action::Ignore && event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TMainForm::clearDropMarks()
+{
+    for (int n = 1; n <= kSlotCount; ++n)
+        slotButton(n)->setDropMark(SlotButton::DropMark::None);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    showDropPlan(event);
+    // Files entering over a place that takes none (the tool strip, a gap)
+    // are still followed: a window that refuses the entry is not told
+    // where the pointer goes next.
+    if (!event->isAccepted() && event->mimeData()->hasUrls() &&
+        event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    showDropPlan(event);
+}
+
+void TMainForm::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    clearDropMarks();
+    event->accept();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    clearDropMarks();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // After the file manager has had its answer (slotdrops.h).
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const int slot = slotAt(event->position().toPoint());
+    QMetaObject::invokeMethod(
+        this, [this, urls, slot] { m_drops.drop(urls, slot); }, Qt::QueuedConnection);
 }
 
 void TMainForm::showSlot(int slot)

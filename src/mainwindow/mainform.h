@@ -6,6 +6,7 @@
 #include "favourites/favourites.h"
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
+#include "mainwindow/slotdrops.h"
 #include "mainwindow/slotpresses.h"
 #include "mainwindow/windowplacement.h"
 #include "settings/buttonfontchoice.h"
@@ -68,7 +69,7 @@ public:
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
-    // The folder that holds "lang" and "docs": the executable's own.
+    // The folder that holds "lang" and "docs" (app/datafolder.h).
     QString programFolder() const { return m_languages.programFolder(); }
     void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
 
@@ -111,6 +112,11 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Files dragged from a file manager (mainwindow/slotdrops.h).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -129,6 +135,9 @@ private:
     void showAlwaysOnTop(bool on);
     void showButtonFont(const ButtonFont& font);
     QSize outerSize() const;
+    int slotAt(const QPoint& pos) const;
+    void showDropPlan(QDropEvent* event);
+    void clearDropMarks();
     QMargins frameMargins() const;
     void applyFit(const FirstPlacement::Fit& fit);
     void fitToKnownFrame();
@@ -141,6 +150,7 @@ private:
     CartDocument m_document;
     Favourites m_favourites;
     SlotPresses m_presses;
+    SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
     SlotContextMenu* m_contextMenu = nullptr;

@@ -43,6 +43,14 @@ void SlotButton::setFillColor(const QColor& color)
     update();
 }
 
+void SlotButton::setDropMark(DropMark mark)
+{
+    if (mark == m_dropMark)
+        return;
+    m_dropMark = mark;
+    update();
+}
+
 QSize SlotButton::sizeHint() const
 {
     return {225, 33};
@@ -64,6 +72,17 @@ void SlotButton::paintEvent(QPaintEvent*)
         option.rect = rect().adjusted(2, 2, -2, -2);
         option.backgroundColor = m_fill;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+    if (m_dropMark != DropMark::None) {
+        // Readable on every state colour: a light wash and a white frame
+        // where a file will land, a red frame where it will not.
+        constexpr int kFrame = 3;
+        const bool lands = m_dropMark == DropMark::Lands;
+        if (lands)
+            painter.fillRect(rect(), QColor(255, 255, 255, 70));
+        painter.setPen(QPen(lands ? QColor(Qt::white) : QColor(0xd0, 0x10, 0x10), kFrame));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0));
     }
 }
 

@@ -24,6 +24,12 @@ public:
     QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& color);
 
+    // While files are dragged over the window: where they would land, or
+    // that this slot refuses them.
+    enum class DropMark { None, Lands, Refused };
+    DropMark dropMark() const { return m_dropMark; }
+    void setDropMark(DropMark mark);
+
     QSize sizeHint() const override;
 
 signals:
@@ -38,6 +44,7 @@ private:
     int m_slot;
     QString m_caption;
     QColor m_fill;
+    DropMark m_dropMark = DropMark::None;
 };
 
 }  // namespace tafelton

@@ -35,8 +35,16 @@ void SlotPresses::FormKeyPress(char32_t key)
 void SlotPresses::assignChosenFile(int slot)
 {
     const QString path = m_openDialog.chooseAudioFile();
-    if (!path.isEmpty() && m_wall.assignFile(slot, path))
-        m_document.markModified();
+    if (!path.isEmpty())
+        assignFile(slot, path);
+}
+
+bool SlotPresses::assignFile(int slot, const QString& path)
+{
+    if (!m_wall.assignFile(slot, path))
+        return false;
+    m_document.markModified();
+    return true;
 }
 
 }  // namespace tafelton

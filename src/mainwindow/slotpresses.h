@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace tafelton {
 
 class CartDocument;
@@ -25,6 +27,9 @@ public:
     // held; the cart counts as changed once the file opens. A file that
     // cannot be opened leaves the slot as it was.
     void assignChosenFile(int slot);
+    // The same with a file chosen otherwise (dropped on the slot). False,
+    // with nothing changed, when the file cannot be opened or the slot plays.
+    bool assignFile(int slot, const QString& path);
 
 private:
     CartWall& m_wall;

@@ -1,0 +1,84 @@
+#include "app/commandline.h"
+
+#include "app/version.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace tafelton {
+
+namespace {
+
+const QString kNullOutput = QStringLiteral("null");
+
+// Every variable the program reads itself; the toolkit's own (QT_*, the
+// locale) work as for any Qt program.
+QString environmentHelp()
+{
+    return QStringLiteral(
+        "\nEnvironment:\n"
+        "  TAFELTON_AUDIO_OUTPUT=null  Play into a silent output that keeps time,\n"
+        "                              as --audio-output=null does.\n"
+        "  LC_ALL, LC_MESSAGES, LANG   The system language, for the first start.\n"
+        "  XDG_CONFIG_HOME             Where the settings are kept (default ~/.config).\n"
+        "  XDG_DATA_HOME               Where the favourites are kept\n"
+        "                              (default ~/.local/share).\n"
+        "  QT_QPA_PLATFORM             The display system; xcb is used when a\n"
+        "                              DISPLAY is set and this is not.\n");
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    const QString program = arguments.isEmpty() ? kExecutableName : QFileInfo(arguments.first()).fileName();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(kApplicationTitle + QStringLiteral(" - a cart wall for radio studios."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's version and exit."));
+    const QCommandLineOption audioOutput(
+        QStringLiteral("audio-output"),
+        QStringLiteral("null: play into a silent output that keeps time instead of the sound card "
+                       "(for demonstrations and tests; nothing is heard)."),
+        QStringLiteral("output"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(audioOutput);
+    parser.addPositionalArgument(QStringLiteral("cart"), QStringLiteral("A cart file (.cart) to open at start."),
+                                 QStringLiteral("[cart]"));
+
+    CommandLine result;
+    auto fail = [&](const QString& reason) {
+        result.action = CommandLine::Action::Error;
+        result.text = program + QStringLiteral(": ") + reason + QLatin1Char('\n') + QStringLiteral("Try '") +
+                      program + QStringLiteral(" --help' for more information.\n");
+        return result;
+    };
+
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::Help;
+        // Without an application object the parser cannot name the program.
+        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"), program) + environmentHelp();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = CommandLine::Action::Version;
+        result.text = kApplicationTitle + QLatin1Char('\n');
+        return result;
+    }
+    if (parser.isSet(audioOutput)) {
+        const QString value = parser.value(audioOutput);
+        if (value != kNullOutput)
+            return fail(QStringLiteral("unknown audio output '%1' (the one choice is 'null').").arg(value));
+        result.audioOutput = AudioOutputKind::RealTimeNull;
+    }
+    result.cartFile = parser.positionalArguments().value(0);
+    return result;
+}
+
+}  // namespace tafelton

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cartwall/audioengine.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tafelton {
+
+// What the command line asks for. Read before the application object
+// exists, so that --help, --version and a mistyped option are answered on
+// the terminal without a display and without a window.
+struct CommandLine {
+    enum class Action {
+        Run,      // open the window
+        Help,     // print text to standard output, exit 0
+        Version,  // print text to standard output, exit 0
+        Error,    // print text to standard error, exit kUsageError
+    };
+    static constexpr int kUsageError = 2;
+
+    Action action = Action::Run;
+    // The cart to open at start, exactly as given; empty when none. Further
+    // file names are ignored.
+    QString cartFile;
+    AudioOutputKind audioOutput = AudioOutputKind::Automatic;
+    // The help or version text, or the error with a hint to --help.
+    QString text;
+};
+
+// arguments: as the program received them, the program's own path first.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+}  // namespace tafelton
