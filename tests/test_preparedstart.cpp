@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <ostream>
@@ -105,12 +106,20 @@ TEST_P(HandOverTest, OutputIsTheStraightDecodeFrameForFrame)
     EXPECT_EQ(engine.counters().preparedOpens, 1u) << "opened without the preparation";
     EXPECT_EQ(engine.knownLengthMs(stream), static_cast<int>(static_cast<std::int64_t>(pass.size()) * 1000 / kRate));
     engine.setLoopCount(stream, c.loop ? -1 : 0);
+    std::atomic<int> ends{0};
+    engine.setEndCallback(stream, [&ends](StreamHandle, int) { ++ends; }, 0);
     ASSERT_TRUE(engine.play(4, stream));
     // Past the hand-over, and for a loop into its third pass.
     const auto length = static_cast<std::int64_t>(pass.size());
     const auto out = render(c.loop ? 2 * length + std::max(length / 2, kHeadFrames + 1000) : length + 4096);
     EXPECT_EQ(firstDifference(out, pass, c.loop), -1) << "hand-over at frame " << std::min(length, kHeadFrames);
     EXPECT_EQ(engine.counters().starvations, 0u);
+    ASSERT_TRUE(engine.waitForNotices());
+    EXPECT_EQ(ends.load(), c.loop ? 0 : 1);
+    if (!c.loop) {
+        EXPECT_EQ(engine.positionMs(stream), engine.lengthMs(stream));
+    }
+    engine.close(stream);
 }
 
 INSTANTIATE_TEST_SUITE_P(
