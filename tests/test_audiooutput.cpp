@@ -79,8 +79,8 @@ TEST_F(OutputTest, ADeviceThatComesLaterIsTakenAndAnnounced)
     device.present = false;
     ASSERT_FALSE(start());
     device.present = true;
-    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
-    EXPECT_GE(announcements.load(), 1);
+    // The listener hears of it just after the output is up.
+    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable() && announcements.load() >= 1; }));
     EXPECT_EQ(engine.outputProblem().kind, OutputProblem::Kind::None);
     ASSERT_NE(playLooped(0), 0u);
     EXPECT_TRUE(sounds());
@@ -95,12 +95,12 @@ TEST_F(OutputTest, AStalledDeviceLosesEveryStreamAndTheFirstPlayAfterItsReturnSo
     const int announcedBefore = announcements.load();
 
     loseDevice();
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable(); }));
+    // The listener hears of it just after the output is given up.
+    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && announcements.load() > announcedBefore; }));
     // Lost, or already the reason the first retry gave.
     EXPECT_NE(engine.outputProblem().kind, OutputProblem::Kind::None);
     EXPECT_TRUE(engine.isLost(a));
     EXPECT_TRUE(engine.isLost(b));
-    EXPECT_GT(announcements.load(), announcedBefore);
     EXPECT_EQ(engine.open(fixturePath("tone_44k.wav")), 0u);  // nothing starts into the void
     EXPECT_EQ(engine.counters().outputLosses, 1u);
 
