@@ -166,6 +166,19 @@ struct AudioEngine::Impl {
 
     std::int64_t framesToMs(std::int64_t frames) const { return frames * 1000 / rate; }
 
+    // A stream of a prepared file, its decoder thread waiting to begin.
+    std::shared_ptr<DecoderStream> makePrepared(const PreparedFile& file)
+    {
+        StreamHandle handle = 0;
+        {
+            std::lock_guard lock(mutex);
+            handle = nextHandle++;
+        }
+        auto stream = std::make_shared<DecoderStream>(handle, file.path, rate, driven, &file);
+        stream->startThread();
+        return stream;
+    }
+
     void shutdown()
     {
         preparer.reset();
@@ -228,7 +241,9 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         // Two workers prepare a cart in about half the time of one; more
         // would only take cores from the window and the decoders.
         const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
-        d.preparer = std::make_unique<SlotPreparer>(mixRate, channels, d.lengths, workers);
+        d.preparer = std::make_unique<SlotPreparer>(
+            mixRate, channels, d.lengths, workers,
+            [&d](const PreparedFile& file) { return d.makePrepared(file); });
         d.initialised.store(true);
     }
     return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice});
@@ -307,20 +322,19 @@ StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
     Impl& d = *m_impl;
     if (!outputAvailable())
         return 0;
-    const auto prepared = d.preparer->ready(channel, path);
+    auto [prepared, stream] = d.preparer->take(channel, path);
     // One stat: a file rewritten since it was prepared must not start with
     // the old version's head.
     if (!prepared || stampOf(path) != prepared->stamp) {
         d.preparer->refresh(channel, path);
         return open(path);
     }
-    StreamHandle handle = 0;
-    {
-        std::lock_guard lock(d.mutex);
-        handle = d.nextHandle++;
-    }
-    auto stream = std::make_shared<DecoderStream>(handle, path, d.rate, d.driven, prepared.get());
-    stream->startThread();
+    // Pressed again before the next stream was ready: made here, as rarely
+    // as that happens.
+    if (!stream)
+        stream = d.makePrepared(*prepared);
+    stream->begin();
+    const StreamHandle handle = stream->handle;
     std::lock_guard lock(d.mutex);
     d.streams[handle].stream = std::move(stream);
     ++d.preparedOpens;

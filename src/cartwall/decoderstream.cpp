@@ -26,7 +26,7 @@ constexpr auto kLengthWaitLimit = std::chrono::seconds(20);
 DecoderStream::DecoderStream(StreamHandle handle, std::string path, int rate, bool notifyOnPush,
                              const PreparedFile* prepared)
     : StreamFeed(handle, kRingFrames, prepared ? prepared->head : nullptr), m_path(std::move(path)), m_rate(rate),
-      m_notifyOnPush(notifyOnPush), m_counted(kCounting)
+      m_notifyOnPush(notifyOnPush), m_counted(kCounting), m_begun(prepared == nullptr)
 {
     if (!head)
         return;
@@ -85,6 +85,15 @@ bool DecoderStream::open()
 void DecoderStream::startThread()
 {
     m_thread = std::thread([this] { run(); });
+}
+
+void DecoderStream::begin()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_begun = true;
+    }
+    m_cv.notify_all();
 }
 
 void DecoderStream::requestQuit()
@@ -149,11 +158,24 @@ void DecoderStream::waitForData(std::size_t frames, Clock::time_point deadline)
 void DecoderStream::run()
 {
     nameThread("tafelton-decode");
-    tuneDecoderThread();
+    // A prepared stream's decoder has the head's length of time to catch
+    // up: it does not push ahead of the window (which may still be busy
+    // with the press) until it has filled its ring once.
+    bool tuned = !head;
+    if (tuned) {
+        tuneDecoderThread();
+    } else {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_begun || m_quit.load(std::memory_order_acquire); });
+    }
     while (!m_quit.load(std::memory_order_acquire)) {
         const Step step = this->step();
         if (step == Step::Progress)
             continue;
+        if (!tuned) {
+            tuneDecoderThread();
+            tuned = true;
+        }
         std::unique_lock lock(m_mutex);
         while (!m_wake && !m_quit.load(std::memory_order_acquire)) {
             auto wait = std::chrono::milliseconds(100);

@@ -28,8 +28,10 @@ inline constexpr std::size_t kRefillFrames = 16384;
 //
 // A stream made from a prepared file starts with the file's decoded head
 // in its feed and its length known, so it can start before its file is
-// even opened: the decoder thread opens it, drops what the head holds and
-// goes on from the frame right after it.
+// even opened: once begin() is called, the decoder thread opens it, drops
+// what the head holds and goes on from the frame right after it. Until
+// then the thread waits, so that such a stream can be made (its ring and
+// its thread) before the press that plays it.
 class DecoderStream : public StreamFeed {
 public:
     using Clock = std::chrono::steady_clock;
@@ -49,8 +51,12 @@ public:
     // file is not playable. A prepared stream has its first block already
     // and leaves the file to its decoder thread.
     bool open();
-    // Caller of AudioEngine::open(), after a successful open().
+    // Caller of AudioEngine::open(), after a successful open(); for a
+    // prepared stream, whoever makes it.
     void startThread();
+    // Any thread: a prepared stream's decoder goes to work. Nothing else
+    // needs it.
+    void begin();
 
     // Any thread.
     void requestQuit();
@@ -123,6 +129,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_wake = false;  // guarded by m_mutex
+    bool m_begun;         // guarded by m_mutex
 
     std::thread m_thread;
     std::thread m_counter;

@@ -7,9 +7,9 @@
 
 namespace tafelton {
 
-SlotPreparer::SlotPreparer(int rate, int channels, LengthCache& lengths, int workers)
+SlotPreparer::SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream)
     : m_rate(rate), m_headFrames(static_cast<std::int64_t>(rate) * kHeadMs / 1000), m_lengths(lengths),
-      m_channels(static_cast<std::size_t>(std::max(channels, 0)))
+      m_makeStream(std::move(makeStream)), m_channels(static_cast<std::size_t>(std::max(channels, 0)))
 {
     for (int i = 0; i < std::max(workers, 1); ++i)
         m_workers.emplace_back([this] { work(); });
@@ -32,10 +32,14 @@ void SlotPreparer::prepare(int channel, const std::string& path)
 {
     if (!valid(channel))
         return;
-    std::shared_ptr<const PreparedFile> dropped;
+    // Freed once the lock is let go (a waiting stream's thread is joined).
+    std::shared_ptr<const PreparedFile> droppedFile;
+    std::shared_ptr<DecoderStream> droppedStream;
     {
         std::lock_guard lock(m_mutex);
-        dropped = std::move(m_channels[static_cast<std::size_t>(channel)].ready);
+        Channel& c = m_channels[static_cast<std::size_t>(channel)];
+        droppedFile = std::move(c.ready);
+        droppedStream = std::move(c.waiting);
         queue(channel, path, false);
     }
     m_cv.notify_one();
@@ -45,40 +49,57 @@ void SlotPreparer::release(int channel)
 {
     if (!valid(channel))
         return;
-    std::shared_ptr<const PreparedFile> dropped;
+    std::shared_ptr<const PreparedFile> droppedFile;
+    std::shared_ptr<DecoderStream> droppedStream;
     std::lock_guard lock(m_mutex);
     Channel& c = m_channels[static_cast<std::size_t>(channel)];
     dropPending(c);
+    std::erase_if(m_jobs, [channel](const Job& job) { return job.channel == channel; });
     ++c.generation;
     c.path.clear();
     c.state = State::None;
-    dropped = std::move(c.ready);
+    droppedFile = std::move(c.ready);
+    droppedStream = std::move(c.waiting);
 }
 
 void SlotPreparer::refresh(int channel, const std::string& path)
 {
     if (!valid(channel))
         return;
-    std::shared_ptr<const PreparedFile> dropped;
+    std::shared_ptr<const PreparedFile> droppedFile;
+    std::shared_ptr<DecoderStream> droppedStream;
     {
         std::lock_guard lock(m_mutex);
         Channel& c = m_channels[static_cast<std::size_t>(channel)];
         if (c.path != path || c.state == State::Pending)
             return;
-        dropped = std::move(c.ready);
+        droppedFile = std::move(c.ready);
+        droppedStream = std::move(c.waiting);
         // The slot was just pressed: it goes before a cart's worth of others.
         queue(channel, path, true);
     }
     m_cv.notify_one();
 }
 
-std::shared_ptr<const PreparedFile> SlotPreparer::ready(int channel, const std::string& path) const
+SlotPreparer::Taken SlotPreparer::take(int channel, const std::string& path)
 {
     if (!valid(channel))
-        return nullptr;
-    std::lock_guard lock(m_mutex);
-    const Channel& c = m_channels[static_cast<std::size_t>(channel)];
-    return c.state == State::Ready && c.path == path ? c.ready : nullptr;
+        return {};
+    Taken taken;
+    {
+        std::lock_guard lock(m_mutex);
+        Channel& c = m_channels[static_cast<std::size_t>(channel)];
+        if (c.state != State::Ready || c.path != path)
+            return {};
+        taken.file = c.ready;
+        taken.stream = std::move(c.waiting);
+        if (!taken.stream)
+            return taken;  // the next is being made
+        // The next press on this slot may come soon: its stream goes first.
+        m_jobs.push_front(Job{channel, c.generation, path, nullptr, true});
+    }
+    m_cv.notify_one();
+    return taken;
 }
 
 void SlotPreparer::hold(bool held)
@@ -131,8 +152,9 @@ void SlotPreparer::dropPending(Channel& channel)
 
 void SlotPreparer::work()
 {
+    // At the priority of the window: the streams made here start their
+    // decoder threads, which take this thread's priority with them.
     nameThread("tafelton-prepare");
-    lowerThreadPriority();
     for (;;) {
         Job job;
         {
@@ -143,15 +165,42 @@ void SlotPreparer::work()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        std::shared_ptr<const PreparedFile> prepared = make(job);
-        std::lock_guard lock(m_mutex);
-        Channel& c = m_channels[static_cast<std::size_t>(job.channel)];
-        if (c.generation != job.generation)
-            continue;  // released or asked for anew meanwhile; freed below, outside the lock
-        c.state = prepared ? State::Ready : State::Failed;
-        c.cancel.reset();
-        std::swap(c.ready, prepared);
+        if (job.streamOnly)
+            makeWaitingStream(job);
+        else
+            prepareFile(job);
     }
+}
+
+void SlotPreparer::prepareFile(const Job& job)
+{
+    std::shared_ptr<const PreparedFile> prepared = make(job);
+    std::shared_ptr<DecoderStream> stream = prepared && m_makeStream ? m_makeStream(*prepared) : nullptr;
+    std::lock_guard lock(m_mutex);
+    Channel& c = m_channels[static_cast<std::size_t>(job.channel)];
+    if (c.generation != job.generation)
+        return;  // released or asked for anew meanwhile: freed once the lock is let go
+    c.state = prepared ? State::Ready : State::Failed;
+    c.cancel.reset();
+    std::swap(c.ready, prepared);
+    std::swap(c.waiting, stream);
+}
+
+void SlotPreparer::makeWaitingStream(const Job& job)
+{
+    std::shared_ptr<const PreparedFile> file;
+    {
+        std::lock_guard lock(m_mutex);
+        const Channel& c = m_channels[static_cast<std::size_t>(job.channel)];
+        if (c.generation != job.generation || c.state != State::Ready || c.waiting)
+            return;
+        file = c.ready;
+    }
+    std::shared_ptr<DecoderStream> stream = m_makeStream ? m_makeStream(*file) : nullptr;
+    std::lock_guard lock(m_mutex);
+    Channel& c = m_channels[static_cast<std::size_t>(job.channel)];
+    if (c.generation == job.generation && c.state == State::Ready && !c.waiting && c.ready == file)
+        std::swap(c.waiting, stream);
 }
 
 // Worker thread: the whole preparation of one file; null when it cannot be

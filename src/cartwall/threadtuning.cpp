@@ -51,12 +51,6 @@ void tuneDecoderThread()
     setpriority(PRIO_PROCESS, tid, nice);
 }
 
-void lowerThreadPriority()
-{
-    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, tid, 5);
-}
-
 double tuningKnob(const char* name, double fallback)
 {
     const char* value = std::getenv(name);

@@ -10,11 +10,6 @@ void nameThread(const char* name);
 // the right to raise a priority the thread stays as it is.
 void tuneDecoderThread();
 
-// Puts the calling thread below ordinary work (nice 5): for background
-// work that nothing waits for, so that it gives way to the window and to
-// the decoders of what is on air. Best effort.
-void lowerThreadPriority();
-
 // The nice value decoder threads ask for (0 leaves them as they are);
 // process-wide, read by every decoder thread as it starts. Any thread.
 void setDecoderNice(int nice);
