@@ -326,6 +326,7 @@ StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
     // One stat: a file rewritten since it was prepared must not start with
     // the old version's head.
     if (!prepared || stampOf(path) != prepared->stamp) {
+        d.preparer->dispose(std::move(stream));
         d.preparer->refresh(channel, path);
         return open(path);
     }

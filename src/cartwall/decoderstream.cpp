@@ -159,12 +159,14 @@ void DecoderStream::run()
 {
     nameThread("tafelton-decode");
     // A prepared stream's decoder has the head's length of time to catch
-    // up: it does not push ahead of the window (which may still be busy
-    // with the press) until it has filled its ring once.
+    // up: until it has filled its ring once it is a batch thread, which the
+    // press that woke it cannot be held up by (it was made by one, so it is
+    // batch already).
     bool tuned = !head;
     if (tuned) {
         tuneDecoderThread();
     } else {
+        setBatchScheduling(true);
         std::unique_lock lock(m_mutex);
         m_cv.wait(lock, [this] { return m_begun || m_quit.load(std::memory_order_acquire); });
     }
@@ -173,6 +175,7 @@ void DecoderStream::run()
         if (step == Step::Progress)
             continue;
         if (!tuned) {
+            setBatchScheduling(false);
             tuneDecoderThread();
             tuned = true;
         }

@@ -32,14 +32,12 @@ void SlotPreparer::prepare(int channel, const std::string& path)
 {
     if (!valid(channel))
         return;
-    // Freed once the lock is let go (a waiting stream's thread is joined).
-    std::shared_ptr<const PreparedFile> droppedFile;
-    std::shared_ptr<DecoderStream> droppedStream;
+    std::shared_ptr<const PreparedFile> dropped;  // freed once the lock is let go
     {
         std::lock_guard lock(m_mutex);
         Channel& c = m_channels[static_cast<std::size_t>(channel)];
-        droppedFile = std::move(c.ready);
-        droppedStream = std::move(c.waiting);
+        dropped = std::move(c.ready);
+        dropWaiting(c);
         queue(channel, path, false);
     }
     m_cv.notify_one();
@@ -49,32 +47,33 @@ void SlotPreparer::release(int channel)
 {
     if (!valid(channel))
         return;
-    std::shared_ptr<const PreparedFile> droppedFile;
-    std::shared_ptr<DecoderStream> droppedStream;
-    std::lock_guard lock(m_mutex);
-    Channel& c = m_channels[static_cast<std::size_t>(channel)];
-    dropPending(c);
-    std::erase_if(m_jobs, [channel](const Job& job) { return job.channel == channel; });
-    ++c.generation;
-    c.path.clear();
-    c.state = State::None;
-    droppedFile = std::move(c.ready);
-    droppedStream = std::move(c.waiting);
+    std::shared_ptr<const PreparedFile> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        Channel& c = m_channels[static_cast<std::size_t>(channel)];
+        dropPending(c);
+        std::erase_if(m_jobs, [channel](const Job& job) { return job.channel == channel; });
+        ++c.generation;
+        c.path.clear();
+        c.state = State::None;
+        dropped = std::move(c.ready);
+        dropWaiting(c);
+    }
+    m_cv.notify_one();
 }
 
 void SlotPreparer::refresh(int channel, const std::string& path)
 {
     if (!valid(channel))
         return;
-    std::shared_ptr<const PreparedFile> droppedFile;
-    std::shared_ptr<DecoderStream> droppedStream;
+    std::shared_ptr<const PreparedFile> dropped;
     {
         std::lock_guard lock(m_mutex);
         Channel& c = m_channels[static_cast<std::size_t>(channel)];
         if (c.path != path || c.state == State::Pending)
             return;
-        droppedFile = std::move(c.ready);
-        droppedStream = std::move(c.waiting);
+        dropped = std::move(c.ready);
+        dropWaiting(c);
         // The slot was just pressed: it goes before a cart's worth of others.
         queue(channel, path, true);
     }
@@ -100,6 +99,17 @@ SlotPreparer::Taken SlotPreparer::take(int channel, const std::string& path)
     }
     m_cv.notify_one();
     return taken;
+}
+
+void SlotPreparer::dispose(std::shared_ptr<DecoderStream> stream)
+{
+    if (!stream)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_unwanted.push_back(std::move(stream));
+    }
+    m_cv.notify_one();
 }
 
 void SlotPreparer::hold(bool held)
@@ -143,6 +153,12 @@ void SlotPreparer::queue(int channel, const std::string& path, bool first)
         m_jobs.push_back(std::move(job));
 }
 
+void SlotPreparer::dropWaiting(Channel& channel)
+{
+    if (channel.waiting)
+        m_unwanted.push_back(std::move(channel.waiting));
+}
+
 void SlotPreparer::dropPending(Channel& channel)
 {
     if (channel.cancel)
@@ -152,18 +168,29 @@ void SlotPreparer::dropPending(Channel& channel)
 
 void SlotPreparer::work()
 {
-    // At the priority of the window: the streams made here start their
-    // decoder threads, which take this thread's priority with them.
+    // Batch scheduling: a job handed over by a press never holds up the
+    // window that handed it. The streams made here inherit it, and drop it
+    // once they have caught up.
     nameThread("tafelton-prepare");
+    setBatchScheduling(true);
     for (;;) {
         Job job;
+        std::vector<std::shared_ptr<DecoderStream>> unwanted;
         {
             std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [this] { return m_quit || (!m_held && !m_jobs.empty()); });
+            m_cv.wait(lock, [this] { return m_quit || !m_unwanted.empty() || (!m_held && !m_jobs.empty()); });
             if (m_quit)
                 return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            unwanted.swap(m_unwanted);
+            if (unwanted.empty()) {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+        }
+        if (!unwanted.empty()) {
+            for (auto& stream : unwanted)
+                stream->requestQuit();  // all at once, then joined one by one
+            continue;
         }
         if (job.streamOnly)
             makeWaitingStream(job);

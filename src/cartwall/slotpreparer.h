@@ -53,6 +53,8 @@ public:
         std::shared_ptr<DecoderStream> stream;
     };
     Taken take(int channel, const std::string& path);
+    // Hands back a stream taken but not played, to be ended on a worker.
+    void dispose(std::shared_ptr<DecoderStream> stream);
     // A press found the channel's preparation for path missing or out of
     // date: prepares it again unless that is under way already.
     void refresh(int channel, const std::string& path);
@@ -87,6 +89,7 @@ private:
     // With m_mutex held.
     void queue(int channel, const std::string& path, bool first);
     void dropPending(Channel& channel);
+    void dropWaiting(Channel& channel);
     void work();
     void prepareFile(const Job& job);
     void makeWaitingStream(const Job& job);
@@ -101,6 +104,9 @@ private:
     std::condition_variable m_cv;
     std::vector<Channel> m_channels;  // guarded by m_mutex
     std::deque<Job> m_jobs;           // guarded by m_mutex
+    // Streams no longer wanted: ending one joins its thread, which is a
+    // worker's business, never the caller's. Guarded by m_mutex.
+    std::vector<std::shared_ptr<DecoderStream>> m_unwanted;
     bool m_held = false;              // guarded by m_mutex
     bool m_quit = false;              // guarded by m_mutex
     std::vector<std::thread> m_workers;
