@@ -142,6 +142,28 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (info.param.loop ? "_looped" : "_once");
     });
 
+// The stream kept beside a head goes with the first press; a second press
+// before the next is made (here: never, the workers are held) still starts
+// on the head.
+TEST_F(PreparedStartTest, APressRightAfterAnotherStillStartsOnTheHead)
+{
+    const std::string path = fixturePath("tone.ogg");
+    const auto pass = straightDecode(path);
+    prepareAndWait(2, path);
+    engine.holdPreparing(true);
+    for (int press = 0; press < 2; ++press) {
+        const StreamHandle stream = engine.openPrepared(2, path);
+        ASSERT_NE(stream, 0u);
+        ASSERT_TRUE(engine.play(2, stream));
+        EXPECT_EQ(firstDifference(render(kHeadFrames + 8192), pass, false), -1) << "press " << press + 1;
+        engine.stop(stream);
+        engine.close(stream);
+        render(1024);
+    }
+    EXPECT_EQ(engine.counters().preparedOpens, 2u);
+    engine.holdPreparing(false);
+}
+
 // A file rewritten or removed after it was prepared: the press must not
 // play the old head. It opens the file as it is now, and the preparation is
 // made again for the next press.

@@ -48,6 +48,7 @@ void SlotPreparer::release(int channel)
     if (!valid(channel))
         return;
     std::shared_ptr<const PreparedFile> dropped;
+    bool unwanted = false;
     {
         std::lock_guard lock(m_mutex);
         Channel& c = m_channels[static_cast<std::size_t>(channel)];
@@ -57,9 +58,10 @@ void SlotPreparer::release(int channel)
         c.path.clear();
         c.state = State::None;
         dropped = std::move(c.ready);
-        dropWaiting(c);
+        unwanted = dropWaiting(c);
     }
-    m_cv.notify_one();
+    if (unwanted)
+        m_cv.notify_one();
 }
 
 void SlotPreparer::refresh(int channel, const std::string& path)
@@ -153,10 +155,12 @@ void SlotPreparer::queue(int channel, const std::string& path, bool first)
         m_jobs.push_back(std::move(job));
 }
 
-void SlotPreparer::dropWaiting(Channel& channel)
+bool SlotPreparer::dropWaiting(Channel& channel)
 {
-    if (channel.waiting)
-        m_unwanted.push_back(std::move(channel.waiting));
+    if (!channel.waiting)
+        return false;
+    m_unwanted.push_back(std::move(channel.waiting));
+    return true;
 }
 
 void SlotPreparer::dropPending(Channel& channel)

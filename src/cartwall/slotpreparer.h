@@ -89,7 +89,7 @@ private:
     // With m_mutex held.
     void queue(int channel, const std::string& path, bool first);
     void dropPending(Channel& channel);
-    void dropWaiting(Channel& channel);
+    bool dropWaiting(Channel& channel);  // true when a stream was left to a worker
     void work();
     void prepareFile(const Job& job);
     void makeWaitingStream(const Job& job);
