@@ -72,6 +72,14 @@ bool parse(int argc, char** argv, Settings& s)
     return true;
 }
 
+double loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = -1;
+    file >> load;
+    return load;
+}
+
 double engineCpu(const std::map<std::string, double>& threads)
 {
     double sum = 0;

@@ -144,14 +144,6 @@ std::map<std::string, double> cpuByThread()
     return result;
 }
 
-double loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double load = -1;
-    file >> load;
-    return load;
-}
-
 std::string uptimeLine()
 {
     std::string line;

@@ -36,8 +36,6 @@ double processCpuSeconds();
 // Resident memory of this process in kB, -1 when unknown.
 long residentKb();
 
-// The one-minute load average, -1 when unknown.
-double loadAverage();
 // What `uptime` says, without the line end.
 std::string uptimeLine();
 

@@ -12,6 +12,8 @@ packages=(
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core fonts-liberation2
   librsvg2-bin libqt6svg6 desktop-file-utils appstream shared-mime-info dpkg-dev file
+  # fuzz targets (libFuzzer) and sanitizer builds
+  clang libclang-rt-14-dev llvm-14
 )
 
 [ $# -eq 0 ] || packages=("$@")

@@ -79,7 +79,7 @@ TEST_F(OutputTest, ADeviceThatComesLaterIsTakenAndAnnounced)
     device.present = false;
     ASSERT_FALSE(start());
     device.present = true;
-    // The listener hears of it just after the output is up.
+    // The state is set before the listener runs: wait for both.
     ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable() && announcements.load() >= 1; }));
     EXPECT_EQ(engine.outputProblem().kind, OutputProblem::Kind::None);
     ASSERT_NE(playLooped(0), 0u);
@@ -95,7 +95,7 @@ TEST_F(OutputTest, AStalledDeviceLosesEveryStreamAndTheFirstPlayAfterItsReturnSo
     const int announcedBefore = announcements.load();
 
     loseDevice();
-    // The listener hears of it just after the output is given up.
+    // Unavailable first, announced after the streams were marked lost.
     ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && announcements.load() > announcedBefore; }));
     // Lost, or already the reason the first retry gave.
     EXPECT_NE(engine.outputProblem().kind, OutputProblem::Kind::None);
@@ -138,8 +138,11 @@ TEST_F(OutputTest, AnotherChoiceReopensTheDeviceAndPlayingStreamsGoOn)
     ASSERT_TRUE(sounds());
 
     const OutputChoice safe{"", LatencyPreset::Safe};
+    const int announcedBefore = announcements.load();
     engine.chooseOutput(safe);
     ASSERT_TRUE(waitUntil([&] { return device.opened.load() == 2 && engine.outputAvailable(); }));
+    // Whoever chose hears the outcome, even though it is "runs" as before.
+    EXPECT_TRUE(waitUntil([&] { return announcements.load() > announcedBefore; }));
     EXPECT_EQ(device.lastChoice(), safe);
     EXPECT_EQ(engine.outputChoice(), safe);
     EXPECT_FALSE(engine.isLost(a));

@@ -169,6 +169,8 @@ const struct {
     int placeholders;
 } kPlaceholders[] = {
     {58, 1},  // asked before Save as replaces a file: its name
+    {60, 1},  // no sound output: the sound system's reason
+    {71, 1},  // a chosen device that is not there: its name
 };
 
 TEST_P(ShippedLanguageFile, AddedLinesKeepTheirPlaceholders)
@@ -230,7 +232,7 @@ const std::vector<Menu> kMenus = {
     {"menu bar", {1, 7, 10, 14}},
     {"File", {2, 3, 4, 5, 6}},
     {"Favourites", {8, 9}},
-    {"Options", {11, 12, 49, 51, 57}},
+    {"Options", {11, 12, 49, 51, 57, 63}},
     {"Help", {15, 16}},
     {"slot context menu", {42, 43, 44, 45, 46}},
 };

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "documents/atomicfile.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/mainform.h"
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv)
         std::fputs(command.text.toLocal8Bit().constData(), stderr);
         return CommandLine::kUsageError;
     }
+
+    // A save that meets the file-size limit reports it; it must not kill
+    // the program, and the clips on air with it.
+    ignoreFileSizeSignal();
 
     // Wayland ignores a window's wish to stay on top; through XWayland it is
     // kept. A platform the user chose is left alone.

@@ -1,6 +1,7 @@
 #include "cartwall/audiodecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -23,6 +25,46 @@ namespace {
 // A run of undecodable packets this long means the file is broken from
 // here on; the pass ends rather than spinning through garbage.
 constexpr int kMaxErrorRun = 64;
+
+// The input rates the mixer takes, the band the engine itself can run at.
+// Far above it the resampler's filter grows with the rate (a header claiming
+// 268 MHz costs seconds and most of a gigabyte to set up); far below it one
+// input sample turns into thousands of output frames.
+constexpr int kMinInputRate = 8000;
+constexpr int kMaxInputRate = 384000;
+// The resampler mixes at most this many input channels down to stereo.
+constexpr int kMaxInputChannels = 64;
+
+// The largest single block FFmpeg may allocate. Its demuxers size some
+// buffers from counts in a header and fill them before they find out that the
+// data is not there: a 384-byte WAV whose LIST chunk claims 4 GB had 1.8 GB
+// zeroed, for two seconds, at every open. No audio file needs more in one
+// piece; the largest legitimate blocks are embedded cover pictures and the
+// sample tables of MP4 files many hours long.
+constexpr std::size_t kMaxLibraryAllocation = std::size_t{128} << 20;
+
+// The tail of a FLAC file is decoded to find where its audio stops; a tail
+// longer than this many packets means the seek went astray, and the packets
+// are counted instead.
+constexpr int kMaxTailPackets = 64;
+
+// A float file or a damaged stream can hold infinities and NaNs; one of them
+// would poison the whole mix (a NaN survives every sum and the clamp), so
+// they go out as silence.
+void silenceNonFinite(StereoFrame* frames, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(frames[i].left))
+            frames[i].left = 0.0f;
+        if (!std::isfinite(frames[i].right))
+            frames[i].right = 0.0f;
+    }
+}
+
+bool isMixable(int rate, int channels)
+{
+    return rate >= kMinInputRate && rate <= kMaxInputRate && channels >= 1 && channels <= kMaxInputChannels;
+}
 
 bool isPlainFile(const std::string& path)
 {
@@ -50,13 +92,22 @@ AVFormatContext* openInput(const std::string& path, int* streamIndex, const AVCo
     fmt->max_probe_packets = 1;
     if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
         return nullptr;  // frees fmt
+    // Finding the streams' parameters would decode an embedded cover picture
+    // (or a video track's first frames) at every open: 200 ms for a 16 MB
+    // picture. Pictures are never read, so they are left as data. Streams
+    // whose kind is still unknown are probed as before: one may be the audio.
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            fmt->streams[i]->codecpar->codec_type = AVMEDIA_TYPE_DATA;
+    }
     if (avformat_find_stream_info(fmt, nullptr) < 0) {
         avformat_close_input(&fmt);
         return nullptr;
     }
     const AVCodec* found = nullptr;
     const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &found, 0);
-    if (index < 0 || !found) {
+    const AVCodecParameters* par = index >= 0 ? fmt->streams[index]->codecpar : nullptr;
+    if (!found || !par || !isMixable(par->sample_rate, par->ch_layout.nb_channels)) {
         avformat_close_input(&fmt);
         return nullptr;
     }
@@ -74,12 +125,76 @@ bool isPcm(AVCodecID id)
     return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
+bool isNativeFlac(const AVFormatContext* fmt, const AVCodecParameters* par)
+{
+    return par->codec_id == AV_CODEC_ID_FLAC && std::string(fmt->iformat->name) == "flac";
+}
+
+// Where the audio of a FLAC file really stops, in samples: the end of the
+// last frame that decodes, found by seeking to the sample count STREAMINFO
+// claims and decoding what is left. -1 when that cannot be told.
+std::int64_t flacEndOfData(AVFormatContext* fmt, int index, const std::atomic<bool>* cancel)
+{
+    AVStream* stream = fmt->streams[index];
+    const AVCodecParameters* par = stream->codecpar;
+    const AVRational samples{1, par->sample_rate};
+    const std::int64_t claimed = av_rescale_q(stream->duration, stream->time_base, samples);
+    if (claimed <= 0)
+        return -1;
+    const std::int64_t target = av_rescale_q(claimed - 1, samples, stream->time_base);
+    if (avformat_seek_file(fmt, index, INT64_MIN, target, target, 0) < 0)
+        return -1;
+
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::int64_t end = -1;
+    if (ctx && pkt && frame && avcodec_parameters_to_context(ctx, par) >= 0) {
+        ctx->thread_count = 1;
+        if (avcodec_open2(ctx, codec, nullptr) >= 0) {
+            int packets = 0;
+            while (av_read_frame(fmt, pkt) >= 0) {
+                if (pkt->stream_index != index) {
+                    av_packet_unref(pkt);
+                    continue;
+                }
+                const bool tooMany = ++packets > kMaxTailPackets
+                    || (cancel && cancel->load(std::memory_order_relaxed));
+                const std::int64_t start = pkt->pts == AV_NOPTS_VALUE
+                    ? -1
+                    : av_rescale_q(pkt->pts, stream->time_base, samples);
+                // Frame threading is off: a packet yields its frame at once
+                // or not at all, so the frame's start is its packet's.
+                if (!tooMany && start >= 0 && avcodec_send_packet(ctx, pkt) >= 0) {
+                    while (avcodec_receive_frame(ctx, frame) >= 0) {
+                        end = std::max(end, start + frame->nb_samples);
+                        av_frame_unref(frame);
+                    }
+                }
+                av_packet_unref(pkt);
+                if (tooMany) {
+                    end = -1;
+                    break;
+                }
+            }
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return end < 0 ? -1 : std::min(end, claimed);
+}
+
 }  // namespace
 
 void AudioDecoder::initLibrary()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kMaxLibraryAllocation);
+    });
 }
 
 std::int64_t AudioDecoder::mapFrames(std::int64_t srcFrames, int srcRate, int outRate)
@@ -137,33 +252,36 @@ bool AudioDecoder::open(const std::string& path, int outRate)
         close();
         return false;
     }
-
-    // Only PCM (size from the header) and native FLAC (sample count in
-    // STREAMINFO) state the length exactly; everything else is counted.
-    m_exactLength = -1;
-    m_estimatedLength = m_format->duration > 0 ? av_rescale(m_format->duration, outRate, AV_TIME_BASE) : -1;
-    const AVCodecParameters* par = stream->codecpar;
-    const bool flac = par->codec_id == AV_CODEC_ID_FLAC && std::string(m_format->iformat->name) == "flac";
-    if ((isPcm(par->codec_id) || flac) && stream->duration > 0 && par->sample_rate > 0
-        && m_format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-        const std::int64_t src = av_rescale_q(stream->duration, stream->time_base, AVRational{1, par->sample_rate});
-        bool trusted = true;
-        if (isPcm(par->codec_id)) {
-            // A truncated recording claims more data than the file holds.
-            const int bytesPerFrame = par->block_align > 0
-                ? par->block_align
-                : par->ch_layout.nb_channels * av_get_bits_per_sample(par->codec_id) / 8;
-            const std::int64_t size = m_format->pb ? avio_size(m_format->pb) : -1;
-            trusted = bytesPerFrame > 0 && size > 0 && src * bytesPerFrame <= size;
-        }
-        if (trusted)
-            m_exactLength = mapFrames(src, par->sample_rate, outRate);
-    }
-
     m_inRate = 0;
     m_inFormat = -1;
     m_inChannels = 0;
     m_inMask = 0;
+    // A layout the resampler cannot mix is refused here, before any packet
+    // is read, rather than by dropping every frame of the file one by one.
+    // The first frame normally matches and takes this resampler over.
+    if (m_codec->sample_fmt != AV_SAMPLE_FMT_NONE
+        && !setupResampler(m_codec->ch_layout, m_codec->sample_fmt, m_codec->sample_rate)) {
+        close();
+        return false;
+    }
+
+    // Only PCM states its length exactly, as the size of its data, and only
+    // when the file holds that much; everything else is counted (a FLAC's
+    // sample count too, which a file cut short or made up gets wrong).
+    m_exactLength = -1;
+    m_estimatedLength = m_format->duration > 0 ? av_rescale(m_format->duration, outRate, AV_TIME_BASE) : -1;
+    const AVCodecParameters* par = stream->codecpar;
+    if (isPcm(par->codec_id) && stream->duration > 0
+        && m_format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        const std::int64_t src = av_rescale_q(stream->duration, stream->time_base, AVRational{1, par->sample_rate});
+        const int bytesPerFrame = par->block_align > 0
+            ? par->block_align
+            : par->ch_layout.nb_channels * av_get_bits_per_sample(par->codec_id) / 8;
+        const std::int64_t size = m_format->pb ? avio_size(m_format->pb) : -1;
+        if (bytesPerFrame > 0 && size > 0 && src > 0 && src <= size / bytesPerFrame)
+            m_exactLength = mapFrames(src, par->sample_rate, outRate);
+    }
+
     m_inputDone = false;
     m_ended = false;
     m_errorRun = 0;
@@ -171,22 +289,23 @@ bool AudioDecoder::open(const std::string& path, int outRate)
     return true;
 }
 
-bool AudioDecoder::setupResampler(const AVFrame* frame)
+bool AudioDecoder::setupResampler(const AVChannelLayout& layout, int format, int rate)
 {
     swr_free(&m_swr);
+    // A frame may state another rate or layout than the header did; the same
+    // limits hold for it.
+    if (!isMixable(rate, layout.nb_channels > 0 ? layout.nb_channels : m_codec->ch_layout.nb_channels))
+        return false;
     AVChannelLayout in{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0) {
-        const int channels = frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels
-                                                             : m_codec->ch_layout.nb_channels;
-        if (channels <= 0)
-            return false;
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0) {
+        const int channels = layout.nb_channels > 0 ? layout.nb_channels : m_codec->ch_layout.nb_channels;
         av_channel_layout_default(&in, channels);
-    } else if (av_channel_layout_copy(&in, &frame->ch_layout) < 0) {
+    } else if (av_channel_layout_copy(&in, &layout) < 0) {
         return false;
     }
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
     int rc = swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_FLT, m_outRate, &in,
-                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+                                 static_cast<AVSampleFormat>(format), rate, 0, nullptr);
     const bool mono = in.nb_channels == 1;
     av_channel_layout_uninit(&in);
     if (rc < 0 || !m_swr)
@@ -201,10 +320,10 @@ bool AudioDecoder::setupResampler(const AVFrame* frame)
         swr_free(&m_swr);
         return false;
     }
-    m_inRate = frame->sample_rate;
-    m_inFormat = frame->format;
-    m_inChannels = frame->ch_layout.nb_channels;
-    m_inMask = frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame->ch_layout.u.mask : 0;
+    m_inRate = rate;
+    m_inFormat = format;
+    m_inChannels = layout.nb_channels;
+    m_inMask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
     return true;
 }
 
@@ -215,7 +334,7 @@ void AudioDecoder::convert(const AVFrame* frame)
         || frame->ch_layout.nb_channels != m_inChannels || mask != m_inMask) {
         if (m_swr)
             flushResampler();
-        if (!setupResampler(frame))
+        if (!setupResampler(frame->ch_layout, frame->format, frame->sample_rate))
             return;
     }
     const int room = swr_get_out_samples(m_swr, frame->nb_samples);
@@ -226,8 +345,10 @@ void AudioDecoder::convert(const AVFrame* frame)
     auto* dst = reinterpret_cast<std::uint8_t*>(m_out.data() + m_outCount);
     const int got = swr_convert(m_swr, &dst, room, const_cast<const std::uint8_t**>(frame->extended_data),
                                 frame->nb_samples);
-    if (got > 0)
+    if (got > 0) {
+        silenceNonFinite(m_out.data() + m_outCount, static_cast<std::size_t>(got));
         m_outCount += got;
+    }
 }
 
 void AudioDecoder::flushResampler()
@@ -242,6 +363,7 @@ void AudioDecoder::flushResampler()
         const int got = swr_convert(m_swr, &dst, room, nullptr, 0);
         if (got <= 0)
             break;
+        silenceNonFinite(m_out.data() + m_outCount, static_cast<std::size_t>(got));
         m_outCount += got;
     }
 }
@@ -313,6 +435,19 @@ std::int64_t AudioDecoder::countFrames(const std::string& path, int outRate, con
     AVFormatContext* fmt = openInput(path, &index, nullptr);
     if (!fmt)
         return -1;
+    if (isNativeFlac(fmt, fmt->streams[index]->codecpar) && fmt->streams[index]->duration > 0) {
+        const std::int64_t end = flacEndOfData(fmt, index, cancel);
+        const int rate = fmt->streams[index]->codecpar->sample_rate;
+        avformat_close_input(&fmt);
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return -1;
+        if (end >= 0)
+            return mapFrames(end, rate, outRate);
+        // No frame at the end decodes: the packets are counted from the start.
+        fmt = openInput(path, &index, nullptr);
+        if (!fmt)
+            return -1;
+    }
     AVStream* stream = fmt->streams[index];
     const AVCodecParameters* par = stream->codecpar;
     const int rate = par->sample_rate;

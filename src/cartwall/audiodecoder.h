@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct AVChannelLayout;
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
@@ -30,7 +31,8 @@ public:
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
     // False for anything that is not a readable file with an audio stream
-    // FFmpeg can decode.
+    // FFmpeg can decode and the mixer can take (8 to 384 kHz, 1 to 64
+    // channels).
     bool open(const std::string& path, int outRate);
 
     // Decodes on until some frames are ready; returns them (valid until the
@@ -38,16 +40,17 @@ public:
     std::size_t decode(const StereoFrame** frames);
 
     // The frames one pass yields at the mix rate, when the container states
-    // it exactly (PCM with a size from the header, FLAC with a sample count);
-    // -1 when it has to be counted.
+    // it exactly and the file holds that much (PCM with a size from the
+    // header); -1 when it has to be counted.
     std::int64_t exactLength() const { return m_exactLength; }
     // The container's own idea of the length at the mix rate (may be far
     // off, e.g. for VBR MP3 without a Xing header); -1 when it has none.
     std::int64_t estimatedLength() const { return m_estimatedLength; }
 
     // Counts the frames one pass of the file yields at outRate by reading its
-    // packets without decoding them. -1 when the file cannot be read or
-    // cancel was set.
+    // packets without decoding them; for FLAC, whose header states the count,
+    // by checking that count against the last frames that decode. -1 when
+    // the file cannot be read or cancel was set.
     static std::int64_t countFrames(const std::string& path, int outRate,
                                     const std::atomic<bool>* cancel = nullptr);
 
@@ -59,7 +62,7 @@ public:
     static void initLibrary();
 
 private:
-    bool setupResampler(const AVFrame* frame);
+    bool setupResampler(const AVChannelLayout& layout, int format, int rate);
     void convert(const AVFrame* frame);
     void flushResampler();
     void close();

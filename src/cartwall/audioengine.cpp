@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,14 @@ namespace tafelton {
 namespace {
 // A bound for a wait that only a broken file system could make long.
 constexpr auto kRenderWaitLimit = std::chrono::seconds(20);
+
+// Milliseconds as the slot table keeps them: no overflow on the way, held
+// to its 32-bit range.
+int framesToMs(std::int64_t frames, int rate)
+{
+    const std::int64_t ms = frames / rate * 1000 + frames % rate * 1000 / rate;
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<std::int32_t>::max()));
+}
 }  // namespace
 
 struct AudioEngine::Impl {
@@ -163,8 +172,6 @@ struct AudioEngine::Impl {
         // Destroying joins the stream's threads, which were told to quit.
         done.clear();
     }
-
-    std::int64_t framesToMs(std::int64_t frames) const { return frames * 1000 / rate; }
 
     // A stream of a prepared file, its decoder thread waiting to begin.
     std::shared_ptr<DecoderStream> makePrepared(const PreparedFile& file)
@@ -352,7 +359,7 @@ int AudioEngine::measureMs(const std::string& path)
     if (!stamp)
         return -1;
     if (const auto known = d.lengths.find(path, *stamp))
-        return static_cast<int>(d.framesToMs(*known));
+        return framesToMs(*known, d.rate);
     AudioDecoder decoder;
     const StereoFrame* first = nullptr;
     // A file whose decoder yields nothing is refused, as open() refuses it.
@@ -362,7 +369,7 @@ int AudioEngine::measureMs(const std::string& path)
     if (frames <= 0)
         return -1;
     d.lengths.store(path, *stamp, frames);
-    return static_cast<int>(d.framesToMs(frames));
+    return framesToMs(frames, d.rate);
 }
 
 int AudioEngine::lengthMs(StreamHandle handle)
@@ -370,7 +377,7 @@ int AudioEngine::lengthMs(StreamHandle handle)
     const auto stream = m_impl->find(handle);
     if (!stream)
         return 0;
-    return static_cast<int>(m_impl->framesToMs(stream->waitForLength()));
+    return framesToMs(stream->waitForLength(), m_impl->rate);
 }
 
 int AudioEngine::knownLengthMs(StreamHandle handle)
@@ -379,7 +386,7 @@ int AudioEngine::knownLengthMs(StreamHandle handle)
     if (!stream)
         return -1;
     const std::int64_t length = stream->length.load(std::memory_order_acquire);
-    return length >= 0 ? static_cast<int>(m_impl->framesToMs(length)) : -1;
+    return length >= 0 ? framesToMs(length, m_impl->rate) : -1;
 }
 
 int AudioEngine::positionMs(StreamHandle handle)
@@ -393,7 +400,7 @@ int AudioEngine::positionMs(StreamHandle handle)
     // At a pass boundary the position reads as the end of the pass, not 0.
     if (length > 0 && consumed > 0)
         position = (consumed - 1) % length + 1;
-    return static_cast<int>(m_impl->framesToMs(position));
+    return framesToMs(position, m_impl->rate);
 }
 
 void AudioEngine::setLoopCount(StreamHandle handle, int count)

@@ -84,7 +84,10 @@ void OutputSupervisor::publish(bool available, const OutputProblem& problem, Aud
     bool changed = false;
     {
         std::lock_guard lock(m_mutex);
-        changed = m_problem != problem || m_announced != available || m_kind != kind;
+        // The outcome of a choice is news even when it is the state as before:
+        // whoever chose is waiting for it.
+        changed = m_problem != problem || m_announced != available || m_kind != kind || m_announceOutcome;
+        m_announceOutcome = false;
         m_problem = problem;
         m_kind = kind;
         m_announced = available;
@@ -173,8 +176,10 @@ void OutputSupervisor::run()
             if (m_quit)
                 return;
             choice.swap(m_pendingChoice);
-            if (choice)
+            if (choice) {
                 m_choice = *choice;
+                m_announceOutcome = true;
+            }
         }
         const auto now = Clock::now();
         if (choice) {

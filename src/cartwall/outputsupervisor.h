@@ -51,7 +51,8 @@ public:
     // Outputs that can fail are then watched (and retried) on a thread.
     bool start(const OutputRequest& request);
     // Any thread: moves to another device or latency; the outcome shows in
-    // available() and problem() and is announced through Hooks::changed.
+    // available() and problem() and is announced through Hooks::changed,
+    // also when it is the state as before.
     void choose(const OutputChoice& choice);
     // Any thread, after a start was queued: passes it on to the output
     // (AudioOutput::startSoon) unless the output is being replaced.
@@ -97,6 +98,7 @@ private:
     std::condition_variable m_cv;
     OutputProblem m_problem;
     bool m_announced = false;
+    bool m_announceOutcome = false;  // the next publish() is a choice's outcome
     AudioOutputKind m_kind = AudioOutputKind::Automatic;
     OutputChoice m_choice;
     std::optional<OutputChoice> m_pendingChoice;

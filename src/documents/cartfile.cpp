@@ -1,9 +1,8 @@
 #include "documents/cartfile.h"
 
 #include "app/errors.h"
+#include "documents/atomicfile.h"
 #include "documents/textreader.h"
-
-#include <QSaveFile>
 
 namespace tafelton {
 
@@ -56,21 +55,7 @@ QByteArray cartBytes(const SlotTable& table)
 void writeCartFile(const QString& path, const SlotTable& table)
 {
     checkWritable(path, table);
-    const QByteArray bytes = cartBytes(table);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    // The explicit flush is not redundant: commit() flushes as it closes but
-    // drops a failure there (QTBUG-75077) and would put a cut-off file in
-    // place of the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    writeFileAtomically(path, cartBytes(table));
 }
 
 void readCartFile(const QString& path, const ApplyCartRecord& apply)

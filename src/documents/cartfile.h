@@ -14,10 +14,11 @@ namespace tafelton {
 // (UTF-8 where valid, else Windows-1252), so carts made on Windows keep
 // their titles.
 
-// What SaveCart writes. The file is replaced as a whole or not at all: on any
-// failure tafelton::Error is thrown, naming the file, and an existing file
-// keeps its old content. A title or path holding a CR, an LF or a Ctrl-Z
-// cannot be read back as it was, so it is refused the same way.
+// What SaveCart writes, through writeFileAtomically: the file is replaced as
+// a whole or not at all (but see there for a read-only folder); on any
+// failure tafelton::Error is thrown, naming the file and the reason. A title
+// or path holding a CR, an LF or a Ctrl-Z cannot be read back as it was, so
+// it is refused the same way.
 void writeCartFile(const QString& path, const SlotTable& table);
 
 // What LoadCart reads. Each complete record is handed to apply, in file

@@ -1,9 +1,8 @@
 #include "favourites/favouritesfile.h"
 
 #include "app/errors.h"
+#include "documents/atomicfile.h"
 #include "documents/textreader.h"
-
-#include <QSaveFile>
 
 namespace tafelton {
 
@@ -29,24 +28,6 @@ void checkWritable(const QString& path, const std::vector<TFavoritElement>& list
                             .arg(path, QLatin1String(field))
                             .arg(i + 1));
     }
-}
-
-// Temporary file beside the target, renamed over it once all of it is on
-// disk: a failure leaves the old file whole.
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    // commit() flushes as it closes but drops a failure there (QTBUG-75077)
-    // and would put a cut-off file in place of the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace

@@ -70,6 +70,18 @@ constexpr LanguageRow kRows[] = {
     {"Tbuttoncolorchooser", "CancelBtn", "text", 31},
 
     {"TMainForm", "MenuVordergrund", "text", 57},
+
+    {"TMainForm", "MenuAudioOutput", "text", 63},
+    {"TAudioOutputForm", nullptr, "windowTitle", 64},
+    {"TAudioOutputForm", "DeviceLabel", "text", 65},
+    {"TAudioOutputForm", nullptr, "defaultDeviceText", 66},
+    {"TAudioOutputForm", "LatencyLabel", "text", 67},
+    {"TAudioOutputForm", nullptr, "lowLatencyText", 68},
+    {"TAudioOutputForm", nullptr, "normalLatencyText", 69},
+    {"TAudioOutputForm", nullptr, "safeLatencyText", 70},
+    {"TAudioOutputForm", nullptr, "missingDeviceText", 71},
+    {"TAudioOutputForm", "OKButton", "text", 30},
+    {"TAudioOutputForm", "CancelButton", "text", 31},
 };
 
 QObject* byName(QObject* parent, const char* name)

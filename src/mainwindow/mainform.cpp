@@ -3,6 +3,9 @@
 #include "app/application.h"
 #include "app/dialogservice.h"
 #include "app/documentservice.h"
+#include "app/errors.h"
+#include "cartwall/outputsettings.h"
+#include "cartwall/portaudiooutput.h"
 #include "favourites/favoritenedit.h"
 #include "favourites/favouritescontrols.h"
 #include "favourites/newcartform.h"
@@ -12,9 +15,11 @@
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
 #include "settings/aboutbox.h"
+#include "settings/audiooutputform.h"
 #include "settings/buttoncolorchooser.h"
 #include "settings/storedsettings.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -24,6 +29,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
@@ -34,15 +40,46 @@
 
 namespace tafelton {
 
+namespace {
+
+AudioEngine::Options outputOfKind(AudioOutputKind kind)
+{
+    AudioEngine::Options options;
+    options.output = kind;
+    return options;
+}
+
+// The engine opens its output while the wall is built: the stored device
+// and latency go in then, so that no other device is ever opened first. A
+// stored value of the wrong type is reported by FormCreate; the default
+// device plays until it is chosen anew.
+AudioEngine::Options withStoredChoice(AudioEngine::Options options, SettingsStore& settings)
+{
+    try {
+        options.choice = readOutputChoice(settings);
+    } catch (const Error&) {
+        options.choice = OutputChoice{};
+    }
+    return options;
+}
+
+}  // namespace
+
 TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget* parent)
-    : QMainWindow(parent), m_wall(output), m_settings(configRoot), m_switches(m_settings),
+    : TMainForm(outputOfKind(output), configRoot, parent)
+{
+}
+
+TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
+    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredChoice(output, m_settings)), m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches),
       m_drops(m_wall, m_document, m_presses, m_openDialog, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
-      m_manual(m_languages, documentService(), dialogs(), this)
+      m_manual(m_languages, documentService(), dialogs(), this),
+      m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -72,6 +109,10 @@ void TMainForm::FormCreate()
         m_wall.setColors(readStateColors(m_settings));
         m_switches.readAtStart();
     });
+    // Read once more only to report a damaged value: the engine has started
+    // on what could be read.
+    runGuarded([this] { readOutputChoice(m_settings); });
+    showSoundOutput();
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
@@ -98,6 +139,10 @@ void TMainForm::connectSubsystems()
     connect(&m_languages, &Languages::catalogueRead, this, &TMainForm::createLanguageItems);
     connect(&m_languages, &Languages::tickChanged, this, &TMainForm::tickLanguageItem);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
+    connect(&m_soundOutput, &SoundOutputStatus::indicatorChanged, this, &TMainForm::showSoundOutput);
+    connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
+    // Slots that end with a lost output show the failure in the language in use.
+    connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -129,6 +174,7 @@ void TMainForm::connectMenus()
     connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
     connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
     connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
+    connect(m.MenuAudioOutput, &QAction::triggered, this, &TMainForm::MenuAudioOutputClick);
 }
 
 void TMainForm::createGrid()
@@ -161,6 +207,7 @@ void TMainForm::createDialogs()
     RenameForm = new TRenameForm(this);
     FavoritenEdit = new TFavoritenEdit(this);
     buttoncolorchooser = new Tbuttoncolorchooser(this);
+    AudioOutputForm = new TAudioOutputForm(this);
     m_contextMenu->setRenameForm(RenameForm);
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
     connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
@@ -269,6 +316,8 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     fitToKnownFrame();
+    // Once the wall is on screen, so that the box is not all there is.
+    QTimer::singleShot(0, &m_soundOutput, &SoundOutputStatus::announceAtStart);
 }
 
 void TMainForm::moveEvent(QMoveEvent* event)
@@ -433,6 +482,32 @@ void TMainForm::LblAboutClick()
         return;
     AboutBox->setManualLanguage(m_languages.CurrentLanguage());
     dialogs().exec(AboutBox);
+}
+
+void TMainForm::MenuAudioOutputClick()
+{
+    if (!AudioOutputForm)
+        return;
+    AudioOutputForm->offer(listOutputDevices(), m_soundOutput.choice());
+    if (dialogs().exec(AudioOutputForm) != QDialog::Accepted)
+        return;
+    m_soundOutput.choose(AudioOutputForm->choice());
+}
+
+void TMainForm::showSoundOutput()
+{
+    QLabel* indicator = m_menus.SoundIndicator;
+    const QString text = m_soundOutput.indicatorText();
+    const bool appears = !text.isEmpty() && indicator->isHidden();
+    indicator->setText(text);
+    indicator->setToolTip(m_soundOutput.indicatorDetail());
+    indicator->setAccessibleDescription(m_soundOutput.indicatorDetail());
+    indicator->setVisible(!text.isEmpty());
+    if (appears) {
+        // Screen readers speak an alert without the user going to it.
+        QAccessibleEvent alert(indicator, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void TMainForm::LblAutostopClick()

@@ -8,6 +8,7 @@
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotdrops.h"
 #include "mainwindow/slotpresses.h"
+#include "mainwindow/soundoutputstatus.h"
 #include "mainwindow/windowplacement.h"
 #include "settings/buttonfontchoice.h"
 #include "settings/manual.h"
@@ -32,6 +33,7 @@ class TAboutBox;
 class TRenameForm;
 class TFavoritenEdit;
 class Tbuttoncolorchooser;
+class TAudioOutputForm;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -45,9 +47,13 @@ public:
     // configRoot: where the settings key lives (empty: the user's folder).
     explicit TMainForm(AudioOutputKind output = AudioOutputKind::Automatic, const QString& configRoot = QString(),
                        QWidget* parent = nullptr);
+    // The engine's output as given, on the device and latency stored in the
+    // settings (output.choice is replaced by them).
+    TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The five dialogs, created once after the main window, in this order.
+    // The five dialogs, created once after the main window, in this order,
+    // and then the Audio output dialog.
     void createDialogs();
     // Shown for the first time: centred on its screen, with the frame at its
     // designed outer size.
@@ -66,6 +72,7 @@ public:
     SettingsSwitches& switches() { return m_switches; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     ButtonFontChoice& buttonFont() { return m_buttonFont; }
+    SoundOutputStatus& soundOutput() { return m_soundOutput; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
@@ -106,6 +113,9 @@ public slots:
     // About box, whose buttons open the same manual.
     void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
     void LblAboutClick();
+    // Options › Audio output: the device and latency, stored and applied
+    // at once on OK (mainwindow/soundoutputstatus.h).
+    void MenuAudioOutputClick();
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
@@ -134,6 +144,7 @@ private:
     void showBusy(bool busy);
     void showAlwaysOnTop(bool on);
     void showButtonFont(const ButtonFont& font);
+    void showSoundOutput();
     QSize outerSize() const;
     int slotAt(const QPoint& pos) const;
     void showDropPlan(QDropEvent* event);
@@ -142,8 +153,10 @@ private:
     void applyFit(const FirstPlacement::Fit& fit);
     void fitToKnownFrame();
 
-    CartWall m_wall;
+    // Before the wall: the engine opens its output as the wall is built,
+    // on the device stored here.
     SettingsStore m_settings;
+    CartWall m_wall;
     SettingsSwitches m_switches;
     Languages m_languages;
     OpenDialog m_openDialog;
@@ -153,6 +166,7 @@ private:
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
+    SoundOutputStatus m_soundOutput;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
 
@@ -171,6 +185,7 @@ private:
     TRenameForm* RenameForm = nullptr;
     TFavoritenEdit* FavoritenEdit = nullptr;
     Tbuttoncolorchooser* buttoncolorchooser = nullptr;
+    TAudioOutputForm* AudioOutputForm = nullptr;
 };
 
 }  // namespace tafelton

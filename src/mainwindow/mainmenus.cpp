@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,6 +47,8 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.Sprache1->setObjectName(QStringLiteral("Sprache1"));
     m.ButtonZeichensatz1 = addMenuItem(m.MenuOptionen, "ButtonZeichensatz1", QStringLiteral("Button-Zeichensatz"));
     m.ButtonFarbe1 = addMenuItem(m.MenuOptionen, "ButtonFarbe1", QStringLiteral("Button-Farbe"));
+    m.MenuOptionen->addSeparator();
+    m.MenuAudioOutput = addMenuItem(m.MenuOptionen, "MenuAudioOutput", QStringLiteral("Audioausgabe..."));
 
     m.MenuQuestMark = menu("MenuQuestMark", QStringLiteral("?"));
     m.MenuHilfe = addMenuItem(m.MenuQuestMark, "MenuHilfe", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
@@ -93,6 +96,22 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     bar->addWidget(m.FavoritenCombo);
     m.ToolButton7 = button("ToolButton7", 4);
     m.ToolButton8 = button("ToolButton8", 3);
+
+    // Where the eye goes on air, clear of the grid: a warning in the wall's
+    // own strip rather than a status line that would take rows away.
+    m.SoundIndicator = new QLabel(m.CoolBar1);
+    m.SoundIndicator->setObjectName(QStringLiteral("SoundIndicator"));
+    m.SoundIndicator->setTextFormat(Qt::PlainText);
+    m.SoundIndicator->setStyleSheet(
+        QStringLiteral("QLabel { background: #c00000; color: white; font-weight: bold; padding: 0px 8px; }"));
+    // A band across the rest of the strip; in a narrow window its text
+    // takes two lines rather than pushing tool buttons out of sight.
+    m.SoundIndicator->setWordWrap(true);
+    m.SoundIndicator->setAlignment(Qt::AlignCenter);
+    m.SoundIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m.SoundIndicator->hide();
+    bar->setMinimumWidth(bar->sizeHint().width());
+    layout->addWidget(m.SoundIndicator, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMainWindow;
 class QMenu;
 class QToolBar;
@@ -23,6 +24,8 @@ struct MainMenus {
     QComboBox* FavoritenCombo = nullptr;
     QAction* ToolButton7 = nullptr;  // add favourite
     QAction* ToolButton8 = nullptr;  // delete favourite
+    // At the strip's right end, shown only while sound reaches no output.
+    QLabel* SoundIndicator = nullptr;
     // File menu.
     QMenu* MenuDatei = nullptr;
     QAction* MenuNeueBelegung = nullptr;
@@ -41,6 +44,7 @@ struct MainMenus {
     QMenu* Sprache1 = nullptr;  // one item per installed language
     QAction* ButtonZeichensatz1 = nullptr;
     QAction* ButtonFarbe1 = nullptr;
+    QAction* MenuAudioOutput = nullptr;
     // "?" menu.
     QMenu* MenuQuestMark = nullptr;
     QAction* MenuHilfe = nullptr;

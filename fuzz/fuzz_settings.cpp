@@ -1,0 +1,60 @@
+// The settings key read from any bytes in its file, through every reader
+// the program uses at start.
+
+#include "app/errors.h"
+#include "inputfile.h"
+#include "settings/storedsettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+using namespace tafelton;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const QString root = fuzz::scratchFolder() + QStringLiteral("/settings");
+    static const QDateTime start = QDateTime::currentDateTimeUtc();
+    static qint64 run = 0;
+    SettingsStore store(root);
+    const QString file = store.keyFile(kSettingsKey);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)
+            || !out.flush())
+            std::abort();
+        // The settings layer keeps a key file it has read and reads it again
+        // only when its size or time changed: every input gets a time of
+        // its own.
+        out.setFileTime(start.addSecs(++run), QFileDevice::FileModificationTime);
+    }
+    try {
+        readStateColors(store);
+    } catch (const Error&) {
+    }
+    for (const char* name : {"alwaysontop", "autostop"}) {
+        try {
+            readSwitch(store, QString::fromLatin1(name));
+        } catch (const Error&) {
+        }
+    }
+    if (store.OpenKey(kSettingsKey, true)) {
+        for (const char* name : {"sprachid", "btnfontname", "btnfontsize", "btnfontcolor"}) {
+            const QString value = QString::fromLatin1(name);
+            try {
+                if (store.ValueExists(value)) {
+                    store.ReadString(value);
+                    store.ReadInteger(value);
+                }
+            } catch (const Error&) {
+            }
+        }
+        store.CloseKey();
+    }
+    return 0;
+}

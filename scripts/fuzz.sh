@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) and runs each for
+# a bounded time, seeded from fuzz/corpus/. What a run finds is kept in the
+# build folder's corpus and grows over runs; a crash, a leak, a slow input or
+# an allocation above the limit fails the run and leaves its input in
+# <build>/artifacts/.
+# Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# The sanitizer script's ASan build: the same configuration builds both.
+build=${ASAN_BUILD_DIR:-$root/build-asan}
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cartfile fuzz_favourites fuzz_textreader fuzz_languagefiles fuzz_settings fuzz_audiodecoder)
+
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAFELTON_BUILD_FUZZ=ON -DTAFELTON_BUILD_TESTS=ON -DTAFELTON_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+# An allocation the system cannot grant fails as it does outside ASan (a null
+# pointer for the code to handle) instead of ending the run.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# The readers must not be sent to the user's own configuration.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+failed=0
+report=()
+for target in "${targets[@]}"; do
+  seeds=$root/fuzz/corpus/${target#fuzz_}
+  corpus=$build/corpus/$target
+  artifacts=$build/artifacts/$target/
+  mkdir -p "$corpus" "$artifacts"
+  log=$build/$target.log
+  status=ok
+  # 10 s for one input, 2 GB in all: a reader that spins or fills memory
+  # counts as a crash. The audio decoder holds FFmpeg to 128 MB in one
+  # allocation, so there one above 256 MB counts too. (Qt's settings parser
+  # reserves room for the element count an "@Variant(...)" value claims and
+  # gives up when the data ends; that room is never touched.)
+  malloc_limit=2048
+  [ "$target" != fuzz_audiodecoder ] || malloc_limit=256
+  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=$malloc_limit -rss_limit_mb=2048 \
+       -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$seeds" >"$log" 2>&1; then
+    status=FAILED
+    failed=1
+    echo "---- $target failed; its log ends:" >&2
+    tail -n 40 "$log" >&2
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  files=$(find "$corpus" -type f | wc -l)
+  report+=("$(printf '%-20s %8s s %12s runs %8s/s %7s inputs  %s' "$target" "$seconds" "${runs:-?}" "${rate:-?}" "$files" "$status")")
+done
+
+echo "fuzz: $(date -u +%FT%TZ), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%s\n' "${report[@]}"
+bad=$(printf '%s\n' "${report[@]}" | grep -c 'FAILED$' || true)
+echo "fuzz: $(( ${#targets[@]} - bad )) passed, $bad failed"
+exit $failed

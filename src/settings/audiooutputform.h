@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/programdialog.h"
+#include "cartwall/audiotypes.h"
+#include "cartwall/portaudiooutput.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace tafelton {
+
+// Chooses the sound output: the system's default device or one of the
+// devices the sound system lists, and one of three latency presets, each
+// shown with the audio it keeps queued. Nothing changes until its caller
+// takes the choice after OK.
+class TAudioOutputForm : public ProgramDialog {
+    Q_OBJECT
+    // Texts that are no widget's own: the first entry of the device list,
+    // the entry of a chosen device that is not there ("%1" takes its name),
+    // and the presets' names, which the form completes with their figures.
+    Q_PROPERTY(QString defaultDeviceText READ defaultDeviceText WRITE setDefaultDeviceText)
+    Q_PROPERTY(QString missingDeviceText READ missingDeviceText WRITE setMissingDeviceText)
+    Q_PROPERTY(QString lowLatencyText READ lowLatencyText WRITE setLowLatencyText)
+    Q_PROPERTY(QString normalLatencyText READ normalLatencyText WRITE setNormalLatencyText)
+    Q_PROPERTY(QString safeLatencyText READ safeLatencyText WRITE setSafeLatencyText)
+
+public:
+    explicit TAudioOutputForm(QWidget* parent = nullptr);
+
+    // Before each showing: the devices on offer and the choice in use. A
+    // chosen device that is not among them stays chosen, marked as not
+    // there, so that OK never moves playback to another device unasked.
+    void offer(const std::vector<OutputDevice>& devices, const OutputChoice& current);
+    // What the form shows chosen.
+    OutputChoice choice() const;
+
+    QString defaultDeviceText() const { return m_defaultDeviceText; }
+    void setDefaultDeviceText(const QString& text);
+    QString missingDeviceText() const { return m_missingDeviceText; }
+    void setMissingDeviceText(const QString& text);
+    QString lowLatencyText() const { return m_presetNames[0]; }
+    void setLowLatencyText(const QString& text) { setPresetName(0, text); }
+    QString normalLatencyText() const { return m_presetNames[1]; }
+    void setNormalLatencyText(const QString& text) { setPresetName(1, text); }
+    QString safeLatencyText() const { return m_presetNames[2]; }
+    void setSafeLatencyText(const QString& text) { setPresetName(2, text); }
+
+private:
+    void setPresetName(std::size_t preset, const QString& text);
+    void showDevices();
+    void showPresets();
+
+    std::vector<OutputDevice> m_devices;
+    std::string m_missingDevice;  // a chosen device that is not listed
+    QString m_defaultDeviceText;
+    QString m_missingDeviceText;
+    std::array<QString, 3> m_presetNames;
+
+    QLabel* DeviceLabel = nullptr;
+    QComboBox* DeviceList = nullptr;
+    QLabel* LatencyLabel = nullptr;
+    QButtonGroup* m_presets = nullptr;
+    QRadioButton* LatencyLow = nullptr;
+    QRadioButton* LatencyNormal = nullptr;
+    QRadioButton* LatencySafe = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+};
+
+}  // namespace tafelton

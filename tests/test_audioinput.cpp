@@ -1,0 +1,326 @@
+// Damaged and hostile audio files: headers that claim rates, channel counts
+// or lengths the data does not bear out. The engine runs on its driven
+// output, so lengths are checked to the frame.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cartwall/audiodecoder.h"
+#include "cartwall/audioengine.h"
+#include "testsupport.h"
+
+namespace tafelton {
+namespace {
+
+using test::fixturePath;
+
+constexpr int kRate = 44100;
+
+void putLe(QByteArray& bytes, std::uint64_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A WAV file with whatever its header fields claim (format 1: integer PCM,
+// 3: float).
+QByteArray wavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const QByteArray& data,
+                   std::uint16_t format = 1)
+{
+    const std::uint16_t blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    QByteArray bytes("RIFF");
+    putLe(bytes, 36 + static_cast<std::uint64_t>(data.size()), 4);
+    bytes += "WAVEfmt ";
+    putLe(bytes, 16, 4);
+    putLe(bytes, format, 2);
+    putLe(bytes, channels, 2);
+    putLe(bytes, rate, 4);
+    putLe(bytes, std::uint64_t{rate} * blockAlign, 4);
+    putLe(bytes, blockAlign, 2);
+    putLe(bytes, bits, 2);
+    bytes += "data";
+    putLe(bytes, static_cast<std::uint64_t>(data.size()), 4);
+    return bytes + data;
+}
+
+QByteArray quietData(int bytes)
+{
+    QByteArray data;
+    for (int i = 0; i < bytes; ++i)
+        data.append(static_cast<char>(i % 7));
+    return data;
+}
+
+// "fLaC" and a STREAMINFO block claiming `samples` at 44.1 kHz, 16-bit
+// stereo, then `tail`.
+QByteArray flacHeader(std::uint64_t samples, const QByteArray& tail)
+{
+    QByteArray bytes("fLaC");
+    bytes += QByteArray::fromHex("80000022");  // last block, STREAMINFO, 34 bytes
+    bytes += QByteArray::fromHex("0010ffff");  // block sizes 16..65535
+    bytes += QByteArray(6, '\0');              // frame sizes unknown
+    const std::uint64_t packed = (std::uint64_t{44100} << 44) | (std::uint64_t{1} << 41) | (std::uint64_t{15} << 36)
+        | (samples & ((std::uint64_t{1} << 36) - 1));
+    for (int i = 7; i >= 0; --i)
+        bytes.append(static_cast<char>((packed >> (8 * i)) & 0xFF));
+    bytes += QByteArray(16, '\0');  // MD5 unknown
+    return bytes + tail;
+}
+
+// Where the frames of a FLAC file begin, after its metadata blocks.
+qsizetype flacFramesStart(const QByteArray& flac)
+{
+    qsizetype pos = 4;
+    while (pos + 4 <= flac.size()) {
+        const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(flac[pos + i]); };
+        const bool last = byte(0) & 0x80;
+        pos += 4 + (byte(1) << 16 | byte(2) << 8 | byte(3));
+        if (last)
+            return pos;
+    }
+    return -1;
+}
+
+QByteArray fixtureBytes(const std::string& name)
+{
+    QFile file(QString::fromStdString(fixturePath(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Frames one pass of the file yields when simply decoded to its end.
+std::int64_t decodedFrames(const std::string& path)
+{
+    AudioDecoder decoder;
+    if (!decoder.open(path, kRate))
+        return -1;
+    std::int64_t total = 0;
+    const StereoFrame* frames = nullptr;
+    while (const std::size_t n = decoder.decode(&frames))
+        total += static_cast<std::int64_t>(n);
+    return total;
+}
+
+class AudioInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(engine.init(kRate, 30, AudioOutputKind::Driven));
+    }
+
+    std::string write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+        return path.toStdString();
+    }
+
+    // Plays the stream once and returns the frames rendered up to its end
+    // notice, to the frame: in one go up to `from`, then frame by frame. -2
+    // when it ended before `from`, -1 when not within `slack` after it.
+    std::int64_t framesUntilEnd(StreamHandle stream, std::int64_t from, std::int64_t slack)
+    {
+        int ends = 0;
+        engine.setEndCallback(stream, [&ends](StreamHandle, int) { ++ends; }, 0);
+        engine.play(0, stream);
+        if (from > 0)
+            engine.render(from);
+        EXPECT_TRUE(engine.waitForNotices());
+        if (ends != 0)
+            return -2;  // too early
+        for (std::int64_t rendered = from; rendered < from + slack;) {
+            engine.render(1);
+            ++rendered;
+            EXPECT_TRUE(engine.waitForNotices());
+            if (ends != 0)
+                return rendered;
+        }
+        return -1;
+    }
+
+    QTemporaryDir dir;
+    AudioEngine engine;
+};
+
+// ------------------------------------------------------ headers that lie
+
+TEST_F(AudioInputTest, RatesAndChannelCountsTheMixerCannotTakeAreRefusedAtOpen)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint16_t channels;
+        bool playable;
+    };
+    const Case cases[] = {
+        // A 1 KB file whose header claims about 268 MHz: the resampler set up
+        // for it took seconds and most of a gigabyte, at every press.
+        {"rate_268mhz", 268435455, 2, false},
+        {"rate_above_384k", 384001, 2, false},
+        {"rate_384k", 384000, 2, true},
+        {"rate_8k", 8000, 1, true},
+        {"rate_below_8k", 7999, 1, false},
+        {"rate_1hz", 1, 1, false},
+        {"six_channels", 44100, 6, true},
+        {"channels_65", 44100, 65, false},
+        {"channels_1000", 44100, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(QString::fromLatin1(c.name) + ".wav", wavFile(c.rate, c.channels, 16, quietData(1000 - 44)));
+        const StreamHandle stream = engine.open(path);
+        EXPECT_EQ(stream != 0, c.playable);
+        EXPECT_EQ(AudioDecoder::countFrames(path, kRate) >= 0, c.playable);
+        engine.close(stream);
+    }
+}
+
+TEST_F(AudioInputTest, ACountInAHeaderDoesNotFillMemoryAtOpen)
+{
+    // About 100 bytes whose LIST chunk claims 4 GB and whose first INFO entry
+    // claims 1.8 GB: opening it zeroed that much, for two seconds, at every
+    // press, before finding that the data is not there.
+    QByteArray bytes = wavFile(8000, 1, 8, QByteArray()).left(36);
+    bytes += "LIST";
+    putLe(bytes, 0xFFFFFFEE, 4);
+    bytes += "INFOISFT";
+    putLe(bytes, 0x70000000, 4);
+    bytes += quietData(64);
+    const std::string path = write(QStringLiteral("list.wav"), bytes);
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(engine.open(path), 0u);
+    EXPECT_LT(AudioDecoder::countFrames(path, kRate), 0);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // The high-water mark of the process: it grows only past its old peak,
+    // so this cannot fail by accident, only miss a fault after a larger test.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB more at the peak";
+}
+
+TEST_F(AudioInputTest, InfinitiesAndNaNsInAFloatFilePlayAsSilence)
+{
+    // One NaN would survive every sum and the clamp and reach the device.
+    QByteArray samples;
+    const std::uint32_t pattern[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x3F000000};  // NaN, +inf, -inf, 0.5
+    for (int i = 0; i < 4410; ++i)
+        putLe(samples, pattern[i % 4], 4);
+    const StreamHandle stream = engine.open(write(QStringLiteral("float.wav"), wavFile(44100, 1, 32, samples, 3)));
+    ASSERT_NE(stream, 0u);
+    engine.play(0, stream);
+    std::vector<float> out(2 * 4410);
+    engine.render(4410, out.data());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out[i])) << "sample " << i;
+        ASSERT_EQ(out[i], i / 2 % 4 == 3 ? 0.5f : 0.0f) << "sample " << i;
+    }
+}
+
+// ------------------------------------------------------ lengths that lie
+
+TEST_F(AudioInputTest, FlacCutShortReportsAndPlaysWhatDecodes)
+{
+    const QByteArray whole = fixtureBytes("tone.flac");
+    ASSERT_GT(whole.size(), 60000);
+    const std::string path = write(QStringLiteral("cut.flac"), whole.left(60000));
+    const std::int64_t decoded = decodedFrames(path);
+    ASSERT_GT(decoded, kRate);
+    ASSERT_LT(decoded, 2 * kRate);  // the header still claims the whole 2 s
+
+    EXPECT_EQ(AudioDecoder::countFrames(path, kRate), decoded);
+    const StreamHandle stream = engine.open(path);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(engine.lengthMs(stream), static_cast<int>(decoded * 1000 / kRate));
+    EXPECT_EQ(framesUntilEnd(stream, decoded - 64, 4096), decoded);
+}
+
+TEST_F(AudioInputTest, FlacWholeOrWithATagAfterItKeepsItsStatedLength)
+{
+    const QByteArray whole = fixtureBytes("tone.flac");
+    QByteArray tag("TAG");
+    tag += QByteArray(125, ' ');
+    for (const auto& [name, bytes] : {std::pair{"whole.flac", whole}, std::pair{"tagged.flac", whole + tag}}) {
+        SCOPED_TRACE(name);
+        const std::string path = write(QString::fromLatin1(name), bytes);
+        EXPECT_EQ(AudioDecoder::countFrames(path, kRate), 2 * kRate);
+        const StreamHandle stream = engine.open(path);
+        ASSERT_NE(stream, 0u);
+        EXPECT_EQ(engine.lengthMs(stream), 2000);
+        engine.close(stream);
+    }
+}
+
+TEST_F(AudioInputTest, FlacHeaderClaimingSamplesWithNoAudioIsUnplayable)
+{
+    // 46 bytes claiming 2^36 - 1 samples: the length overflowed into a
+    // negative caption and the stream played silence without end.
+    const QByteArray junk = flacHeader((std::uint64_t{1} << 36) - 1, "junk");
+    ASSERT_EQ(junk.size(), 46);
+    const std::string path = write(QStringLiteral("junk.flac"), junk);
+    EXPECT_LE(AudioDecoder::countFrames(path, kRate), 0);
+    EXPECT_EQ(engine.open(path), 0u);
+
+    // The same claim in front of real frames plays those frames only.
+    const QByteArray real = fixtureBytes("tone.flac");
+    const qsizetype frames = flacFramesStart(real);
+    ASSERT_GT(frames, 0);
+    const std::string claimed = write(QStringLiteral("claims_more.flac"),
+                                      flacHeader((std::uint64_t{1} << 36) - 1, real.mid(frames)));
+    const std::int64_t decoded = decodedFrames(claimed);
+    ASSERT_EQ(decoded, 2 * kRate);
+    const StreamHandle stream = engine.open(claimed);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(engine.lengthMs(stream), 2000);
+}
+
+TEST_F(AudioInputTest, LengthBeyondTheSlotTableRangeIsClampedNotWrapped)
+{
+    // 8-bit mono at 8 kHz holding 2^31 ms and a little more: 17 GB, sparse.
+    // RF64 states the size in 64 bits.
+    const std::uint64_t frames = (std::uint64_t{1} << 31) / 1000 * 8000 + 8000 * 60;
+    QByteArray header("RF64");
+    putLe(header, 0xFFFFFFFF, 4);
+    header += "WAVEds64";
+    putLe(header, 28, 4);
+    putLe(header, frames + 72, 8);  // RIFF size
+    putLe(header, frames, 8);       // data size
+    putLe(header, frames, 8);       // sample count
+    putLe(header, 0, 4);
+    header += "fmt ";
+    putLe(header, 16, 4);
+    putLe(header, 1, 2);
+    putLe(header, 1, 2);
+    putLe(header, 8000, 4);
+    putLe(header, 8000, 4);
+    putLe(header, 1, 2);
+    putLe(header, 8, 2);
+    header += "data";
+    putLe(header, 0xFFFFFFFF, 4);
+    const std::string path = write(QStringLiteral("long.wav"), header);
+    QFile file(QString::fromStdString(path));
+    if (!file.resize(static_cast<qint64>(header.size() + frames)))
+        GTEST_SKIP() << "no sparse file of 17 GB here: " << file.errorString().toStdString();
+
+    const StreamHandle stream = engine.open(path);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(engine.lengthMs(stream), INT_MAX);
+    engine.play(0, stream);
+    engine.render(kRate);
+    EXPECT_EQ(engine.positionMs(stream), 1000);
+}
+
+}  // namespace
+}  // namespace tafelton
