@@ -63,6 +63,20 @@ protected:
         return out;
     }
 
+    // A press on the channel, its first frames, and a stop; empty when
+    // nothing started.
+    std::vector<StereoFrame> pressFor(int channel, const std::string& path, std::int64_t frames)
+    {
+        const StreamHandle stream = engine.openPrepared(channel, path);
+        if (!stream || !engine.play(channel, stream))
+            return {};
+        auto out = render(frames);
+        engine.stop(stream);
+        engine.close(stream);
+        render(1024);
+        return out;
+    }
+
     // Where out first differs from pass played over and over (or once,
     // followed by silence); -1 when it never does.
     static std::int64_t firstDifference(const std::vector<StereoFrame>& out, const std::vector<StereoFrame>& pass,
@@ -152,13 +166,9 @@ TEST_F(PreparedStartTest, APressRightAfterAnotherStillStartsOnTheHead)
     prepareAndWait(2, path);
     engine.holdPreparing(true);
     for (int press = 0; press < 2; ++press) {
-        const StreamHandle stream = engine.openPrepared(2, path);
-        ASSERT_NE(stream, 0u);
-        ASSERT_TRUE(engine.play(2, stream));
-        EXPECT_EQ(firstDifference(render(kHeadFrames + 8192), pass, false), -1) << "press " << press + 1;
-        engine.stop(stream);
-        engine.close(stream);
-        render(1024);
+        const auto out = pressFor(2, path, kHeadFrames + 8192);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(firstDifference(out, pass, false), -1) << "press " << press + 1;
     }
     EXPECT_EQ(engine.counters().preparedOpens, 2u);
     engine.holdPreparing(false);
@@ -180,13 +190,9 @@ TEST_F(PreparedStartTest, AFileChangedOrRemovedAfterPreparingIsOpenedAsItIsNow)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(fixturePath("tone_cbr.mp3")), copy));
     const auto pass = straightDecode(path);
     for (int press = 0; press < 2; ++press) {
-        const StreamHandle stream = engine.openPrepared(0, path);
-        ASSERT_NE(stream, 0u);
-        ASSERT_TRUE(engine.play(0, stream));
-        EXPECT_EQ(firstDifference(render(kHeadFrames + 4096), pass, false), -1) << "press " << press + 1;
-        engine.stop(stream);
-        engine.close(stream);
-        render(1024);
+        const auto out = pressFor(0, path, kHeadFrames + 4096);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(firstDifference(out, pass, false), -1) << "press " << press + 1;
         if (press == 0) {
             EXPECT_EQ(engine.counters().preparedOpens, 0u);
             ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() == 1; })) << "not prepared again";
