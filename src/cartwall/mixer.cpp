@@ -58,7 +58,7 @@ bool Mixer::startEarly(float* queued, std::size_t frames)
     // that much later, so that it runs on into the next step without a gap.
     for (int i = before; i < m_voiceCount;) {
         Voice& voice = m_voices[i];
-        const std::size_t ready = voice.feed->ring.readable();
+        const std::size_t ready = voice.feed->available();
         const std::int64_t toEnd = voice.feed->framesToEnd();
         const bool endsInside = toEnd >= 0 && static_cast<std::size_t>(toEnd) <= ready;
         std::size_t done = !endsInside && ready < frames ? frames - ready : 0;
@@ -119,7 +119,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
         if (!voice.fading && feed.stopped.load(std::memory_order_acquire))
             startFade(voice);
         const std::size_t want = framesWanted(voice, n);
-        const std::size_t got = feed.ring.read(m_scratch.data(), want);
+        const std::size_t got = feed.read(m_scratch.data(), want);
         if (voice.fading) {
             const float step = 1.0f / static_cast<float>(m_fadeFrames);
             for (std::size_t i = 0; i < got; ++i) {
