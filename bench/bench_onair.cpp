@@ -72,34 +72,6 @@ bool parse(int argc, char** argv, Settings& s)
     return true;
 }
 
-// Busy threads at normal priority, as other programs on a studio PC would be.
-class Stress {
-public:
-    explicit Stress(int threads)
-    {
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this, i] {
-                pthread_setname_np(pthread_self(), "bench-stress");
-                double x = 1.0 + i;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    for (int k = 0; k < 10000; ++k)
-                        x = std::sqrt(x * x + 1.0) - 0.5;
-                m_sink.store(x);
-            });
-    }
-    ~Stress()
-    {
-        m_stop.store(true);
-        for (auto& t : m_threads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<double> m_sink{0};
-    std::vector<std::thread> m_threads;
-};
-
 double loadAverage()
 {
     std::ifstream file("/proc/loadavg");

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
             return 1;
         }
+        // A ready slot is a prepared one once the background has done with it.
+        while (form.wall().engine().preparedCount() < 1)
+            QThread::msleep(1);
         std::vector<double> ms;
         for (int i = 0; i < kPresses + 5; ++i) {
             const auto start = Clock::now();

@@ -3,7 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -139,6 +142,40 @@ std::map<std::string, double> cpuByThread()
         result[comm] += (utime + stime) / tick;
     }
     return result;
+}
+
+std::string uptimeLine()
+{
+    std::string line;
+    if (FILE* pipe = popen("uptime", "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            line += buffer;
+        pclose(pipe);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+Stress::Stress(int threads)
+{
+    for (int i = 0; i < threads; ++i)
+        m_threads.emplace_back([this, i] {
+            pthread_setname_np(pthread_self(), "bench-stress");
+            double x = 1.0 + i;
+            while (!m_stop.load(std::memory_order_relaxed))
+                for (int k = 0; k < 10000; ++k)
+                    x = std::sqrt(x * x + 1.0) - 0.5;
+            m_sink.store(x);
+        });
+}
+
+Stress::~Stress()
+{
+    m_stop.store(true);
+    for (auto& t : m_threads)
+        t.join();
 }
 
 double processCpuSeconds()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tafelton::bench {
@@ -33,5 +35,24 @@ std::map<std::string, double> cpuByThread();
 double processCpuSeconds();
 // Resident memory of this process in kB, -1 when unknown.
 long residentKb();
+
+// What `uptime` says, without the line end.
+std::string uptimeLine();
+
+// Busy threads at normal priority, as other programs on a studio PC would
+// be, from construction to destruction. Their threads are named
+// "bench-stress" so that CPU figures can leave them out.
+class Stress {
+public:
+    explicit Stress(int threads);
+    ~Stress();
+    Stress(const Stress&) = delete;
+    Stress& operator=(const Stress&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_sink{0};
+    std::vector<std::thread> m_threads;
+};
 
 }  // namespace tafelton::bench

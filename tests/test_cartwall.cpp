@@ -3,7 +3,11 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace tafelton;
@@ -318,6 +322,92 @@ TEST_F(CartWallFadeTest, FadeOutOnStopCountsAsStoppedAtOnceAndAPressDuringItStar
     wall.press(5, false, {});
     const std::vector<float> after = peaks(mixed(20), 10);
     EXPECT_EQ(after[1], 0.0f);
+}
+
+// ------------------------------------------------------- prepared slots
+
+TEST_F(CartWallTest, ALoadedCartIsPreparedBehindTheLoadAndEveryPressStartsFromIt)
+{
+    AudioEngine& engine = wall.engine();
+    engine.holdPreparing(true);
+    const char* files[] = {"tone_44k.wav", "tone_cbr.mp3", "tone_vbr_noxing.mp3", "tone.ogg", "tone.opus", "tone.m4a"};
+    for (int n = 1; n <= kSlotCount; ++n) {
+        TSlotItem item;
+        item.FilePath = QString::fromStdString(fixturePath(files[n % 6]));
+        item.Title = QStringLiteral("clip %1").arg(n);
+        item.LengthMs = 2000;
+        item.Assigned = 1;
+        wall.loadSlot(n, item);
+    }
+    // The load is back while nothing has been prepared.
+    EXPECT_EQ(engine.preparedCount(), 0);
+    EXPECT_EQ(wall.color(30), wall.colors().ready);
+    engine.holdPreparing(false);
+    ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() == kSlotCount; }));
+    // A loaded record keeps the length its cart file gave.
+    EXPECT_EQ(wall.items()[1].LengthMs, 2000);
+
+    for (int n = 1; n <= kSlotCount; ++n)
+        wall.press(n, false, {});
+    EXPECT_EQ(engine.counters().preparedOpens, static_cast<std::uint64_t>(kSlotCount));
+    render(2500);
+    deliverNotices();
+    for (int n = 1; n <= kSlotCount; ++n)
+        EXPECT_EQ(wall.color(n), wall.colors().played) << n;
+    EXPECT_EQ(engine.counters().starvations, 0u);
+
+    // The preparation outlives the press; emptying the wall releases it.
+    EXPECT_EQ(engine.preparedCount(), kSlotCount);
+    EXPECT_TRUE(wall.clearSlot(4));
+    EXPECT_EQ(engine.preparedCount(), kSlotCount - 1);
+    wall.ResetCart();
+    EXPECT_EQ(engine.preparedCount(), 0);
+    EXPECT_EQ(engine.preparedBytes(), 0u);
+}
+
+TEST_F(CartWallTest, APreparedSlotWhoseFileWentShowsTheFailureCaption)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.wav"));
+    ASSERT_TRUE(QFile::copy(clip(), path));
+    ASSERT_TRUE(wall.assignFile(6, path));
+    ASSERT_TRUE(waitUntil([&] { return wall.engine().preparedCount() == 1; }));
+    ASSERT_TRUE(QFile::remove(path));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        wall.press(6, false, QStringLiteral("not found"));
+        EXPECT_EQ(wall.caption(6), QStringLiteral("gone\r\n0:02 (not found)"));
+        EXPECT_EQ(wall.color(6), wall.colors().ready);
+        EXPECT_FALSE(wall.isPlaying(6));
+    }
+}
+
+// A file assigned again keeps the length measured the first time, as long
+// as its size and modification time say it is the same file. Shown with a
+// WAV whose header is made to claim half its data while neither changes.
+TEST_F(CartWallTest, ASecondAssignmentTakesTheLengthFromTheCache)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("measured.wav"));
+    ASSERT_TRUE(QFile::copy(clip(), path));
+    ASSERT_TRUE(wall.assignFile(1, path));
+    EXPECT_EQ(wall.items()[1].LengthMs, 2000);
+
+    const auto file = std::filesystem::path(path.toStdString());
+    const auto modified = std::filesystem::last_write_time(file);
+    QByteArray bytes = test::fileBytes(path);
+    const auto data = bytes.indexOf("data");
+    ASSERT_GT(data, 0);
+    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + data + 4);
+    qToLittleEndian<quint32>(size / 2, bytes.data() + data + 4);
+    test::writeBytes(path, bytes);
+
+    std::filesystem::last_write_time(file, modified);
+    ASSERT_TRUE(wall.assignFile(2, path));
+    EXPECT_EQ(wall.items()[2].LengthMs, 2000) << "measured again";
+
+    std::filesystem::last_write_time(file, modified + std::chrono::seconds(1));
+    ASSERT_TRUE(wall.assignFile(3, path));
+    EXPECT_EQ(wall.items()[3].LengthMs, 1000) << "an out-of-date length";
 }
 
 // The wall on a sound device that can be missing or go away.

@@ -230,6 +230,34 @@ TEST_F(MixerTest, AnEarlyStartWhoseDecoderIsBehindStartsLaterRatherThanWithAGap)
     EXPECT_EQ(mixer.starvations(), 0u);
 }
 
+// A prepared stream: its head, then its ring, as one run of frames, in an
+// ordinary step and in an early start alike.
+TEST_F(MixerTest, AHeadPlaysBeforeTheRingWithoutAGap)
+{
+    for (const bool early : {false, true}) {
+        auto head = std::make_shared<DecodedHead>(700, StereoFrame{0.25f, 0.0f});
+        auto f = std::make_unique<StreamFeed>(3, 4096, head);
+        f->length.store(1700);
+        EXPECT_EQ(f->available(), 700u);
+        ASSERT_TRUE(mixer.post(f.get(), 0));
+        std::vector<StereoFrame> out(600, StereoFrame{0, 0});
+        if (early)
+            ASSERT_TRUE(mixer.startEarly(reinterpret_cast<float*>(out.data()), out.size()));
+        else
+            out = mix(600);
+        // Only now does the decoder catch up behind the head.
+        const std::vector<StereoFrame> rest(1000, StereoFrame{0.5f, 0.0f});
+        f->ring.write(rest.data(), rest.size());
+        const auto more = mix(1448);
+        out.insert(out.end(), more.begin(), more.end());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i].left, i < 700 ? 0.25f : i < 1700 ? 0.5f : 0.0f) << (early ? "early, " : "") << i;
+        EXPECT_EQ(f->consumed.load(), 1700);
+        EXPECT_EQ(ends(), std::vector<StreamHandle>{3});
+    }
+    EXPECT_EQ(mixer.starvations(), 0u);
+}
+
 TEST_F(MixerTest, AFullQueueRefusesAStartInsteadOfLosingIt)
 {
     std::vector<std::unique_ptr<StreamFeed>> feeds;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "cartwall/audiodecoder.h"
@@ -13,7 +14,10 @@
 #include "cartwall/callbackmeter.h"
 #include "cartwall/decoderstream.h"
 #include "cartwall/endnotifier.h"
+#include "cartwall/filestamp.h"
+#include "cartwall/lengthcache.h"
 #include "cartwall/mixer.h"
+#include "cartwall/slotpreparer.h"
 
 namespace tafelton {
 
@@ -41,6 +45,9 @@ struct AudioEngine::Impl {
     CallbackMeter meter;
     std::unique_ptr<EndNotifier> notifier;
     std::unique_ptr<OutputSupervisor> supervisor;
+    // Lengths measured so far, for assignments and preparations alike.
+    LengthCache lengths;
+    std::unique_ptr<SlotPreparer> preparer;
 
     // ---- Guarded by mutex.
     struct Entry {
@@ -59,6 +66,7 @@ struct AudioEngine::Impl {
     // Closed streams waiting for the mixer to let go and their threads to end.
     std::vector<Closed> graveyard;
     std::uint64_t rejectedPlays = 0;
+    std::uint64_t preparedOpens = 0;
 
     // ---- Driven output: serialises render().
     std::mutex renderMutex;
@@ -167,8 +175,22 @@ struct AudioEngine::Impl {
         done.clear();
     }
 
+    // A stream of a prepared file, its decoder thread waiting to begin.
+    std::shared_ptr<DecoderStream> makePrepared(const PreparedFile& file)
+    {
+        StreamHandle handle = 0;
+        {
+            std::lock_guard lock(mutex);
+            handle = nextHandle++;
+        }
+        auto stream = std::make_shared<DecoderStream>(handle, file.path, rate, driven, &file);
+        stream->startThread();
+        return stream;
+    }
+
     void shutdown()
     {
+        preparer.reset();
         if (supervisor)
             supervisor->shutdown();
         if (notifier)
@@ -225,6 +247,12 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
                                                           &Impl::renderThunk, &d, d.meter, std::move(hooks),
                                                           options.watchdog);
         d.notifier->start();
+        // Two workers prepare a cart in about half the time of one; more
+        // would only take cores from the window and the decoders.
+        const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+        d.preparer = std::make_unique<SlotPreparer>(
+            mixRate, channels, d.lengths, workers,
+            [&d](const PreparedFile& file) { return d.makePrepared(file); });
         d.initialised.store(true);
     }
     return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice});
@@ -284,6 +312,66 @@ StreamHandle AudioEngine::open(const std::string& path)
     std::lock_guard lock(d.mutex);
     d.streams[handle].stream = std::move(stream);
     return handle;
+}
+
+void AudioEngine::prepare(int channel, const std::string& path)
+{
+    if (m_impl->initialised.load())
+        m_impl->preparer->prepare(channel, path);
+}
+
+void AudioEngine::unprepare(int channel)
+{
+    if (m_impl->initialised.load())
+        m_impl->preparer->release(channel);
+}
+
+StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
+{
+    Impl& d = *m_impl;
+    if (!outputAvailable())
+        return 0;
+    auto [prepared, stream] = d.preparer->take(channel, path);
+    // One stat: a file rewritten since it was prepared must not start with
+    // the old version's head.
+    if (!prepared || stampOf(path) != prepared->stamp) {
+        d.preparer->dispose(std::move(stream));
+        d.preparer->refresh(channel, path);
+        return open(path);
+    }
+    // Pressed again before the next stream was ready: made here, as rarely
+    // as that happens.
+    if (!stream)
+        stream = d.makePrepared(*prepared);
+    stream->begin();
+    const StreamHandle handle = stream->handle;
+    std::lock_guard lock(d.mutex);
+    d.streams[handle].stream = std::move(stream);
+    ++d.preparedOpens;
+    return handle;
+}
+
+int AudioEngine::measureMs(const std::string& path)
+{
+    Impl& d = *m_impl;
+    // As open(): nothing counts as playable while there is no output.
+    if (!outputAvailable())
+        return -1;
+    const auto stamp = stampOf(path);
+    if (!stamp)
+        return -1;
+    if (const auto known = d.lengths.find(path, *stamp))
+        return framesToMs(*known, d.rate);
+    AudioDecoder decoder;
+    const StereoFrame* first = nullptr;
+    // A file whose decoder yields nothing is refused, as open() refuses it.
+    if (!decoder.open(path, d.rate) || decoder.decode(&first) == 0)
+        return -1;
+    const std::int64_t frames = measurePass(decoder, path, d.rate);
+    if (frames <= 0)
+        return -1;
+    d.lengths.store(path, *stamp, frames);
+    return framesToMs(frames, d.rate);
 }
 
 int AudioEngine::lengthMs(StreamHandle handle)
@@ -487,6 +575,7 @@ EngineCounters AudioEngine::counters() const
     c.outputLosses = d.supervisor->losses();
     std::lock_guard lock(d.mutex);
     c.rejectedPlays = d.rejectedPlays;
+    c.preparedOpens = d.preparedOpens;
     return c;
 }
 
@@ -499,12 +588,29 @@ void AudioEngine::resetCounters()
     d.mixer->resetStarvations();
     std::lock_guard lock(d.mutex);
     d.rejectedPlays = 0;
+    d.preparedOpens = 0;
 }
 
 int AudioEngine::openStreamCount() const
 {
     std::lock_guard lock(m_impl->mutex);
     return static_cast<int>(m_impl->streams.size());
+}
+
+int AudioEngine::preparedCount() const
+{
+    return m_impl->initialised.load() ? m_impl->preparer->readyCount() : 0;
+}
+
+std::size_t AudioEngine::preparedBytes() const
+{
+    return m_impl->initialised.load() ? m_impl->preparer->headBytes() : 0;
+}
+
+void AudioEngine::holdPreparing(bool held)
+{
+    if (m_impl->initialised.load())
+        m_impl->preparer->hold(held);
 }
 
 }  // namespace tafelton

@@ -71,6 +71,27 @@ public:
     // be played or there is no output. Any thread; returns once the first
     // block is decoded.
     StreamHandle open(const std::string& path);
+    // Prepares a file for a channel in the background, so that a press on
+    // it starts at once (openPrepared()): measured, once per file, and its
+    // first part decoded and kept. Replaces what the channel held. Any
+    // thread; never waits. No effect before init().
+    void prepare(int channel, const std::string& path);
+    // Drops the channel's preparation and the memory it holds. Any thread.
+    void unprepare(int channel);
+    // Opens the file the channel was prepared with, as open() does but
+    // without opening anything on the caller's thread: the stream starts
+    // on the decoded head and its decoder takes over right behind it.
+    // Without a ready preparation for path, or when the file's size or
+    // modification time changed since it was prepared, it is open(path)
+    // (and the preparation is made again in the background). Any thread;
+    // never waits for the preparation.
+    StreamHandle openPrepared(int channel, const std::string& path);
+    // The play length of one pass of a file in ms, measured as lengthMs()
+    // would, or from the length cache when the file has kept its size and
+    // modification time since it was last measured. -1 when the file cannot
+    // be played. Any thread; may count the file (well under a second).
+    int measureMs(const std::string& path);
+
     // Exact play length of one pass in ms (the frames the decoder produces).
     // Any thread; may wait for the length to be counted (well under a second
     // even for an hour of VBR MP3).
@@ -122,6 +143,12 @@ public:
     void resetCounters();
     // Number of streams open (for tests and benchmarks). Any thread.
     int openStreamCount() const;
+    // For tests and benchmarks: channels whose preparation is ready, and the
+    // memory their decoded heads take. Any thread.
+    int preparedCount() const;
+    std::size_t preparedBytes() const;
+    // For tests and benchmarks: while held, no preparation starts. Any thread.
+    void holdPreparing(bool held);
 
 private:
     struct Impl;

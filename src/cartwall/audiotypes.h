@@ -59,6 +59,7 @@ struct EngineCounters {
     std::uint64_t worstCallbackNs = 0;  // longest time spent inside one callback
     std::uint64_t outputLosses = 0;     // times the watchdog gave the output up
     std::uint64_t rejectedPlays = 0;    // plays refused because they could not be queued
+    std::uint64_t preparedOpens = 0;    // streams opened on a prepared head rather than the file
 };
 
 }  // namespace tafelton

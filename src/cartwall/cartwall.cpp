@@ -104,6 +104,7 @@ void CartWall::ResetCart()
 
 void CartWall::emptySlot(int slot)
 {
+    m_engine->unprepare(slot - 1);
     m_slots.clear(slot);
     m_captions[index(slot)] = emptyCaption(slot);
     m_colorsShown[index(slot)] = m_colors.empty;
@@ -123,7 +124,17 @@ void CartWall::loadSlot(int slot, const TSlotItem& item)
     m_slots[slot] = item;
     m_captions[index(slot)] = idleCaption(item);
     m_colorsShown[index(slot)] = m_colors.ready;
+    prepare(slot);
     emit slotChanged(slot);
+}
+
+void CartWall::prepare(int slot)
+{
+    const TSlotItem& item = m_slots[slot];
+    if (item.isAssigned())
+        m_engine->prepare(slot - 1, enginePath(item.FilePath));
+    else
+        m_engine->unprepare(slot - 1);
 }
 
 void CartWall::renameSlot(int slot, const QString& title)
@@ -178,25 +189,22 @@ bool CartWall::assignFile(int slot, const QString& path)
 {
     if (isPlaying(slot))
         return false;
-    // Opening and counting a long file takes a moment: the user is shown it.
+    // Counting a long file takes a moment the first time: the user is shown it.
     emit measuring(true);
     const auto measured = qScopeGuard([this] { emit measuring(false); });
-    // Open first: a file that cannot be played leaves the slot as it was.
-    StreamHandle& entry = m_streams.at(index(slot));
-    entry = m_engine->open(enginePath(path));
-    if (entry == 0)
+    // Measured first: a file that cannot be played leaves the slot as it was.
+    const int length = m_engine->measureMs(enginePath(path));
+    if (length < 0)
         return false;
     m_slots.clear(slot);
     TSlotItem& item = m_slots[slot];
-    item.LengthMs = m_engine->lengthMs(entry);
+    item.LengthMs = length;
     item.FilePath = path;
     item.Title = BaseName(path);
     item.Assigned = 1;
     m_captions[index(slot)] = idleCaption(item);
     m_colorsShown[index(slot)] = m_colors.ready;
-    // Measured only, never played.
-    m_engine->close(entry);
-    entry = 0;
+    prepare(slot);
     emit slotChanged(slot);
     return true;
 }
@@ -220,7 +228,7 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
 {
     const TSlotItem& item = m_slots[slot];
     StreamHandle& entry = m_streams.at(index(slot));
-    entry = m_engine->open(enginePath(item.FilePath));
+    entry = m_engine->openPrepared(slot - 1, enginePath(item.FilePath));
     if (entry == 0) {
         setCaption(slot, failureCaption(item, failureText));
         return;

@@ -43,8 +43,7 @@ public:
     AudioEngine& engine() { return *m_engine; }
     SlotTable& items() { return m_slots; }
     const SlotTable& items() const { return m_slots; }
-    // Per slot the open stream, 0 when none: non-zero exactly while it plays
-    // or while a chosen file is being measured.
+    // Per slot the open stream, 0 when none: non-zero exactly while it plays.
     const std::array<StreamHandle, kSlotCount>& SlotStreams() const { return m_streams; }
     StreamHandle stream(int slot) const { return m_streams.at(static_cast<std::size_t>(slot - 1)); }
     bool isPlaying(int slot) const { return stream(slot) != 0; }
@@ -61,12 +60,14 @@ public:
     // is recoloured by the colour it shows now (see recoloured()).
     void changeColors(const StateColors& colors);
 
-    // Empties all 30 slots; open streams are the caller's business.
+    // Empties all 30 slots and drops what was prepared for them; open
+    // streams are the caller's business.
     void ResetCart();
     // Empties one slot unless it plays; true when it was emptied.
     bool clearSlot(int slot);
     // Puts a record read from a cart file into its slot, with the idle
-    // caption and the ready colour; streams are not touched.
+    // caption and the ready colour, and has its file prepared in the
+    // background; streams are not touched. Never waits for the file.
     void loadSlot(int slot, const TSlotItem& item);
     // A new title, shown at once in the idle caption, even while the slot
     // plays (the next tick puts the remaining time back).
@@ -87,12 +88,15 @@ public:
     void setStopFadeMs(int ms) { m_stopFadeMs = ms; }
     int stopFadeMs() const { return m_stopFadeMs; }
 
-    // Measures a chosen file and assigns it to the slot, replacing what it
-    // held (the loop flag is cleared). False, with nothing changed, when the
-    // engine cannot open the file or the slot plays.
+    // Measures a chosen file (a file measured before and unchanged since
+    // takes no time) and assigns it to the slot, replacing what it held (the
+    // loop flag is cleared); the file is then prepared in the background.
+    // False, with nothing changed, when the engine cannot play the file or
+    // the slot plays.
     bool assignFile(int slot, const QString& path);
-    // A press on an assigned slot: starts or stops it. failureText is shown
-    // in the caption when the file cannot be opened.
+    // A press on an assigned slot: starts or stops it; a prepared slot
+    // starts at once, one still being prepared opens its file as it starts.
+    // failureText is shown in the caption when the file cannot be opened.
     void press(int slot, bool autostop, const QString& failureText);
     // End of a stream that finished by itself; a token that is no longer the
     // slot's stream is a late notice and is ignored.
@@ -116,6 +120,8 @@ private:
     void init(const AudioEngine::Options& output);
     void outputChanged();
     void emptySlot(int slot);
+    // Has the slot's file prepared, or drops the preparation of an empty slot.
+    void prepare(int slot);
     void startStream(int slot, bool autostop, const QString& failureText);
     void stopStream(int slot, int fadeMs = 0);
     std::size_t index(int slot) const;

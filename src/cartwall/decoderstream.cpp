@@ -23,9 +23,21 @@ constexpr auto kLengthWaitLimit = std::chrono::seconds(20);
 
 }  // namespace
 
-DecoderStream::DecoderStream(StreamHandle handle, std::string path, int rate, bool notifyOnPush)
-    : StreamFeed(handle), m_path(std::move(path)), m_rate(rate), m_notifyOnPush(notifyOnPush), m_counted(kCounting)
+DecoderStream::DecoderStream(StreamHandle handle, std::string path, int rate, bool notifyOnPush,
+                             const PreparedFile* prepared)
+    : StreamFeed(handle, kRingFrames, prepared ? prepared->head : nullptr), m_path(std::move(path)), m_rate(rate),
+      m_notifyOnPush(notifyOnPush), m_counted(kCounting), m_begun(prepared == nullptr)
 {
+    if (!head)
+        return;
+    // Settled before any other thread sees the stream: the length was
+    // measured when the file was prepared, and the head is this pass's
+    // first frames.
+    m_length = prepared->length;
+    length.store(m_length, std::memory_order_release);
+    m_produced = static_cast<std::int64_t>(head->size());
+    m_skip = m_produced;
+    m_phase = m_produced < m_length ? Phase::Opening : Phase::Complete;
 }
 
 DecoderStream::~DecoderStream()
@@ -39,6 +51,8 @@ DecoderStream::~DecoderStream()
 
 bool DecoderStream::open()
 {
+    if (head)
+        return true;
     if (!m_decoder.open(m_path, m_rate))
         return false;
     m_estimate = m_decoder.estimatedLength();
@@ -71,6 +85,15 @@ bool DecoderStream::open()
 void DecoderStream::startThread()
 {
     m_thread = std::thread([this] { run(); });
+}
+
+void DecoderStream::begin()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_begun = true;
+    }
+    m_cv.notify_all();
 }
 
 void DecoderStream::requestQuit()
@@ -121,13 +144,13 @@ void DecoderStream::setLastPass(std::int64_t last)
 
 void DecoderStream::waitForData(std::size_t frames, Clock::time_point deadline)
 {
-    if (ring.readable() >= frames)
+    if (available() >= frames)
         return;
     std::unique_lock lock(m_mutex);
     m_wake = true;
     m_cv.notify_all();
     m_cv.wait_until(lock, deadline, [&] {
-        return ring.readable() >= frames || idle.load(std::memory_order_acquire)
+        return available() >= frames || idle.load(std::memory_order_acquire)
             || m_quit.load(std::memory_order_acquire);
     });
 }
@@ -135,11 +158,27 @@ void DecoderStream::waitForData(std::size_t frames, Clock::time_point deadline)
 void DecoderStream::run()
 {
     nameThread("tafelton-decode");
-    tuneDecoderThread();
+    // A prepared stream's decoder has the head's length of time to catch
+    // up: until it has filled its ring once it is a batch thread, which the
+    // press that woke it cannot be held up by (it was made by one, so it is
+    // batch already).
+    bool tuned = !head;
+    if (tuned) {
+        tuneDecoderThread();
+    } else {
+        setBatchScheduling(true);
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_begun || m_quit.load(std::memory_order_acquire); });
+    }
     while (!m_quit.load(std::memory_order_acquire)) {
         const Step step = this->step();
         if (step == Step::Progress)
             continue;
+        if (!tuned) {
+            setBatchScheduling(false);
+            tuneDecoderThread();
+            tuned = true;
+        }
         std::unique_lock lock(m_mutex);
         while (!m_wake && !m_quit.load(std::memory_order_acquire)) {
             auto wait = std::chrono::milliseconds(100);
@@ -247,6 +286,8 @@ DecoderStream::Step DecoderStream::step()
         return goIdle();
     if (m_phase == Phase::Complete)
         return nextPass();
+    if (m_phase == Phase::Opening)
+        return openBehindHead();
     if (pendingBlocks())
         return Step::Full;
     return m_phase == Phase::Decoding ? decodeMore() : settle();
@@ -276,6 +317,21 @@ DecoderStream::Step DecoderStream::nextPass()
         return Step::Idle;
     }
     m_produced = 0;
+    m_skip = 0;
+    m_phase = Phase::Decoding;
+    return Step::Progress;
+}
+
+// A prepared stream's first step: the mixer may be playing the head already.
+DecoderStream::Step DecoderStream::openBehindHead()
+{
+    if (!m_decoder.open(m_path, m_rate)) {
+        // The file went in the moment since the press looked at it: the
+        // stream ends with its head rather than playing on in silence.
+        publishLength(m_produced);
+        m_phase = Phase::Complete;
+        return Step::Progress;
+    }
     m_phase = Phase::Decoding;
     return Step::Progress;
 }
@@ -305,10 +361,20 @@ DecoderStream::Step DecoderStream::decodeMore()
         return Step::Progress;
     }
     const StereoFrame* frames = nullptr;
-    const std::size_t n = m_decoder.decode(&frames);
+    std::size_t n = m_decoder.decode(&frames);
     if (n == 0) {
         m_phase = Phase::Settling;
         return Step::Progress;
+    }
+    if (m_skip > 0) {
+        // The same frames as the head's: a decoder opened afresh puts out
+        // the same frames every time, so what follows joins it exactly.
+        const auto dropped = static_cast<std::size_t>(std::min<std::int64_t>(m_skip, static_cast<std::int64_t>(n)));
+        frames += dropped;
+        n -= dropped;
+        m_skip -= static_cast<std::int64_t>(dropped);
+        if (n == 0)
+            return Step::Progress;
     }
     const auto room = [&](std::size_t count) {
         return known ? static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), m_length - m_produced))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cartwall/audiodecoder.h"
+#include "cartwall/preparedfile.h"
 #include "cartwall/streamfeed.h"
 
 namespace tafelton {
@@ -21,16 +22,25 @@ inline constexpr std::size_t kRefillFrames = 16384;
 
 // One open file: its decoder thread (and, while the length is unknown, a
 // counting thread) filling the feed (this object's StreamFeed side) that
-// the mixer reads. Every pass of a
-// loop comes from a freshly opened decoder, so that each pass is the same
-// frames and a loop repeats without a seam.
+// the mixer reads. Every pass of a loop comes from a freshly opened
+// decoder, so that each pass is the same frames and a loop repeats without
+// a seam.
+//
+// A stream made from a prepared file starts with the file's decoded head
+// in its feed and its length known, so it can start before its file is
+// even opened: once begin() is called, the decoder thread opens it, drops
+// what the head holds and goes on from the frame right after it. Until
+// then the thread waits, so that such a stream can be made (its ring and
+// its thread) before the press that plays it.
 class DecoderStream : public StreamFeed {
 public:
     using Clock = std::chrono::steady_clock;
 
     // notifyOnPush: wake waitForData() on every frame pushed (the Driven
-    // output, whose render() waits for the decoder).
-    DecoderStream(StreamHandle handle, std::string path, int rate, bool notifyOnPush);
+    // output, whose render() waits for the decoder). prepared: the file's
+    // preparation for path, to start from (copied; may go away afterwards).
+    DecoderStream(StreamHandle handle, std::string path, int rate, bool notifyOnPush,
+                  const PreparedFile* prepared = nullptr);
     // Quits and joins the threads. Any thread but the stream's own.
     ~DecoderStream();
     DecoderStream(const DecoderStream&) = delete;
@@ -38,10 +48,15 @@ public:
 
     // Caller of AudioEngine::open(), before any other thread sees the
     // stream: opens the file and decodes the first block. False when the
-    // file is not playable.
+    // file is not playable. A prepared stream has its first block already
+    // and leaves the file to its decoder thread.
     bool open();
-    // Caller of AudioEngine::open(), after a successful open().
+    // Caller of AudioEngine::open(), after a successful open(); for a
+    // prepared stream, whoever makes it.
     void startThread();
+    // Any thread: a prepared stream's decoder goes to work. Nothing else
+    // needs it.
+    void begin();
 
     // Any thread.
     void requestQuit();
@@ -60,6 +75,7 @@ public:
 private:
     // Where the decoder stands within the current pass.
     enum class Phase {
+        Opening,   // a prepared stream's head plays: open the file, skip the head
         Decoding,  // taking frames from the decoder
         Settling,  // the decoder is through: fix the length, pad or trim to it
         Complete,  // every frame of the pass is in the ring
@@ -83,6 +99,7 @@ private:
     Step decodeMore();
     Step settle();
     Step goIdle();
+    Step openBehindHead();
     std::size_t pendingCount() const { return m_pending.size() - m_pendingStart; }
     std::size_t pushPending();
     void publishLength(std::int64_t frames);
@@ -97,7 +114,8 @@ private:
     std::vector<StereoFrame> m_pending;
     std::size_t m_pendingStart = 0;
     std::int64_t m_length = -1;    // the decoder's copy of the length
-    std::int64_t m_produced = 0;   // frames of this pass put into the ring
+    std::int64_t m_produced = 0;   // frames of this pass put into the feed (head included)
+    std::int64_t m_skip = 0;       // frames still to drop: the head holds them
     std::int64_t m_estimate = -1;  // written before other threads exist
     Phase m_phase = Phase::Decoding;
     LengthSource m_lengthSource = LengthSource::Known;
@@ -111,6 +129,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_wake = false;  // guarded by m_mutex
+    bool m_begun;         // guarded by m_mutex
 
     std::thread m_thread;
     std::thread m_counter;

@@ -59,7 +59,7 @@ bool Mixer::startEarly(float* queued, std::size_t frames)
     // that much later, so that it runs on into the next step without a gap.
     for (int i = before; i < m_voiceCount;) {
         Voice& voice = m_voices[i];
-        const std::size_t ready = voice.feed->ring.readable();
+        const std::size_t ready = voice.feed->available();
         const std::int64_t toEnd = voice.feed->framesToEnd();
         const bool endsInside = toEnd >= 0 && static_cast<std::size_t>(toEnd) <= ready;
         std::size_t done = !endsInside && ready < frames ? frames - ready : 0;
@@ -141,7 +141,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
         else if (voice.fading)
             followFadeRequest(voice);
         const std::size_t want = framesWanted(voice, n);
-        const std::size_t got = feed.ring.read(m_scratch.data(), want);
+        const std::size_t got = feed.read(m_scratch.data(), want);
         if (voice.fading) {
             // A straight line from fadeFrom to silence over fadeLength
             // frames; counted down, so that its last frame is exactly 0.

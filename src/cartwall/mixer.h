@@ -16,7 +16,7 @@ namespace tafelton {
 // demand); the hand-over between outputs is ordered by the outputs' stop.
 //
 // A feed is given to the mixer once, with post(); from then on the mixer
-// reads its ring and its flags (stopped, lost) and says, through mixerDone,
+// reads its frames (a prepared head, then the ring) and its flags (stopped, lost) and says, through mixerDone,
 // when it holds the feed no more. Stop and release need no message, so they
 // can never be lost on a full queue.
 class Mixer {

@@ -25,7 +25,10 @@ public:
             cap <<= 1;
         m_capacity = cap;
         m_mask = cap - 1;
-        m_data = std::make_unique<T[]>(cap);
+        // Left unset: an element is only ever read after it was written, and
+        // a large ring is then not touched page by page by whoever makes it
+        // (the GUI thread, on a press).
+        m_data = std::make_unique_for_overwrite<T[]>(cap);
     }
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;

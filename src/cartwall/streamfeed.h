@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "cartwall/audiodecoder.h"
 #include "cartwall/audiotypes.h"
@@ -18,11 +20,17 @@ inline constexpr std::int64_t kEndless = std::numeric_limits<std::int64_t>::max(
 // that thirty streams stay within a few megabytes each.
 inline constexpr std::size_t kRingFrames = 65536;
 
+// The first frames of a file, decoded before anyone pressed for it. Never
+// changed once made, so that any number of streams can share it.
+using DecodedHead = std::vector<StereoFrame>;
+
 // What one stream's decoder and the mixer share: the ring of decoded frames
 // and the few numbers both sides read. A test can fill one by hand and give
 // it to the mixer without any decoder.
 struct StreamFeed {
-    explicit StreamFeed(StreamHandle handle, std::size_t ringFrames = kRingFrames) : handle(handle), ring(ringFrames)
+    explicit StreamFeed(StreamHandle handle, std::size_t ringFrames = kRingFrames,
+                        std::shared_ptr<const DecodedHead> head = nullptr)
+        : handle(handle), ring(ringFrames), head(std::move(head))
     {
     }
     StreamFeed(const StreamFeed&) = delete;
@@ -32,7 +40,15 @@ struct StreamFeed {
 
     // Decoder writes, mixer reads.
     SpscRing<StereoFrame> ring;
-    // Frames per pass, -1 until fixed; written once by the decoder side.
+    // A prepared stream's head: the mixer plays it before anything in the
+    // ring, whose first frame is the one right after it. Null for a stream
+    // whose decoder starts at the beginning.
+    const std::shared_ptr<const DecodedHead> head;
+    // Mixer writes, any thread reads: frames of the head taken so far.
+    std::atomic<std::size_t> headTaken{0};
+    // Frames per pass, -1 until fixed; written once by the decoder side
+    // (a prepared stream whose file has gone by the time its decoder opens
+    // it cuts it down to its head).
     std::atomic<std::int64_t> length{-1};
     // Set by the decoder when it has put out everything it will until the
     // last pass grows (or for good after an error).
@@ -55,6 +71,29 @@ struct StreamFeed {
     // Engine side: the output this stream played on was lost; the mixer
     // drops it without a sound and without an end notice.
     std::atomic<bool> lost{false};
+
+    // Any thread: frames the mixer could take now. A snapshot that only
+    // grows until the mixer takes some.
+    std::size_t available() const
+    {
+        const std::size_t headLeft = head ? head->size() - headTaken.load(std::memory_order_acquire) : 0;
+        return headLeft + ring.readable();
+    }
+
+    // Mixer only: takes up to count frames, the head's before the ring's.
+    std::size_t read(StereoFrame* dst, std::size_t count)
+    {
+        std::size_t n = 0;
+        if (head) {
+            const std::size_t taken = headTaken.load(std::memory_order_relaxed);
+            n = std::min(count, head->size() - taken);
+            if (n) {
+                std::copy_n(head->data() + taken, n, dst);
+                headTaken.store(taken + n, std::memory_order_release);
+            }
+        }
+        return n + ring.read(dst + n, count - n);
+    }
 
     // Frames of the stream's current run that remain before its end; -1
     // when the end is not in sight (length unknown or looping forever).

@@ -51,6 +51,13 @@ void tuneDecoderThread()
     setpriority(PRIO_PROCESS, tid, nice);
 }
 
+void setBatchScheduling(bool on)
+{
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), on ? SCHED_BATCH : SCHED_OTHER, &param);
+}
+
 double tuningKnob(const char* name, double fallback)
 {
     const char* value = std::getenv(name);

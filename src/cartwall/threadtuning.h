@@ -10,6 +10,13 @@ void nameThread(const char* name);
 // the right to raise a priority the thread stays as it is.
 void tuneDecoderThread();
 
+// Batch scheduling for the calling thread (on), or ordinary scheduling
+// again (off): a batch thread gets its share of the CPU but never takes it
+// from the thread that woke it, so that work handed to it from the window
+// does not hold the window up. Threads it starts inherit it. Needs no
+// privilege either way.
+void setBatchScheduling(bool on);
+
 // The nice value decoder threads ask for (0 leaves them as they are);
 // process-wide, read by every decoder thread as it starts. Any thread.
 void setDecoderNice(int nice);

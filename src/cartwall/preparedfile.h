@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cartwall/filestamp.h"
+#include "cartwall/streamfeed.h"
+
+namespace tafelton {
+
+// How much of a prepared file is kept decoded. A press plays it at once
+// while a stream opens the file and catches up behind it. The longest
+// queue an output rewrites on a start takes up to 186 ms of it at once;
+// the rest leaves the stream over half a second to open and decode, a
+// hundred times what that takes on a quiet machine and several times the
+// worst seen with every core busy. Thirty slots hold 8 MB at 44.1 kHz.
+inline constexpr int kHeadMs = 750;
+
+// A file made ready to start at once: measured, its head decoded.
+struct PreparedFile {
+    std::string path;
+    FileStamp stamp;           // the file as it was measured and decoded
+    std::int64_t length = 0;   // frames per pass at the mix rate
+    // The first min(length, kHeadMs) frames of a pass, exactly as a
+    // decoder opened on the file puts them out (silence where it yields
+    // fewer than the length says).
+    std::shared_ptr<const DecodedHead> head;
+};
+
+}  // namespace tafelton
