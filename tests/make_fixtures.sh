@@ -14,7 +14,7 @@ mkdir -p "$out"
 
 files=(tone_44k.wav tone_48k_mono.wav tone_22k.wav tone.aiff tone.flac tone.ogg tone.opus tone.m4a
        tone_cbr.mp3 tone_vbr_xing.mp3 tone_vbr_noxing.mp3 short_50ms.wav short_50ms.mp3
-       ramp_250ms.wav bed_600ms_noxing.mp3 not_audio.txt empty.wav)
+       ramp_250ms.wav bed_600ms_noxing.mp3 level_3s.wav not_audio.txt empty.wav)
 
 stamp="$out/.fixtures-stamp"
 want=$(sha1sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)
@@ -59,6 +59,10 @@ ff -f lavfi -i "aevalsrc=-0.9+1.8*n/11025|0.5*sin(2*PI*441*t):s=44100:d=0.25" \
 # A music bed that loops: a short VBR MP3 without a Xing header.
 ff -f lavfi -i "aevalsrc=${tone}:s=44100:d=0.6" -c:a pcm_s16le "$tmp/bed_source.wav"
 lame --quiet -V 4 -t "$tmp/bed_source.wav" "$tmp/bed_600ms_noxing.mp3"
+
+# A steady level on each side (exact in 16 bits), so that a fade's gain can
+# be read off every frame.
+ff -f lavfi -i "aevalsrc=0.5|-0.25:s=44100:d=3" -c:a pcm_s16le "$tmp/level_3s.wav"
 
 # Things that are not playable.
 printf 'This is a text file, not audio.\n%.0s' {1..64} > "$tmp/not_audio.txt"

@@ -397,6 +397,50 @@ TEST_F(AudioEngineTest, StopFadesOutWithinAFewMillisecondsAndGivesNoNotice)
     EXPECT_EQ(noticesFor(stream), 0);
 }
 
+// A stop with a long fade, closed at once as a slot does: the level falls
+// in a straight line to silence exactly where asked, also when the fade
+// outlasts what the ring holds (the decoder goes on), with no end notice.
+TEST_F(AudioEngineTest, AStopWithAFadeEndsExactlyWhereAskedAlsoWhenClosedAtOnce)
+{
+    for (const int fadeMs : {500, 3000}) {
+        SCOPED_TRACE(fadeMs);
+        const StreamHandle stream = playWatched("level_3s.wav", 2);
+        engine.setLoopCount(stream, -1);
+        render(22050);
+        engine.stop(stream, fadeMs);
+        engine.close(stream);
+        const std::int64_t fade = std::int64_t{fadeMs} * kRate / 1000;
+        const auto out = render(fade + 4410);
+        for (std::int64_t k = 0; k < fade; ++k) {
+            const double gain = static_cast<double>(fade - k - 1) / static_cast<double>(fade);
+            ASSERT_NEAR(out[static_cast<std::size_t>(k)].left, 0.5 * gain, 1e-4) << "frame " << k;
+            ASSERT_NEAR(out[static_cast<std::size_t>(k)].right, -0.25 * gain, 1e-4) << "frame " << k;
+        }
+        for (std::size_t k = static_cast<std::size_t>(fade - 1); k < out.size(); ++k)
+            ASSERT_TRUE(out[k].left == 0 && out[k].right == 0) << "frame " << k;
+        EXPECT_EQ(noticesFor(stream), 0);
+    }
+}
+
+// A second stop-all: every fade under way, of closed streams too, falls
+// silent within the de-click from the level it reached.
+TEST_F(AudioEngineTest, CuttingFadesSilencesThemFromWhereTheyStand)
+{
+    const StreamHandle stream = playWatched("level_3s.wav", 0);
+    render(1000);
+    engine.stop(stream, 2000);
+    engine.close(stream);
+    const auto fading = render(44100);  // half-way
+    const float reached = fading.back().left;
+    EXPECT_NEAR(reached, 0.25f, 1e-3f);
+    engine.cutFades();
+    const auto out = render(1000);
+    EXPECT_NEAR(out[0].left, reached * 219.0f / 220.0f, 1e-4f);
+    for (std::size_t k = 219; k < out.size(); ++k)
+        ASSERT_EQ(out[k].left, 0.0f) << "frame " << k;
+    EXPECT_EQ(noticesFor(stream), 0);
+}
+
 TEST_F(AudioEngineTest, StopAtTheVeryEndStillGivesNoNotice)
 {
     const StreamHandle stream = playWatched("short_50ms.wav", 0);

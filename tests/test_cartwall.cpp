@@ -231,6 +231,99 @@ TEST_F(CartWallTest, StopAllClosesEveryStream)
     EXPECT_EQ(wall.engine().openStreamCount(), 0);
 }
 
+// Loudest sample in each stretch of the mix, ms long, from the rendered frames.
+std::vector<float> peaks(const std::vector<float>& out, int ms)
+{
+    const std::size_t frames = static_cast<std::size_t>(ms * kRate / 1000);
+    std::vector<float> result;
+    for (std::size_t from = 0; from < out.size() / 2; from += frames) {
+        float peak = 0;
+        for (std::size_t k = from; k < std::min(from + frames, out.size() / 2); ++k)
+            peak = std::max({peak, std::abs(out[2 * k]), std::abs(out[2 * k + 1])});
+        result.push_back(peak);
+    }
+    return result;
+}
+
+class CartWallFadeTest : public CartWallTest {
+protected:
+    // The next ms of the mix, as interleaved samples.
+    std::vector<float> mixed(std::int64_t ms)
+    {
+        std::vector<float> out(static_cast<std::size_t>(2 * ms * kRate / 1000));
+        wall.engine().render(ms * kRate / 1000, out.data());
+        return out;
+    }
+};
+
+TEST_F(CartWallFadeTest, StopAllFadesEveryPlayingSlotAndASecondOneDuringTheFadeCutsAtOnce)
+{
+    assign(1, -1);  // looping
+    assign(2);
+    assign(3);  // ready, never started
+    assign(4);  // played
+    for (int n : {1, 2, 4})
+        wall.press(n, false, {});
+    wall.press(4, false, {});
+    mixed(100);
+
+    wall.fadeOutAll(1000);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(wall.stream(n), 0u) << n;
+        EXPECT_EQ(wall.color(n), wall.colors().played) << n;
+    }
+    EXPECT_EQ(wall.caption(1), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    EXPECT_EQ(wall.caption(2), QStringLiteral("tone_44k\r\n0:02"));
+    EXPECT_EQ(wall.color(3), wall.colors().ready);
+    EXPECT_EQ(wall.color(4), wall.colors().played);
+    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+    // Falling over the second, silent after it.
+    const std::vector<float> fade = peaks(mixed(1100), 100);
+    EXPECT_GT(fade[0], 0.6f);
+    EXPECT_GT(fade[5], 0.2f);
+    EXPECT_LT(fade[5], fade[1]);
+    EXPECT_LT(fade[9], 0.15f);
+    EXPECT_EQ(fade[10], 0.0f);
+
+    // Started again, then Stop all twice: the second cuts within the de-click.
+    wall.press(1, false, {});
+    mixed(100);
+    wall.fadeOutAll(1000);
+    EXPECT_GT(peaks(mixed(300), 300)[0], 0.4f);
+    wall.fadeOutAll(1000);
+    const std::vector<float> cut = peaks(mixed(100), 5);
+    EXPECT_GT(cut[0], 0.0f);
+    EXPECT_EQ(cut[1], 0.0f);
+    deliverNotices();
+    EXPECT_EQ(wall.color(1), wall.colors().played);
+}
+
+TEST_F(CartWallFadeTest, FadeOutOnStopCountsAsStoppedAtOnceAndAPressDuringItStartsAnew)
+{
+    assign(5);
+    wall.setStopFadeMs(1000);
+    wall.press(5, false, {});
+    const StreamHandle first = wall.stream(5);
+    mixed(100);
+    wall.press(5, false, {});
+    EXPECT_EQ(wall.stream(5), 0u);
+    EXPECT_EQ(wall.color(5), wall.colors().played);
+    EXPECT_GT(peaks(mixed(500), 500)[0], 0.4f);  // still sounding, falling
+
+    wall.press(5, false, {});
+    const StreamHandle second = wall.stream(5);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    mixed(600);  // the first fade is over
+    EXPECT_EQ(wall.engine().positionMs(second), 600);
+
+    // Off again: the short de-click.
+    wall.setStopFadeMs(0);
+    wall.press(5, false, {});
+    const std::vector<float> after = peaks(mixed(20), 10);
+    EXPECT_EQ(after[1], 0.0f);
+}
+
 // ------------------------------------------------------- prepared slots
 
 TEST_F(CartWallTest, ALoadedCartIsPreparedBehindTheLoadAndEveryPressStartsFromIt)

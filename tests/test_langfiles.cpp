@@ -162,8 +162,8 @@ TEST_P(ShippedLanguageFile, EveryAddedLineHasText)
     }
 }
 
-// Added lines that carry values, with the number of "%1" each must hold for
-// what the program puts in.
+// Added lines that carry values, with the number of values each takes:
+// "%1" up to "%n", each exactly once, for what the program puts in.
 const struct {
     int line;
     int placeholders;
@@ -171,12 +171,22 @@ const struct {
     {58, 1},  // asked before Save as replaces a file: its name
     {60, 1},  // no sound output: the sound system's reason
     {71, 1},  // a chosen device that is not there: its name
+    {91, 1},  // OSC messages ignored
+    {92, 2},  // the OSC port, the system's reason
+    {94, 2},  // MIDI learn: note, channel
+    {95, 3},  // MIDI learn: note, channel, slot
+    {96, 2},  // MIDI learn: note, channel
+    {97, 1},  // the sequencer port
 };
 
 TEST_P(ShippedLanguageFile, AddedLinesKeepTheirPlaceholders)
 {
     for (const auto& added : kPlaceholders) {
-        EXPECT_EQ(line(added.line).count(QStringLiteral("%1")), added.placeholders) << "line " << added.line;
+        for (int n = 1; n <= added.placeholders; ++n)
+            EXPECT_EQ(line(added.line).count(QStringLiteral("%") + QString::number(n)), 1)
+                << "line " << added.line << " %" << n;
+        EXPECT_EQ(line(added.line).count(QStringLiteral("%") + QString::number(added.placeholders + 1)), 0)
+            << "line " << added.line;
     }
 }
 
@@ -232,7 +242,7 @@ const std::vector<Menu> kMenus = {
     {"menu bar", {1, 7, 10, 14}},
     {"File", {2, 3, 4, 5, 6}},
     {"Favourites", {8, 9}},
-    {"Options", {11, 12, 49, 51, 57, 63}},
+    {"Options", {11, 12, 49, 51, 57, 63, 80, 81, 82, 83}},
     {"Help", {15, 16}},
     {"slot context menu", {42, 43, 44, 45, 46}},
 };

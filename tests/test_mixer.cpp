@@ -108,6 +108,59 @@ TEST_F(MixerTest, StopFadesOutWithoutAnEndNotice)
     EXPECT_TRUE(ends().empty());
 }
 
+// A stop that asks for a fade: a straight line from full level to silence
+// over exactly the frames asked for, starting at the next step, with the
+// stream let go of right at its end and no end notice. 0 asks for the
+// de-click (5 ms: 220 frames).
+TEST_F(MixerTest, AStopWithAFadeRampsStraightToSilenceExactlyWhereAsked)
+{
+    for (const int asked : {0, 1000, 3000}) {
+        SCOPED_TRACE(asked);
+        const int length = asked > 0 ? asked : 220;
+        auto f = feed(1, 0.5f, 4096, 4096);
+        ASSERT_TRUE(mixer.post(f.get(), 0));
+        mix(100);
+        f->stopFadeFrames.store(asked);
+        f->stopped.store(true);
+        const auto out = mix(3500);
+        for (int k = 0; k < length; ++k) {
+            const float gain = 1.0f - static_cast<float>(k + 1) / static_cast<float>(length);
+            ASSERT_NEAR(out[static_cast<std::size_t>(k)].left, 0.5f * gain, 1e-5f) << "frame " << k;
+            ASSERT_NEAR(out[static_cast<std::size_t>(k)].right, -0.5f * gain, 1e-5f) << "frame " << k;
+        }
+        EXPECT_GT(out[static_cast<std::size_t>(length - 2)].left, 0.0f);
+        for (std::size_t k = static_cast<std::size_t>(length - 1); k < out.size(); ++k)
+            ASSERT_EQ(out[k].left, 0.0f) << "frame " << k;
+        EXPECT_TRUE(f->mixerDone.load());
+        EXPECT_EQ(f->consumed.load(), 100 + length);
+        EXPECT_EQ(mixer.voiceCount(), 0);
+        EXPECT_TRUE(ends().empty());
+    }
+}
+
+// A long fade asked to be shorter (a second "stop all") goes on from the
+// gain it reached, over the de-click, without a step; asking for a longer
+// one changes nothing.
+TEST_F(MixerTest, ALongFadeCutShortGoesOnFromWhereItStood)
+{
+    auto f = feed(1, 0.5f, 4096, 4096);
+    ASSERT_TRUE(mixer.post(f.get(), 0));
+    mix(64);
+    f->stopFadeFrames.store(3000);
+    f->stopped.store(true);
+    auto out = mix(1000);
+    f->stopFadeFrames.store(6000);  // longer: ignored
+    out = mix(500);
+    const float reached = 0.5f * (1.0f - 1500.0f / 3000.0f);
+    EXPECT_NEAR(out.back().left, reached, 1e-5f);
+    f->stopFadeFrames.store(0);
+    out = mix(512);
+    for (int k = 0; k < 220; ++k)
+        ASSERT_NEAR(out[static_cast<std::size_t>(k)].left, reached * (1.0f - (k + 1) / 220.0f), 1e-5f) << k;
+    EXPECT_EQ(out[219].left, 0.0f);
+    EXPECT_TRUE(f->mixerDone.load());
+}
+
 TEST_F(MixerTest, ALostStreamFallsSilentAtOnceAndIsLetGo)
 {
     auto f = feed(1, 0.5f, 4000, 4000);

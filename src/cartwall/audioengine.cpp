@@ -119,9 +119,11 @@ struct AudioEngine::Impl {
         for (auto& [handle, entry] : streams)
             if (entry.given)
                 entry.stream->lost.store(true, std::memory_order_release);
-        for (auto& closed : graveyard)
+        for (auto& closed : graveyard) {
             if (closed.given)
                 closed.stream->lost.store(true, std::memory_order_release);
+            closed.stream->requestQuit();  // nothing of it is heard again
+        }
     }
 
     void outputChanged()
@@ -463,14 +465,35 @@ void AudioEngine::setEndCallback(StreamHandle handle, EndHandler handler, int us
     it->second.userValue = userValue;
 }
 
-void AudioEngine::stop(StreamHandle handle)
+void AudioEngine::stop(StreamHandle handle, int fadeMs)
 {
     Impl& d = *m_impl;
     const auto noticeLock = d.lockNotices();
     std::lock_guard lock(d.mutex);
     const auto it = d.streams.find(handle);
-    if (it != d.streams.end())
-        it->second.stream->stopped.store(true, std::memory_order_release);
+    if (it == d.streams.end())
+        return;
+    DecoderStream& stream = *it->second.stream;
+    // A second stop keeps the fade the first one started.
+    if (!stream.stopped.load(std::memory_order_acquire)) {
+        const std::int64_t frames = std::int64_t{std::clamp(fadeMs, 0, kLongestFadeMs)} * d.rate / 1000;
+        stream.stopFadeFrames.store(static_cast<std::int32_t>(frames), std::memory_order_release);
+    }
+    stream.stopped.store(true, std::memory_order_release);
+}
+
+void AudioEngine::cutFades()
+{
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    const auto cut = [](DecoderStream& stream) {
+        if (stream.stopped.load(std::memory_order_acquire))
+            stream.stopFadeFrames.store(0, std::memory_order_release);
+    };
+    for (auto& [handle, entry] : d.streams)
+        cut(*entry.stream);
+    for (auto& closed : d.graveyard)
+        cut(*closed.stream);
 }
 
 void AudioEngine::close(StreamHandle handle)
@@ -485,7 +508,10 @@ void AudioEngine::close(StreamHandle handle)
         Impl::Closed closed{std::move(it->second.stream), it->second.given};
         d.streams.erase(it);
         closed.stream->stopped.store(true, std::memory_order_release);
-        closed.stream->requestQuit();
+        // A long fade outlasts what the ring holds: its decoder goes on until
+        // the mixer lets go, and reap() ends it then.
+        if (!closed.given || closed.stream->stopFadeFrames.load(std::memory_order_acquire) == 0)
+            closed.stream->requestQuit();
         d.graveyard.push_back(std::move(closed));
     }
     d.notifier->wake();

@@ -112,9 +112,16 @@ public:
     bool play(int channel, StreamHandle stream);
     // Any thread; the handler runs later on the engine's notifier thread.
     void setEndCallback(StreamHandle stream, EndHandler handler, int userValue);
-    // Fades the stream out over a few ms; no end notice follows, not even one
-    // already due but not yet delivered. Any thread, the end handler included.
-    void stop(StreamHandle stream);
+    // Fades the stream out over a few ms, or over fadeMs when that is longer
+    // (up to kLongestFadeMs); no end notice follows, not even one already due
+    // but not yet delivered. A stream closed during a long fade sounds to its
+    // end. Any thread, the end handler included.
+    void stop(StreamHandle stream, int fadeMs = 0);
+    static constexpr int kLongestFadeMs = 60000;
+    // Every fade still under way after a stop, of closed streams too, falls
+    // silent within a few ms from where it stands (a second "stop all").
+    // Any thread.
+    void cutFades();
     // Releases the stream (fading it out if it sounds); the handle is invalid
     // afterwards. Does not wait for the mixer. Any thread, the end handler included.
     void close(StreamHandle stream);

@@ -171,6 +171,20 @@ void CartWall::stopAll()
     }
 }
 
+void CartWall::fadeOutAll(int fadeMs)
+{
+    // First, so that the fades begun below are not cut with the old ones.
+    m_engine->cutFades();
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (m_streams[index(n)] == 0)
+            continue;
+        stopStream(n, fadeMs);
+        m_colorsShown[index(n)] = m_colors.played;
+        m_captions[index(n)] = idleCaption(m_slots[n]);
+        emit slotChanged(n);
+    }
+}
+
 bool CartWall::assignFile(int slot, const QString& path)
 {
     if (isPlaying(slot))
@@ -201,7 +215,7 @@ void CartWall::press(int slot, bool autostop, const QString& failureText)
     if (isPlaying(slot)) {
         if (autostop)
             return;  // every clip plays to its end
-        stopStream(slot);
+        stopStream(slot, m_stopFadeMs);
         m_colorsShown[index(slot)] = m_colors.played;
         m_captions[index(slot)] = idleCaption(m_slots[slot]);
         emit slotChanged(slot);
@@ -242,10 +256,10 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
     setColor(slot, m_colors.playing);
 }
 
-void CartWall::stopStream(int slot)
+void CartWall::stopStream(int slot, int fadeMs)
 {
     StreamHandle& entry = m_streams.at(index(slot));
-    m_engine->stop(entry);
+    m_engine->stop(entry, fadeMs);
     m_engine->close(entry);
     entry = 0;
 }

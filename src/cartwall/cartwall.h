@@ -79,6 +79,14 @@ public:
     void setSlotLoop(int slot, bool on);
     // Stops and closes every open stream.
     void stopAll();
+    // The user's "stop all": every playing slot, a looping one too, fades
+    // out over fadeMs and ends as a press would end it (played colour, idle
+    // caption); a fade still under way from before is cut short at once.
+    void fadeOutAll(int fadeMs);
+    // How long a press that stops a slot fades it out; 0: the short de-click.
+    // The slot counts as stopped at once either way.
+    void setStopFadeMs(int ms) { m_stopFadeMs = ms; }
+    int stopFadeMs() const { return m_stopFadeMs; }
 
     // Measures a chosen file (a file measured before and unchanged since
     // takes no time) and assigns it to the slot, replacing what it held (the
@@ -115,7 +123,7 @@ private:
     // Has the slot's file prepared, or drops the preparation of an empty slot.
     void prepare(int slot);
     void startStream(int slot, bool autostop, const QString& failureText);
-    void stopStream(int slot);
+    void stopStream(int slot, int fadeMs = 0);
     std::size_t index(int slot) const;
 
     std::unique_ptr<AudioEngine> m_engine;
@@ -125,6 +133,7 @@ private:
     std::array<StoredColor, kSlotCount> m_colorsShown{};
     StateColors m_colors;
     QString m_failureText;
+    int m_stopFadeMs = 0;
 };
 
 // Native file name of a path as the engine takes it.

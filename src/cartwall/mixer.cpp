@@ -37,9 +37,10 @@ void Mixer::start(StreamFeed& feed, int channel)
     if (m_voiceCount == kMaxVoices) {
         // At most one voice per channel is not fading, so a full table holds
         // many fades: cut the one nearest its end short.
+        const auto left = [](const Voice& v) { return v.fadeLength - v.fadeDone; };
         int victim = -1;
         for (int i = 0; i < m_voiceCount; ++i)
-            if (m_voices[i].fading && (victim < 0 || m_voices[i].fadeDone > m_voices[victim].fadeDone))
+            if (m_voices[i].fading && (victim < 0 || left(m_voices[i]) < left(m_voices[victim])))
                 victim = i;
         finishVoice(m_voices[victim]);
         m_voices[victim] = m_voices[--m_voiceCount];
@@ -94,7 +95,26 @@ void Mixer::startFade(Voice& voice)
     if (!voice.fading) {
         voice.fading = true;
         voice.fadeDone = 0;
+        voice.fadeFrom = 1.0f;
+        voice.fadeAsked = voice.feed->stopFadeFrames.load(std::memory_order_acquire);
+        voice.fadeLength = fadeLengthFor(voice.fadeAsked);
     }
+}
+
+// A fade asked to be shorter than what is left of it goes on from the gain
+// it has reached, so that cutting a long fade short does not click.
+void Mixer::followFadeRequest(Voice& voice)
+{
+    const int asked = voice.feed->stopFadeFrames.load(std::memory_order_acquire);
+    if (asked == voice.fadeAsked)
+        return;
+    voice.fadeAsked = asked;
+    const int length = fadeLengthFor(asked);
+    if (length >= voice.fadeLength - voice.fadeDone)
+        return;
+    voice.fadeFrom *= 1.0f - static_cast<float>(voice.fadeDone) / static_cast<float>(voice.fadeLength);
+    voice.fadeDone = 0;
+    voice.fadeLength = length;
 }
 
 // How many frames the voice will take in a step of n frames.
@@ -102,7 +122,7 @@ std::size_t Mixer::framesWanted(const Voice& voice, std::size_t n) const
 {
     std::size_t want = n;
     if (voice.fading)
-        want = std::min<std::size_t>(want, static_cast<std::size_t>(m_fadeFrames - voice.fadeDone));
+        want = std::min<std::size_t>(want, static_cast<std::size_t>(voice.fadeLength - voice.fadeDone));
     const std::int64_t toEnd = voice.feed->framesToEnd();
     if (toEnd >= 0)
         want = std::min<std::size_t>(want, static_cast<std::size_t>(toEnd));
@@ -118,18 +138,22 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
     if (!voice.endPending) {
         if (!voice.fading && feed.stopped.load(std::memory_order_acquire))
             startFade(voice);
+        else if (voice.fading)
+            followFadeRequest(voice);
         const std::size_t want = framesWanted(voice, n);
         const std::size_t got = feed.read(m_scratch.data(), want);
         if (voice.fading) {
-            const float step = 1.0f / static_cast<float>(m_fadeFrames);
+            // A straight line from fadeFrom to silence over fadeLength
+            // frames; counted down, so that its last frame is exactly 0.
+            const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
             for (std::size_t i = 0; i < got; ++i) {
-                const float gain = 1.0f - static_cast<float>(voice.fadeDone + static_cast<int>(i) + 1) * step;
+                const float gain = static_cast<float>(voice.fadeLength - voice.fadeDone - static_cast<int>(i) - 1) * step;
                 out[2 * i] += m_scratch[i].left * gain;
                 out[2 * i + 1] += m_scratch[i].right * gain;
             }
             // The fade runs on output time, so that an empty ring cannot
             // hold a stopped stream.
-            voice.fadeDone += static_cast<int>(std::min(n, static_cast<std::size_t>(m_fadeFrames - voice.fadeDone)));
+            voice.fadeDone += static_cast<int>(std::min(n, static_cast<std::size_t>(voice.fadeLength - voice.fadeDone)));
         } else {
             for (std::size_t i = 0; i < got; ++i) {
                 out[2 * i] += m_scratch[i].left;
@@ -142,7 +166,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
         }
         if (got)
             feed.consumed.fetch_add(static_cast<std::int64_t>(got), std::memory_order_release);
-        if (voice.fading && voice.fadeDone >= m_fadeFrames)
+        if (voice.fading && voice.fadeDone >= voice.fadeLength)
             return finishVoice(voice);
         if (feed.framesToEnd() != 0)
             return true;

@@ -27,7 +27,8 @@ public:
     // and a stream replaced on its channel fades out beside the new one.
     static constexpr int kMaxChannels = 64;
 
-    // fadeMs: how long a stopped stream takes to fall silent.
+    // fadeMs: how long a stopped stream takes to fall silent unless its stop
+    // asked for a longer fade (StreamFeed::stopFadeFrames).
     explicit Mixer(int rate, int fadeMs = 5);
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
@@ -86,6 +87,9 @@ private:
         StreamFeed* feed = nullptr;
         int channel = -1;  // -1 once detached by a newer stream or a stop
         int fadeDone = 0;  // frames of the fade-out played so far
+        int fadeLength = 0;  // frames the fade-out takes from fadeFrom to silence
+        int fadeAsked = 0;  // the stop's fade request this fade follows
+        float fadeFrom = 1.0f;  // the gain the fade-out started from
         bool fading = false;
         bool endPending = false;  // ended, but the notifier's queue was full
     };
@@ -95,6 +99,8 @@ private:
     void start(StreamFeed& feed, int channel);
     Voice* voiceOf(const StreamFeed* feed);
     void startFade(Voice& voice);
+    void followFadeRequest(Voice& voice);
+    int fadeLengthFor(int asked) const { return asked > 0 ? asked : m_fadeFrames; }
     std::size_t framesWanted(const Voice& voice, std::size_t n) const;
     bool mixVoice(Voice& voice, float* out, std::size_t n);
     bool finishVoice(Voice& voice);

@@ -64,6 +64,10 @@ struct StreamFeed {
 
     // Engine side: stop() or close() was called; no end notice, fade out.
     std::atomic<bool> stopped{false};
+    // Engine side, stored before stopped: the length of that fade in frames;
+    // 0 for the mixer's short de-click. Lowered while the fade runs, it cuts
+    // the fade short from where it stands.
+    std::atomic<std::int32_t> stopFadeFrames{0};
     // Engine side: the output this stream played on was lost; the mixer
     // drops it without a sound and without an end notice.
     std::atomic<bool> lost{false};

@@ -82,6 +82,20 @@ constexpr LanguageRow kRows[] = {
     {"TAudioOutputForm", nullptr, "missingDeviceText", 71},
     {"TAudioOutputForm", "OKButton", "text", 30},
     {"TAudioOutputForm", "CancelButton", "text", 31},
+    {"TMainForm", "MenuStopAll", "text", 80},
+    {"TMainForm", "StopAllButton", "toolTip", 80, true},
+    {"TMainForm", "MenuFadeOnStop", "text", 81},
+    {"TMainForm", "MenuMidiLearn", "text", 82},
+    {"TMainForm", "MenuLiveControl", "text", 83},
+    {"TLiveControlForm", nullptr, "windowTitle", 84},
+    {"TLiveControlForm", "FadeLabel", "text", 85},
+    {"TLiveControlForm", "OscEnabled", "text", 86},
+    {"TLiveControlForm", "OscPortLabel", "text", 87},
+    {"TLiveControlForm", "OscAllInterfaces", "text", 88},
+    {"TLiveControlForm", "OscWarning", "text", 89},
+    {"TLiveControlForm", "ResetMidiMap", "text", 90},
+    {"TLiveControlForm", "OKButton", "text", 30},
+    {"TLiveControlForm", "CancelButton", "text", 31},
 };
 
 QObject* byName(QObject* parent, const char* name)

@@ -13,7 +13,7 @@ namespace {
 // drawings follow too (mainwindow/pictures/).
 const char* const kThemeNames[] = {"document-new", "document-open", "document-save", "edit-delete",
                                    "bookmark-new", "document-save-as", "go-up", "go-down",
-                                   "list-remove", "list-add"};
+                                   "list-remove", "list-add", "media-playback-stop"};
 
 QIcon builtInApplicationIcon()
 {

@@ -14,6 +14,7 @@
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
+#include "remote/livecontrolform.h"
 #include "settings/aboutbox.h"
 #include "settings/audiooutputform.h"
 #include "settings/buttoncolorchooser.h"
@@ -79,7 +80,8 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
       m_drops(m_wall, m_document, m_presses, m_openDialog, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
-      m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this)
+      m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this), m_liveSettings(m_settings),
+      m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -113,6 +115,7 @@ void TMainForm::FormCreate()
     // on what could be read.
     runGuarded([this] { readOutputChoice(m_settings); });
     showSoundOutput();
+    runGuarded([this] { m_live.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
@@ -143,6 +146,12 @@ void TMainForm::connectSubsystems()
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
+    connect(&m_liveSettings, &LiveSettings::fadeOnStopChanged, m_menus.MenuFadeOnStop, &QAction::setChecked);
+    connect(&m_live.learn(), &MidiLearn::learnStateChanged, this, &TMainForm::showMidiLearn);
+    // Controllers press as a click does.
+    m_presses.setLive(m_liveSettings, m_live.learn());
+    connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
+    connect(&m_languages, &Languages::languageApplied, this, &TMainForm::showMidiLearn);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -175,6 +184,11 @@ void TMainForm::connectMenus()
     connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
     connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
     connect(m.MenuAudioOutput, &QAction::triggered, this, &TMainForm::MenuAudioOutputClick);
+    connect(m.MenuStopAll, &QAction::triggered, this, &TMainForm::StopAllClick);
+    connect(m.StopAllButton, &QAction::triggered, this, &TMainForm::StopAllClick);
+    connect(m.MenuFadeOnStop, &QAction::triggered, this, &TMainForm::MenuFadeOnStopClick);
+    connect(m.MenuMidiLearn, &QAction::triggered, this, &TMainForm::MenuMidiLearnClick);
+    connect(m.MenuLiveControl, &QAction::triggered, this, &TMainForm::MenuLiveControlClick);
 }
 
 void TMainForm::createGrid()
@@ -208,6 +222,7 @@ void TMainForm::createDialogs()
     FavoritenEdit = new TFavoritenEdit(this);
     buttoncolorchooser = new Tbuttoncolorchooser(this);
     AudioOutputForm = new TAudioOutputForm(this);
+    LiveControlForm = new TLiveControlForm(this);
     m_contextMenu->setRenameForm(RenameForm);
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
     connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
@@ -225,6 +240,9 @@ bool TMainForm::FormShow(const QStringList& arguments)
     m_favourites.loadAtStart();
     m_wall.ResetCart();
     m_document.loadCommandLineCart(arguments.value(0));
+    // Controllers are listened to once the wall is there to play.
+    m_live.start();
+    m_menus.MenuMidiLearn->setEnabled(!m_live.midiPort().isEmpty());
     return true;
 }
 
@@ -513,6 +531,31 @@ void TMainForm::showSoundOutput()
 void TMainForm::LblAutostopClick()
 {
     m_switches.setAutostop(m_menus.MenuAutostop->isChecked());
+}
+
+void TMainForm::MenuFadeOnStopClick()
+{
+    m_liveSettings.setFadeOnStop(m_menus.MenuFadeOnStop->isChecked());
+}
+
+void TMainForm::MenuMidiLearnClick()
+{
+    m_live.learn().setLearning(m_menus.MenuMidiLearn->isChecked());
+}
+
+void TMainForm::MenuLiveControlClick()
+{
+    if (LiveControlForm)
+        LiveControlForm->run(m_liveSettings, m_live, languageLines(), dialogs());
+}
+
+void TMainForm::showMidiLearn()
+{
+    const QString caption = midiLearnCaption(m_live.learn(), languageLines());
+    m_menus.MenuMidiLearn->setChecked(m_live.learn().learning());
+    m_menus.MidiLearnLabel->setText(caption);
+    m_menus.MidiLearnLabel->setToolTip(caption);  // in full where the strip cuts it
+    m_menus.MidiLearnLabel->setVisible(!caption.isEmpty());
 }
 
 void TMainForm::MenuVordergrundClick()

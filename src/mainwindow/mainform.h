@@ -10,7 +10,9 @@
 #include "mainwindow/slotpresses.h"
 #include "mainwindow/soundoutputstatus.h"
 #include "mainwindow/windowplacement.h"
+#include "remote/livecontrol.h"
 #include "settings/buttonfontchoice.h"
+#include "settings/livesettings.h"
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
@@ -34,6 +36,7 @@ class TRenameForm;
 class TFavoritenEdit;
 class Tbuttoncolorchooser;
 class TAudioOutputForm;
+class TLiveControlForm;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -70,6 +73,8 @@ public:
     LanguageLines& languageLines() { return m_languages.lines(); }
     SettingsStore& settings() { return m_settings; }
     SettingsSwitches& switches() { return m_switches; }
+    LiveSettings& liveSettings() { return m_liveSettings; }
+    LiveControl& live() { return m_live; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     ButtonFontChoice& buttonFont() { return m_buttonFont; }
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
@@ -116,6 +121,12 @@ public slots:
     // Options › Audio output: the device and latency, stored and applied
     // at once on OK (mainwindow/soundoutputstatus.h).
     void MenuAudioOutputClick();
+    // Playing live (remote/livecontrol.h): Stop all (menu, tool button,
+    // Escape), fade-out on stop, MIDI learn, the live control dialog.
+    void StopAllClick() { m_presses.StopAllClick(); }
+    void MenuFadeOnStopClick();
+    void MenuMidiLearnClick();
+    void MenuLiveControlClick();
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
@@ -145,6 +156,7 @@ private:
     void showAlwaysOnTop(bool on);
     void showButtonFont(const ButtonFont& font);
     void showSoundOutput();
+    void showMidiLearn();
     QSize outerSize() const;
     int slotAt(const QPoint& pos) const;
     void showDropPlan(QDropEvent* event);
@@ -167,6 +179,8 @@ private:
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
     SoundOutputStatus m_soundOutput;
+    LiveSettings m_liveSettings;
+    LiveControl m_live;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
 
@@ -186,6 +200,7 @@ private:
     TFavoritenEdit* FavoritenEdit = nullptr;
     Tbuttoncolorchooser* buttoncolorchooser = nullptr;
     TAudioOutputForm* AudioOutputForm = nullptr;
+    TLiveControlForm* LiveControlForm = nullptr;
 };
 
 }  // namespace tafelton

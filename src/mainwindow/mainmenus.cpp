@@ -49,6 +49,15 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.ButtonFarbe1 = addMenuItem(m.MenuOptionen, "ButtonFarbe1", QStringLiteral("Button-Farbe"));
     m.MenuOptionen->addSeparator();
     m.MenuAudioOutput = addMenuItem(m.MenuOptionen, "MenuAudioOutput", QStringLiteral("Audioausgabe..."));
+    // Playing live. Escape types no character, so it never clashes with a key map.
+    m.MenuOptionen->addSeparator();
+    m.MenuStopAll = addMenuItem(m.MenuOptionen, "MenuStopAll", QStringLiteral("Stop all"), kPictureStopAll,
+                                QKeySequence(Qt::Key_Escape));
+    m.MenuFadeOnStop = addMenuItem(m.MenuOptionen, "MenuFadeOnStop", QStringLiteral("Fade out on stop"));
+    m.MenuFadeOnStop->setCheckable(true);
+    m.MenuMidiLearn = addMenuItem(m.MenuOptionen, "MenuMidiLearn", QStringLiteral("MIDI learn"));
+    m.MenuMidiLearn->setCheckable(true);
+    m.MenuLiveControl = addMenuItem(m.MenuOptionen, "MenuLiveControl", QStringLiteral("Live control..."));
 
     m.MenuQuestMark = menu("MenuQuestMark", QStringLiteral("?"));
     m.MenuHilfe = addMenuItem(m.MenuQuestMark, "MenuHilfe", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
@@ -96,6 +105,19 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     bar->addWidget(m.FavoritenCombo);
     m.ToolButton7 = button("ToolButton7", 4);
     m.ToolButton8 = button("ToolButton8", 3);
+    gap();
+    m.StopAllButton = button("StopAllButton", kPictureStopAll);
+
+    m.MidiLearnLabel = new QLabel(m.CoolBar1);
+    m.MidiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
+    m.MidiLearnLabel->setTextFormat(Qt::PlainText);
+    m.MidiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 0px 6px; }"));
+    m.MidiLearnLabel->hide();
+    // Takes what room the tool bar leaves, in two lines where it must, and
+    // never squeezes it: the favourites list and Stop all stay in reach.
+    m.MidiLearnLabel->setWordWrap(true);
+    m.MidiLearnLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m.MidiLearnLabel, 1);
 
     // Where the eye goes on air, clear of the grid: a warning in the wall's
     // own strip rather than a status line that would take rows away.

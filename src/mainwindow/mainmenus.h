@@ -26,6 +26,8 @@ struct MainMenus {
     QAction* ToolButton8 = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* SoundIndicator = nullptr;
+    QAction* StopAllButton = nullptr;
+    QLabel* MidiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
     QMenu* MenuDatei = nullptr;
     QAction* MenuNeueBelegung = nullptr;
@@ -45,6 +47,10 @@ struct MainMenus {
     QAction* ButtonZeichensatz1 = nullptr;
     QAction* ButtonFarbe1 = nullptr;
     QAction* MenuAudioOutput = nullptr;
+    QAction* MenuStopAll = nullptr;  // Escape
+    QAction* MenuFadeOnStop = nullptr;
+    QAction* MenuMidiLearn = nullptr;
+    QAction* MenuLiveControl = nullptr;
     // "?" menu.
     QMenu* MenuQuestMark = nullptr;
     QAction* MenuHilfe = nullptr;

@@ -5,6 +5,9 @@
 #include "documents/opendialog.h"
 #include "i18n/languagelines.h"
 #include "mainwindow/gridlayout.h"
+#include "remote/midilearn.h"
+#include "remote/remotecommand.h"
+#include "settings/livesettings.h"
 #include "settings/settingsswitches.h"
 
 namespace tafelton {
@@ -18,6 +21,8 @@ SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& ope
 void SlotPresses::OnButton(int slot)
 {
     if (!SlotTable::isValidSlot(slot))
+        return;
+    if (m_learn && m_learn->takeSlot(slot))
         return;
     if (!m_wall.items()[slot].isAssigned()) {
         assignChosenFile(slot);
@@ -45,6 +50,33 @@ bool SlotPresses::assignFile(int slot, const QString& path)
         return false;
     m_document.markModified();
     return true;
+}
+
+void SlotPresses::setLive(const LiveSettings& settings, MidiLearn& learn)
+{
+    m_live = &settings;
+    m_learn = &learn;
+}
+
+void SlotPresses::StopAllClick()
+{
+    if (m_learn)
+        m_learn->takeStopAll();
+    m_wall.fadeOutAll(m_live ? m_live->fadeMs() : LiveSettings::kDefaultFadeMs);
+}
+
+void SlotPresses::remote(const RemoteCommand& command)
+{
+    using Kind = RemoteCommand::Kind;
+    if (command.kind == Kind::StopAll) {
+        m_wall.fadeOutAll(m_live ? m_live->fadeMs() : LiveSettings::kDefaultFadeMs);
+        return;
+    }
+    if (!SlotTable::isValidSlot(command.slot) || !m_wall.items()[command.slot].isAssigned())
+        return;
+    if (command.kind == Kind::Stop && !m_wall.isPlaying(command.slot))
+        return;
+    m_wall.press(command.slot, m_switches.autostop(), m_lines[24]);
 }
 
 }  // namespace tafelton

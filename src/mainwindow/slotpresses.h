@@ -7,8 +7,11 @@ namespace tafelton {
 class CartDocument;
 class CartWall;
 class LanguageLines;
+class LiveSettings;
+class MidiLearn;
 class OpenDialog;
 class SettingsSwitches;
+struct RemoteCommand;
 
 // What a press on a slot does, by a click on its button or by its key: an
 // empty slot asks for an audio file and takes it over, an assigned one
@@ -19,6 +22,7 @@ public:
                 const SettingsSwitches& switches);
 
     // Click on, or key for, slot n; a number outside 1..30 does nothing.
+    // While MIDI learn holds a note, the press binds it to the slot instead.
     void OnButton(int slot);
     // A typed character: fires the slot of its first place in the key map
     // (line 50), exactly as a click would.
@@ -31,12 +35,27 @@ public:
     // with nothing changed, when the file cannot be opened or the slot plays.
     bool assignFile(int slot, const QString& path);
 
+    // The user's Stop all (menu, tool button, Escape): every playing slot
+    // fades out over the fade time; a second one during the fade cuts at
+    // once. While MIDI learn holds a note, the note is bound to Stop all as
+    // well: stopping is never held back.
+    void StopAllClick();
+    // A command from a controller: a press as a click does, except that an
+    // empty slot is left alone (no file dialog pops up unasked); a stop as a
+    // press on a playing slot does; Stop all as above, without learning.
+    void remote(const RemoteCommand& command);
+    // The live settings (the fade time) and MIDI learn; until set, Stop all
+    // fades over the default time and nothing is learnt.
+    void setLive(const LiveSettings& settings, MidiLearn& learn);
+
 private:
     CartWall& m_wall;
     CartDocument& m_document;
     OpenDialog& m_openDialog;
     const LanguageLines& m_lines;
     const SettingsSwitches& m_switches;
+    const LiveSettings* m_live = nullptr;
+    MidiLearn* m_learn = nullptr;
 };
 
 }  // namespace tafelton

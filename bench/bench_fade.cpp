@@ -1,0 +1,69 @@
+// The mixer's cost for one 512-frame step with thirty voices, playing or
+// fading out over a long ramp (Stop all, fade-out on stop). Prints a table;
+// not part of the test run.
+//
+//   bench_fade
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "benchsupport.h"
+#include "cartwall/mixer.h"
+
+using namespace tafelton;
+using namespace tafelton::bench;
+
+namespace {
+
+constexpr int kVoices = 30;
+constexpr int kRounds = 20;
+constexpr int kSteps = 400;  // 4.6 s: within a 5 s fade
+
+// Nanoseconds per mix step over every round.
+std::vector<double> measure(int fadeFrames)
+{
+    std::vector<double> steps;
+    const std::vector<StereoFrame> fill(Mixer::kChunk, StereoFrame{0.01f, -0.01f});
+    std::vector<float> out(2 * Mixer::kChunk);
+    for (int round = 0; round < kRounds; ++round) {
+        Mixer mixer(44100);
+        std::vector<std::unique_ptr<StreamFeed>> feeds;
+        for (int v = 0; v < kVoices; ++v) {
+            feeds.push_back(std::make_unique<StreamFeed>(static_cast<StreamHandle>(v + 1), 4096));
+            mixer.post(feeds.back().get(), v);  // length unknown: plays until stopped
+        }
+        for (int step = 0; step < kSteps; ++step) {
+            for (auto& feed : feeds)
+                feed->ring.write(fill.data(), std::min(fill.size(), feed->ring.writable()));
+            if (step == 1 && fadeFrames > 0) {
+                for (auto& feed : feeds) {
+                    feed->stopFadeFrames.store(fadeFrames);
+                    feed->stopped.store(true);
+                }
+            }
+            const auto start = Clock::now();
+            mixer.process(out.data(), Mixer::kChunk);
+            if (step > 1)
+                steps.push_back(msSince(start) * 1e6);
+        }
+    }
+    return steps;
+}
+
+}  // namespace
+
+int main()
+{
+    std::printf("one mix step of %zu frames, %d voices, %d rounds of %d steps\n", Mixer::kChunk, kVoices, kRounds,
+                kSteps - 2);
+    std::printf("%-28s %10s %10s %10s\n", "voices", "median ns", "p99 ns", "max ns");
+    for (const auto& [name, fade] : {std::pair{"playing", 0}, std::pair{"fading out over 5 s", 220500}}) {
+        std::vector<double> steps = measure(fade);
+        std::printf("%-28s %10.0f %10.0f %10.0f\n", name, percentile(steps, 0.5), percentile(steps, 0.99),
+                    percentile(steps, 1.0));
+    }
+    return 0;
+}

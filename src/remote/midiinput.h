@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
+
+struct snd_seq_event;
+struct _snd_seq;
+
+namespace tafelton {
+
+struct MidiNoteOn {
+    int channel = 0;  // 0..15
+    int note = 0;     // 0..127
+    bool operator==(const MidiNoteOn&) const = default;
+};
+
+// The note-on a sequencer event stands for: a note-on with a velocity above
+// 0. A note-on with velocity 0 is a note-off; note-offs and every other
+// event stand for nothing.
+std::optional<MidiNoteOn> noteOnOf(const snd_seq_event& event);
+
+// One input port of the ALSA sequencer, named after the program, that any
+// controller or program can be connected to (aconnect, a patchbay). Its
+// thread hands every note-on to the handler; nothing else is taken.
+class MidiInput {
+public:
+    // Runs on the input's own thread: must only hand the note over.
+    using NoteHandler = std::function<void(const MidiNoteOn& note)>;
+
+    explicit MidiInput(NoteHandler handler);
+    // Stops the thread and leaves the sequencer. Owner thread.
+    ~MidiInput();
+    MidiInput(const MidiInput&) = delete;
+    MidiInput& operator=(const MidiInput&) = delete;
+
+    // Joins the sequencer as a client and opens the port, both called name,
+    // then listens. False, quietly, when the machine has no sequencer: MIDI
+    // is then simply not there. Owner thread, once.
+    bool open(const QString& name);
+    bool isOpen() const { return m_seq != nullptr; }
+    // Where the port is, for connecting to it; -1 while not open.
+    int client() const { return m_client; }
+    int port() const { return m_port; }
+
+private:
+    void run();
+
+    const NoteHandler m_handler;
+    _snd_seq* m_seq = nullptr;
+    int m_client = -1;
+    int m_port = -1;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+};
+
+}  // namespace tafelton

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace tafelton {
+
+// Which MIDI note fires which slot, or Stop all. A binding names one channel
+// or any; a note-on is looked up on its own channel first, then among the
+// bindings for any channel.
+class MidiMap {
+public:
+    static constexpr int kAnyChannel = -1;
+    // The target of a binding that stops the wall instead of firing a slot.
+    static constexpr int kStopAll = 0;
+    static constexpr int kFirstDefaultNote = 36;
+
+    struct Binding {
+        int channel = kAnyChannel;  // 0..15 (shown as 1..16), or kAnyChannel
+        int note = 0;               // 0..127
+        int target = kStopAll;      // slot 1..30, or kStopAll
+        bool operator==(const Binding&) const = default;
+    };
+
+    // The standard map: notes 36 to 65 fire slots 1 to 30 on any channel.
+    static MidiMap standard();
+    // The map as stored (see toText()); entries that are not a binding are
+    // left out and listed in bad.
+    static MidiMap fromText(const QString& text, QStringList* bad = nullptr);
+
+    // The slot (1..30) or kStopAll that a note-on fires; nullopt when no
+    // binding names it.
+    std::optional<int> target(int channel, int note) const;
+    // From now on the note on that channel fires target and nothing else, and
+    // target is fired by that note alone.
+    void bind(int channel, int note, int target);
+
+    const std::vector<Binding>& bindings() const { return m_bindings; }
+    // "<channel>:<note>=<target>" entries joined by ";", the channel "*" for
+    // any or 1..16, the target a slot number or "stop".
+    QString toText() const;
+
+    bool operator==(const MidiMap&) const = default;
+
+private:
+    std::vector<Binding> m_bindings;
+};
+
+// A note's name as controllers print it: "C2" for 36 (middle C, 60, is C4).
+QString midiNoteName(int note);
+
+}  // namespace tafelton

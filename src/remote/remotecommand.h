@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tafelton {
+
+// What a controller outside the window asks the wall to do.
+struct RemoteCommand {
+    enum class Kind {
+        Press,    // as a click on the slot
+        Stop,     // as a click on the slot while it plays; nothing otherwise
+        StopAll,  // as the Stop all command
+    };
+    Kind kind = Kind::Press;
+    int slot = 0;  // 1..30 for Press and Stop; 0 for StopAll
+
+    bool operator==(const RemoteCommand&) const = default;
+};
+
+}  // namespace tafelton

@@ -1,0 +1,285 @@
+// Playing live through the window: Stop all (Escape, menu, tool button),
+// fade-out on stop, the live control dialog, OSC from the loopback port,
+// MIDI learn, and the live settings as stored.
+
+#include "mainwindow/mainform.h"
+#include "mainwindow/slotbutton.h"
+#include "scripteddialogs.h"
+#include "settings/storedsettings.h"
+#include "testsupport.h"
+#include "windowdriver.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <lo/lo.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace tafelton;
+using tafelton::test::action;
+using tafelton::test::fixturePath;
+using tafelton::test::part;
+using tafelton::test::ScriptedDialogs;
+using tafelton::test::waitUntil;
+
+namespace {
+
+// A UDP port nobody listens on right now.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// What an OSC sender on this computer sends, through liblo.
+void sendOsc(int port, const char* path)
+{
+    const lo_address to = lo_address_new("127.0.0.1", QByteArray::number(port).constData());
+    lo_send(to, path, "");
+    lo_address_free(to);
+}
+
+class LiveWindowTest : public ::testing::Test {
+protected:
+    ScriptedDialogs script;
+    QTemporaryDir config;
+    QTemporaryDir program;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override { start(); }
+
+    void start()
+    {
+        form.reset();
+        tafelton::test::writeEnglishOnly(program.path(), {{91, QStringLiteral("ignored %1")},
+                                                          {92, QStringLiteral("port %1: %2")},
+                                                          {93, QStringLiteral("play a note")},
+                                                          {94, QStringLiteral("note %1 channel %2")},
+                                                          {95, QStringLiteral("note %1 channel %2 fires %3")},
+                                                          {96, QStringLiteral("note %1 channel %2 stops all")},
+                                                          {97, QStringLiteral("port %1")},
+                                                          {98, QStringLiteral("no MIDI")}});
+        form = std::make_unique<TMainForm>(AudioOutputKind::Driven, config.path());
+        form->setProgramFolder(program.path());
+        form->createDialogs();
+        ASSERT_TRUE(form->FormShow());
+    }
+    void assign(int slot, bool loop = false)
+    {
+        ASSERT_TRUE(form->wall().assignFile(slot, QString::fromStdString(fixturePath("tone_44k.wav"))));
+        form->wall().items()[slot].Loop = loop ? -1 : 0;
+    }
+    // Options › Live control, answered by setting the dialog's controls.
+    void liveControl(const std::function<void(QDialog*)>& change)
+    {
+        script.onExec = [change](QDialog* dialog) {
+            change(dialog);
+            return int(QDialog::Accepted);
+        };
+        action(*form, "MenuLiveControl")->trigger();
+        script.onExec = [](QDialog*) { return int(QDialog::Rejected); };
+    }
+    static void enableOsc(QDialog* dialog, int port, bool allInterfaces = false)
+    {
+        part<QCheckBox>(*dialog, "OscEnabled")->setChecked(true);
+        part<QSpinBox>(*dialog, "OscPort")->setValue(port);
+        part<QCheckBox>(*dialog, "OscAllInterfaces")->setChecked(allInterfaces);
+    }
+    std::optional<std::int32_t> storedInteger(const char* name)
+    {
+        SettingsStore& store = form->settings();
+        std::optional<std::int32_t> value;
+        if (store.OpenKey(kSettingsKey, true) && store.ValueExists(QString::fromLatin1(name)))
+            value = store.ReadInteger(QString::fromLatin1(name));
+        store.CloseKey();
+        return value;
+    }
+};
+
+}  // namespace
+
+TEST_F(LiveWindowTest, EscapeStopsEveryPlayingSlotAndTheToolButtonDoesToo)
+{
+    // Off until the user asks: no fade on a press, no OSC.
+    EXPECT_FALSE(action(*form, "MenuFadeOnStop")->isChecked());
+    EXPECT_EQ(form->wall().stopFadeMs(), 0);
+    EXPECT_FALSE(form->live().oscListening());
+    EXPECT_EQ(action(*form, "MenuStopAll")->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    assign(1, true);
+    assign(2);
+    assign(3);
+    form->OnButton(1);
+    form->OnButton(2);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    part<QComboBox>(*form, "FavoritenCombo")->setFocus();  // where the focus normally is
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    for (int n : {1, 2}) {
+        EXPECT_FALSE(form->wall().isPlaying(n)) << n;
+        EXPECT_EQ(form->slotButton(n)->fillColor(), toQColor(form->wall().colors().played)) << n;
+    }
+    EXPECT_EQ(form->slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    EXPECT_EQ(form->slotButton(3)->fillColor(), toQColor(form->wall().colors().ready));
+
+    form->OnButton(3);
+    action(*form, "StopAllButton")->trigger();
+    EXPECT_FALSE(form->wall().isPlaying(3));
+}
+
+TEST_F(LiveWindowTest, FadeSettingsAreStoredAndReachTheWall)
+{
+    action(*form, "MenuFadeOnStop")->trigger();
+    EXPECT_TRUE(action(*form, "MenuFadeOnStop")->isChecked());
+    EXPECT_EQ(storedInteger("fadeonstop"), 1);
+    EXPECT_EQ(form->wall().stopFadeMs(), 1000);
+
+    liveControl([](QDialog* dialog) { part<QDoubleSpinBox>(*dialog, "FadeSeconds")->setValue(2.5); });
+    EXPECT_EQ(form->wall().stopFadeMs(), 2500);
+    EXPECT_EQ(storedInteger("fadetime"), 2500);
+    // Cancel keeps what there was.
+    script.onExec = [](QDialog* dialog) {
+        part<QDoubleSpinBox>(*dialog, "FadeSeconds")->setValue(0.1);
+        return int(QDialog::Rejected);
+    };
+    action(*form, "MenuLiveControl")->trigger();
+    EXPECT_EQ(form->wall().stopFadeMs(), 2500);
+
+    // The next start reads them back.
+    start();
+    EXPECT_TRUE(action(*form, "MenuFadeOnStop")->isChecked());
+    EXPECT_EQ(form->wall().stopFadeMs(), 2500);
+    action(*form, "MenuFadeOnStop")->trigger();
+    EXPECT_EQ(form->wall().stopFadeMs(), 0);
+}
+
+TEST_F(LiveWindowTest, DamagedLiveSettingsAreReportedAndTheRestIsRead)
+{
+    storeInteger(form->settings(), QStringLiteral("fadeonstop"), 1);
+    storeInteger(form->settings(), QStringLiteral("fadetime"), 99999);
+    storeString(form->settings(), QStringLiteral("oscport"), QStringLiteral("9000"));
+    storeString(form->settings(), QStringLiteral("midimap"), QStringLiteral("*:36=4;nonsense"));
+    script.shown.clear();
+    start();
+    ASSERT_EQ(script.kinds().count(QStringLiteral("error")), 1);
+    const QString text = script.shown[static_cast<std::size_t>(script.kinds().indexOf(QStringLiteral("error")))].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("fadetime"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("oscport"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("nonsense"))) << text.toStdString();
+    EXPECT_EQ(form->wall().stopFadeMs(), 1000);  // on, with the default time
+    EXPECT_EQ(form->live().learn().map().target(0, 36), 4);
+    EXPECT_EQ(form->liveSettings().osc().port, LiveSettings::kDefaultOscPort);
+}
+
+TEST_F(LiveWindowTest, OscFromThisComputerFiresAndStopsSlotsButNeverAsksForAFile)
+{
+    const int port = freePort();
+    liveControl([&](QDialog* dialog) {
+        enableOsc(dialog, port, true);
+        EXPECT_TRUE(part<QLabel>(*dialog, "OscWarning")->isVisibleTo(dialog));
+        part<QCheckBox>(*dialog, "OscAllInterfaces")->setChecked(false);
+        EXPECT_FALSE(part<QLabel>(*dialog, "OscWarning")->isVisibleTo(dialog));
+    });
+    ASSERT_TRUE(form->live().oscListening());
+    EXPECT_EQ(form->live().oscPort(), port);
+    EXPECT_EQ(storedInteger("oscenabled"), 1);
+    EXPECT_EQ(storedInteger("oscport"), port);
+    EXPECT_EQ(storedInteger("oscallinterfaces"), 0);
+
+    assign(1);
+    assign(4, true);
+    sendOsc(port, "/tafelton/slot/1/press");
+    sendOsc(port, "/tafelton/slot/4/press");
+    ASSERT_TRUE(waitUntil([&] { return form->wall().isPlaying(1) && form->wall().isPlaying(4); }));
+    sendOsc(port, "/tafelton/slot/1/stop");
+    ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(1); }));
+    EXPECT_EQ(form->slotButton(1)->fillColor(), toQColor(form->wall().colors().played));
+    sendOsc(port, "/tafelton/slot/1/stop");  // not playing: stays stopped
+    sendOsc(port, "/tafelton/slot/2/press");  // empty: no file dialog
+    sendOsc(port, "/tafelton/slot/31/press");
+    sendOsc(port, "/tafelton/stop_all");
+    ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(4); }));
+    EXPECT_FALSE(form->wall().isPlaying(1));
+    EXPECT_FALSE(script.kinds().contains(QStringLiteral("open")));
+    EXPECT_FALSE(form->wall().items()[2].isAssigned());
+    EXPECT_EQ(form->live().oscIgnored(), 1u);
+
+    // Off again: the port is let go of.
+    liveControl([](QDialog* dialog) { part<QCheckBox>(*dialog, "OscEnabled")->setChecked(false); });
+    EXPECT_FALSE(form->live().oscListening());
+}
+
+TEST_F(LiveWindowTest, AnOscPortThatCannotBeHadIsReportedNotIgnored)
+{
+    OscReceiver other([](const RemoteCommand&) {});
+    ASSERT_EQ(other.start(0, false), QString());
+    script.shown.clear();
+    liveControl([&](QDialog* dialog) { enableOsc(dialog, other.port()); });
+    ASSERT_EQ(script.kinds(), (QStringList{QStringLiteral("exec"), QStringLiteral("error")}));
+    EXPECT_TRUE(script.shown[1].text.startsWith(QStringLiteral("port %1: ").arg(other.port())))
+        << script.shown[1].text.toStdString();
+    EXPECT_FALSE(form->live().oscListening());
+    EXPECT_EQ(storedInteger("oscenabled"), 1);  // the choice is kept; OK again tries again
+    other.stop();
+    liveControl([](QDialog*) {});
+    EXPECT_TRUE(form->live().oscListening());
+}
+
+TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
+{
+    assign(3);
+    QLabel* label = part<QLabel>(*form, "MidiLearnLabel");
+    EXPECT_TRUE(label->isHidden());
+    form->live().learn().setLearning(true);
+    EXPECT_TRUE(action(*form, "MenuMidiLearn")->isChecked());
+    EXPECT_EQ(label->text(), QStringLiteral("play a note"));
+    EXPECT_FALSE(label->isHidden());
+
+    form->live().noteOn({9, 70});  // as the sequencer's thread hands it over
+    EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10"));
+    QTest::mouseClick(form->slotButton(3), Qt::LeftButton);
+    EXPECT_FALSE(form->wall().isPlaying(3));  // the click was taken by learning
+    EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10 fires 3"));
+    form->live().noteOn({0, 71});
+    action(*form, "MenuStopAll")->trigger();
+    EXPECT_EQ(label->text(), QStringLiteral("note B4 (71) channel 1 stops all"));
+    form->live().learn().setLearning(false);
+    EXPECT_TRUE(label->isHidden());
+
+    SettingsStore& store = form->settings();
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+    const QString stored = store.ReadString(QStringLiteral("midimap"));
+    store.CloseKey();
+    EXPECT_TRUE(stored.contains(QStringLiteral("10:70=3"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("1:71=stop"))) << stored.toStdString();
+
+    form->live().noteOn({9, 70});
+    EXPECT_TRUE(form->wall().isPlaying(3));
+    form->live().noteOn({0, 71});
+    EXPECT_FALSE(form->wall().isPlaying(3));
+    form->live().noteOn({0, 38});  // slot 3's standard note went to the learnt one
+    EXPECT_FALSE(form->wall().isPlaying(3));
+
+    // The dialog puts the standard map back.
+    liveControl([](QDialog* dialog) { part<QPushButton>(*dialog, "ResetMidiMap")->click(); });
+    EXPECT_EQ(form->live().learn().map(), MidiMap::standard());
+}
