@@ -3,9 +3,9 @@
 #include "app/application.h"
 #include "app/dialogservice.h"
 #include "app/documentservice.h"
-#include "app/errors.h"
 #include "cartwall/outputsettings.h"
 #include "cartwall/portaudiooutput.h"
+#include "cartwall/startoutput.h"
 #include "favourites/favoritenedit.h"
 #include "favourites/favouritescontrols.h"
 #include "favourites/newcartform.h"
@@ -41,38 +41,13 @@
 
 namespace tafelton {
 
-namespace {
-
-AudioEngine::Options outputOfKind(AudioOutputKind kind)
-{
-    AudioEngine::Options options;
-    options.output = kind;
-    return options;
-}
-
-// The engine opens its output while the wall is built: the stored device
-// and latency go in then, so that no other device is ever opened first. A
-// stored value of the wrong type is reported by FormCreate; the default
-// device plays until it is chosen anew.
-AudioEngine::Options withStoredChoice(AudioEngine::Options options, SettingsStore& settings)
-{
-    try {
-        options.choice = readOutputChoice(settings);
-    } catch (const Error&) {
-        options.choice = OutputChoice{};
-    }
-    return options;
-}
-
-}  // namespace
-
 TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget* parent)
-    : TMainForm(outputOfKind(output), configRoot, parent)
+    : TMainForm(engineOptions(output), configRoot, parent)
 {
 }
 
 TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
-    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredChoice(output, m_settings)), m_switches(m_settings),
+    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredOutputChoice(output, m_settings)), m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
