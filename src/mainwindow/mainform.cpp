@@ -14,6 +14,7 @@
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
+#include "mainwindow/slotdroptarget.h"
 #include "remote/livecontrolform.h"
 #include "settings/aboutbox.h"
 #include "settings/audiooutputform.h"
@@ -24,11 +25,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDragLeaveEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -37,7 +33,6 @@
 #include <QShowEvent>
 #include <QWindow>
 #include <QTimer>
-#include <algorithm>
 
 namespace tafelton {
 
@@ -64,6 +59,7 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
     setAcceptDrops(true);
+    new SlotDropTarget(*this, m_drops);
     FormCreate();
 }
 
@@ -346,75 +342,6 @@ void TMainForm::FormResize()
             font.setPointSize(layout.fontSize);
         button->setFont(font);
     }
-}
-
-int TMainForm::slotAt(const QPoint& pos) const
-{
-    for (QWidget* widget = childAt(pos); widget; widget = widget->parentWidget()) {
-        if (const auto* button = qobject_cast<const SlotButton*>(widget))
-            return button->slot();
-    }
-    return 0;
-}
-
-void TMainForm::showDropPlan(QDropEvent* event)
-{
-    const DropPlan plan = m_drops.plan(event->mimeData()->urls(), slotAt(event->position().toPoint()));
-    const auto mark = plan.action == DropPlan::Action::Refuse ? SlotButton::DropMark::Refused
-                                                               : SlotButton::DropMark::Lands;
-    for (int n = 1; n <= kSlotCount; ++n) {
-        const bool marked = std::find(plan.targets.begin(), plan.targets.end(), n) != plan.targets.end();
-        slotButton(n)->setDropMark(marked ? mark : SlotButton::DropMark::None);
-    }
-    // Always a copy: a file manager told "move" would delete the user's file.
-    if (plan.action != DropPlan::Action::Ignore && event->possibleActions().testFlag(Qt::CopyAction)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TMainForm::clearDropMarks()
-{
-    for (int n = 1; n <= kSlotCount; ++n)
-        slotButton(n)->setDropMark(SlotButton::DropMark::None);
-}
-
-void TMainForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    showDropPlan(event);
-    // Files entering over a place that takes none (the tool strip, a gap)
-    // are still followed: a window that refuses the entry is not told
-    // where the pointer goes next.
-    if (!event->isAccepted() && event->mimeData()->hasUrls() &&
-        event->possibleActions().testFlag(Qt::CopyAction)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    }
-}
-
-void TMainForm::dragMoveEvent(QDragMoveEvent* event)
-{
-    showDropPlan(event);
-}
-
-void TMainForm::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    clearDropMarks();
-    event->accept();
-}
-
-void TMainForm::dropEvent(QDropEvent* event)
-{
-    clearDropMarks();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    // After the file manager has had its answer (slotdrops.h).
-    const QList<QUrl> urls = event->mimeData()->urls();
-    const int slot = slotAt(event->position().toPoint());
-    QMetaObject::invokeMethod(
-        this, [this, urls, slot] { m_drops.drop(urls, slot); }, Qt::QueuedConnection);
 }
 
 void TMainForm::showSlot(int slot)

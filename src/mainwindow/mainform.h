@@ -133,11 +133,6 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Files dragged from a file manager (mainwindow/slotdrops.h).
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -158,9 +153,6 @@ private:
     void showSoundOutput();
     void showMidiLearn();
     QSize outerSize() const;
-    int slotAt(const QPoint& pos) const;
-    void showDropPlan(QDropEvent* event);
-    void clearDropMarks();
     QMargins frameMargins() const;
     void applyFit(const FirstPlacement::Fit& fit);
     void fitToKnownFrame();
