@@ -15,6 +15,7 @@
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
 #include "mainwindow/slotdroptarget.h"
+#include "mainwindow/windowplacer.h"
 #include "remote/livecontrolform.h"
 #include "settings/aboutbox.h"
 #include "settings/audiooutputform.h"
@@ -29,9 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
-#include <QScreen>
-#include <QShowEvent>
-#include <QWindow>
 #include <QTimer>
 
 namespace tafelton {
@@ -58,6 +56,9 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
+    m_placer = new WindowPlacer(*this);
+    // Once the wall is on screen, so that the box is not all there is.
+    connect(m_placer, &WindowPlacer::shown, &m_soundOutput, &SoundOutputStatus::announceAtStart, Qt::QueuedConnection);
     setAcceptDrops(true);
     new SlotDropTarget(*this, m_drops);
     FormCreate();
@@ -266,65 +267,21 @@ void TMainForm::tickLanguageItem(int item)
         m_languageItems[k]->setChecked(static_cast<int>(k) == item);
 }
 
-QSize TMainForm::outerSize() const
-{
-    // The frame's size; without a window manager frame and client coincide.
-    const QSize frame = frameGeometry().size();
-    return frame.isValid() && frame.width() >= width() ? frame : size();
-}
-
 void TMainForm::setVisible(bool visible)
 {
-    // Placed before the native window exists: a position given then is the
-    // frame's, which a window manager keeps when it frames the window.
-    if (visible && !m_shown) {
-        m_shown = true;
-        applyFit(m_placement.start(screen()->availableGeometry(), frameMargins()));
-    }
+    m_placer->aboutToBecomeVisible(visible);
     QMainWindow::setVisible(visible);
-}
-
-QMargins TMainForm::frameMargins() const
-{
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-void TMainForm::applyFit(const FirstPlacement::Fit& fit)
-{
-    resize(fit.clientSize);
-    move(fit.framePosition);  // a window's position is its frame's
-}
-
-void TMainForm::fitToKnownFrame()
-{
-    if (const auto fit = m_placement.frameKnown(size(), frameMargins()))
-        applyFit(*fit);
-}
-
-void TMainForm::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    fitToKnownFrame();
-    // Once the wall is on screen, so that the box is not all there is.
-    QTimer::singleShot(0, &m_soundOutput, &SoundOutputStatus::announceAtStart);
-}
-
-void TMainForm::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    fitToKnownFrame();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    fitToKnownFrame();
     FormResize();
 }
 
 void TMainForm::FormResize()
 {
-    const QSize outer = outerSize();
+    const QSize outer = outerSize(*this);
     const QSize corrected = correctedOuterSize(outer);
     if (corrected != outer) {
         // The new size comes back as another resize, which lays the grid out.
@@ -368,7 +325,7 @@ void TMainForm::showModified(bool modified)
 
 void TMainForm::showButtonFont(const ButtonFont& font)
 {
-    const int shown = scaledFontSize(outerSize(), font.size);
+    const int shown = scaledFontSize(outerSize(*this), font.size);
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotButton* button = slotButton(n);
         QFont face = button->font();
@@ -473,22 +430,7 @@ void TMainForm::showAlwaysOnTop(bool on)
 
 void TMainForm::ChangeOnTop(bool flag)
 {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == flag)
-        return;
-    if (!isVisible()) {
-        // Before the first show there is no place to keep: fixing one here
-        // would pin the window to the screen's corner.
-        setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-        return;
-    }
-    // Changing a window flag hides the window: keep where its frame is and
-    // how large it is, and show it again.
-    const QPoint framePosition = pos();
-    const QSize clientSize = size();
-    setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-    resize(clientSize);
-    move(framePosition);
-    show();
+    m_placer->setStaysOnTop(flag);
 }
 
 }  // namespace tafelton

@@ -9,7 +9,6 @@
 #include "mainwindow/slotdrops.h"
 #include "mainwindow/slotpresses.h"
 #include "mainwindow/soundoutputstatus.h"
-#include "mainwindow/windowplacement.h"
 #include "remote/livecontrol.h"
 #include "settings/buttonfontchoice.h"
 #include "settings/livesettings.h"
@@ -37,6 +36,7 @@ class TFavoritenEdit;
 class Tbuttoncolorchooser;
 class TAudioOutputForm;
 class TLiveControlForm;
+class WindowPlacer;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -133,8 +133,6 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -152,10 +150,6 @@ private:
     void showButtonFont(const ButtonFont& font);
     void showSoundOutput();
     void showMidiLearn();
-    QSize outerSize() const;
-    QMargins frameMargins() const;
-    void applyFit(const FirstPlacement::Fit& fit);
-    void fitToKnownFrame();
 
     // Before the wall: the engine opens its output as the wall is built,
     // on the device stored here.
@@ -182,8 +176,7 @@ private:
     // Slot button n is entry n-1.
     std::array<SlotButton*, kSlotCount> SlotLabels{};
     QTimer* TimerSlow = nullptr;
-    bool m_shown = false;
-    FirstPlacement m_placement;
+    WindowPlacer* m_placer = nullptr;
 
     // The five dialogs.
     Tnewcartform* newcartform = nullptr;
