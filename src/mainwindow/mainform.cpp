@@ -9,7 +9,7 @@
 #include "favourites/favoritenedit.h"
 #include "favourites/favouritescontrols.h"
 #include "favourites/newcartform.h"
-#include "i18n/menutext.h"
+#include "i18n/languagemenu.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
@@ -24,7 +24,6 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -111,8 +110,6 @@ void TMainForm::connectSubsystems()
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
     connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::showAlwaysOnTop);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, this, &TMainForm::showButtonFont);
-    connect(&m_languages, &Languages::catalogueRead, this, &TMainForm::createLanguageItems);
-    connect(&m_languages, &Languages::tickChanged, this, &TMainForm::tickLanguageItem);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_soundOutput, &SoundOutputStatus::indicatorChanged, this, &TMainForm::showSoundOutput);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
@@ -149,6 +146,7 @@ void TMainForm::connectMenus()
     connect(m.MenuBelegungAdd, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
     connect(m.ToolButton8, &QAction::triggered, this, &TMainForm::DelFavoritClick);
     connect(m.MenuBelegungEdit, &QAction::triggered, this, &TMainForm::MenuBelegungEditClick);
+    new LanguageMenu(m_languages, m.Sprache1);
     connect(m.MenuAutostop, &QAction::triggered, this, &TMainForm::LblAutostopClick);
     connect(m.MenuVordergrund, &QAction::triggered, this, &TMainForm::MenuVordergrundClick);
     connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
@@ -244,27 +242,6 @@ void TMainForm::NeuFavoritClick()
 void TMainForm::MenuBelegungEditClick()
 {
     m_favouritesControls->MenuBelegungEditClick();
-}
-
-void TMainForm::createLanguageItems()
-{
-    const std::vector<TSprachenElement>& list = m_languages.LanguageList();
-    // A choice of one: the menu shows radio items.
-    auto* group = new QActionGroup(m_menus.Sprache1);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        QAction* item = m_menus.Sprache1->addAction(literalMenuText(list[k].MenuCaption));
-        item->setCheckable(true);
-        group->addAction(item);
-        connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.OnLangClick(static_cast<int>(k)); });
-        m_languageItems.push_back(item);
-    }
-}
-
-void TMainForm::tickLanguageItem(int item)
-{
-    for (std::size_t k = 0; k < m_languageItems.size(); ++k)
-        m_languageItems[k]->setChecked(static_cast<int>(k) == item);
 }
 
 void TMainForm::setVisible(bool visible)

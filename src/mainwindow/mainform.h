@@ -19,7 +19,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
-#include <vector>
 
 class QAction;
 class QTimer;
@@ -141,8 +140,6 @@ private:
     void connectMenus();
     void createGrid();
     void connectSubsystems();
-    void createLanguageItems();
-    void tickLanguageItem(int item);
     void showSlot(int slot);
     void showModified(bool modified);
     void showBusy(bool busy);
@@ -172,7 +169,6 @@ private:
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
-    std::vector<QAction*> m_languageItems;  // item k is LanguageList entry k
     // Slot button n is entry n-1.
     std::array<SlotButton*, kSlotCount> SlotLabels{};
     QTimer* TimerSlow = nullptr;
