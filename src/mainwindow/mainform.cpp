@@ -21,6 +21,7 @@
 #include "settings/audiooutputform.h"
 #include "settings/buttoncolorchooser.h"
 #include "settings/storedsettings.h"
+#include "settings/switchitems.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -105,10 +106,9 @@ void TMainForm::connectSubsystems()
     connect(&m_wall, &CartWall::measuring, this, &TMainForm::showBusy);
     connect(&m_document, &CartDocument::modifiedChanged, this, &TMainForm::showModified);
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
-    connect(&m_switches, &SettingsSwitches::autostopChanged, m_menus.MenuAutostop, &QAction::setChecked);
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
-    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::showAlwaysOnTop);
+    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::ChangeOnTop);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, this, &TMainForm::showButtonFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_soundOutput, &SoundOutputStatus::indicatorChanged, this, &TMainForm::showSoundOutput);
@@ -146,16 +146,16 @@ void TMainForm::connectMenus()
     connect(m.MenuBelegungAdd, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
     connect(m.ToolButton8, &QAction::triggered, this, &TMainForm::DelFavoritClick);
     connect(m.MenuBelegungEdit, &QAction::triggered, this, &TMainForm::MenuBelegungEditClick);
+    connect(m.MenuStopAll, &QAction::triggered, this, &TMainForm::StopAllClick);
+    connect(m.StopAllButton, &QAction::triggered, this, &TMainForm::StopAllClick);
+    // The Options and "?" menus: each command object connects its own items.
+    m_switchItems = new SwitchItems(m_switches, m.MenuAutostop, m.MenuVordergrund, this);
     new LanguageMenu(m_languages, m.Sprache1);
-    connect(m.MenuAutostop, &QAction::triggered, this, &TMainForm::LblAutostopClick);
-    connect(m.MenuVordergrund, &QAction::triggered, this, &TMainForm::MenuVordergrundClick);
     connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
     connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
     connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
     connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
     connect(m.MenuAudioOutput, &QAction::triggered, this, &TMainForm::MenuAudioOutputClick);
-    connect(m.MenuStopAll, &QAction::triggered, this, &TMainForm::StopAllClick);
-    connect(m.StopAllButton, &QAction::triggered, this, &TMainForm::StopAllClick);
     connect(m.MenuFadeOnStop, &QAction::triggered, this, &TMainForm::MenuFadeOnStopClick);
     connect(m.MenuMidiLearn, &QAction::triggered, this, &TMainForm::MenuMidiLearnClick);
     connect(m.MenuLiveControl, &QAction::triggered, this, &TMainForm::MenuLiveControlClick);
@@ -364,11 +364,6 @@ void TMainForm::showSoundOutput()
     }
 }
 
-void TMainForm::LblAutostopClick()
-{
-    m_switches.setAutostop(m_menus.MenuAutostop->isChecked());
-}
-
 void TMainForm::MenuFadeOnStopClick()
 {
     m_liveSettings.setFadeOnStop(m_menus.MenuFadeOnStop->isChecked());
@@ -392,17 +387,6 @@ void TMainForm::showMidiLearn()
     m_menus.MidiLearnLabel->setText(caption);
     m_menus.MidiLearnLabel->setToolTip(caption);  // in full where the strip cuts it
     m_menus.MidiLearnLabel->setVisible(!caption.isEmpty());
-}
-
-void TMainForm::MenuVordergrundClick()
-{
-    m_switches.setAlwaysOnTop(m_menus.MenuVordergrund->isChecked());
-}
-
-void TMainForm::showAlwaysOnTop(bool on)
-{
-    m_menus.MenuVordergrund->setChecked(on);
-    ChangeOnTop(on);
 }
 
 void TMainForm::ChangeOnTop(bool flag)

@@ -15,6 +15,7 @@
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
+#include "settings/switchitems.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -90,8 +91,8 @@ public slots:
     void FormKeyPress(char32_t key) { m_presses.FormKeyPress(key); }
     // The Options menu's switches, once their items have switched their
     // check marks (settings/settingsswitches.h).
-    void LblAutostopClick();
-    void MenuVordergrundClick();
+    void LblAutostopClick() { m_switchItems->autostopClicked(); }
+    void MenuVordergrundClick() { m_switchItems->alwaysOnTopClicked(); }
     // Into or out of the topmost band of windows, keeping place and size.
     void ChangeOnTop(bool flag);
     // New, Open, Save (tool button, menu item), Save as, Quit
@@ -143,7 +144,6 @@ private:
     void showSlot(int slot);
     void showModified(bool modified);
     void showBusy(bool busy);
-    void showAlwaysOnTop(bool on);
     void showButtonFont(const ButtonFont& font);
     void showSoundOutput();
     void showMidiLearn();
@@ -166,6 +166,7 @@ private:
     LiveControl m_live;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
+    SwitchItems* m_switchItems = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
