@@ -20,6 +20,7 @@
 #include "settings/aboutbox.h"
 #include "settings/audiooutputform.h"
 #include "settings/buttoncolorchooser.h"
+#include "settings/statecolourchoice.h"
 #include "settings/storedsettings.h"
 #include "settings/switchitems.h"
 
@@ -152,6 +153,7 @@ void TMainForm::connectMenus()
     m_switchItems = new SwitchItems(m_switches, m.MenuAutostop, m.MenuVordergrund, this);
     new LanguageMenu(m_languages, m.Sprache1);
     connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
+    m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
     connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
     connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
     connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
@@ -195,6 +197,7 @@ void TMainForm::createDialogs()
     LiveControlForm = new TLiveControlForm(this);
     m_contextMenu->setRenameForm(RenameForm);
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
+    m_colours->setChooser(buttoncolorchooser);
     connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
@@ -318,16 +321,8 @@ void TMainForm::showButtonFont(const ButtonFont& font)
 
 void TMainForm::ButtonFarbe1Click()
 {
-    if (!buttoncolorchooser)
-        return;
-    const LanguageLines& lines = languageLines();
     const SlotButton* first = slotButton(1);
-    buttoncolorchooser->setSamples(m_wall.colors(), first->font(), first->palette().color(QPalette::ButtonText),
-                                   {lines[52], lines[53], lines[54], lines[55]});
-    if (dialogs().exec(buttoncolorchooser) != QDialog::Accepted)
-        return;
-    m_wall.changeColors(buttoncolorchooser->colors());
-    writeStateColors(m_settings, m_wall.colors());
+    m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));
 }
 
 void TMainForm::LblAboutClick()

@@ -15,6 +15,7 @@
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
+#include "settings/statecolourchoice.h"
 #include "settings/switchitems.h"
 
 #include <QMainWindow>
@@ -167,6 +168,7 @@ private:
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
     SwitchItems* m_switchItems = nullptr;
+    StateColourChoice* m_colours = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
