@@ -4,7 +4,6 @@
 #include "app/dialogservice.h"
 #include "app/documentservice.h"
 #include "cartwall/outputsettings.h"
-#include "cartwall/portaudiooutput.h"
 #include "cartwall/startoutput.h"
 #include "favourites/favoritenedit.h"
 #include "favourites/favouritescontrols.h"
@@ -15,6 +14,7 @@
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
 #include "mainwindow/slotdroptarget.h"
+#include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/windowplacer.h"
 #include "remote/livecontrolform.h"
 #include "settings/aboutbox.h"
@@ -24,7 +24,6 @@
 #include "settings/storedsettings.h"
 #include "settings/switchitems.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -87,7 +86,7 @@ void TMainForm::FormCreate()
     // Read once more only to report a damaged value: the engine has started
     // on what could be read.
     runGuarded([this] { readOutputChoice(m_settings); });
-    showSoundOutput();
+    m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
@@ -112,7 +111,6 @@ void TMainForm::connectSubsystems()
     connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::ChangeOnTop);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, this, &TMainForm::showButtonFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
-    connect(&m_soundOutput, &SoundOutputStatus::indicatorChanged, this, &TMainForm::showSoundOutput);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
@@ -155,9 +153,10 @@ void TMainForm::connectMenus()
     connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
     m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
     connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
+    m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
+    connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
     connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
-    connect(m.MenuAudioOutput, &QAction::triggered, this, &TMainForm::MenuAudioOutputClick);
     connect(m.MenuFadeOnStop, &QAction::triggered, this, &TMainForm::MenuFadeOnStopClick);
     connect(m.MenuMidiLearn, &QAction::triggered, this, &TMainForm::MenuMidiLearnClick);
     connect(m.MenuLiveControl, &QAction::triggered, this, &TMainForm::MenuLiveControlClick);
@@ -198,6 +197,7 @@ void TMainForm::createDialogs()
     m_contextMenu->setRenameForm(RenameForm);
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
     m_colours->setChooser(buttoncolorchooser);
+    m_soundOutputControls->setForm(AudioOutputForm);
     connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
@@ -331,32 +331,6 @@ void TMainForm::LblAboutClick()
         return;
     AboutBox->setManualLanguage(m_languages.CurrentLanguage());
     dialogs().exec(AboutBox);
-}
-
-void TMainForm::MenuAudioOutputClick()
-{
-    if (!AudioOutputForm)
-        return;
-    AudioOutputForm->offer(listOutputDevices(), m_soundOutput.choice());
-    if (dialogs().exec(AudioOutputForm) != QDialog::Accepted)
-        return;
-    m_soundOutput.choose(AudioOutputForm->choice());
-}
-
-void TMainForm::showSoundOutput()
-{
-    QLabel* indicator = m_menus.SoundIndicator;
-    const QString text = m_soundOutput.indicatorText();
-    const bool appears = !text.isEmpty() && indicator->isHidden();
-    indicator->setText(text);
-    indicator->setToolTip(m_soundOutput.indicatorDetail());
-    indicator->setAccessibleDescription(m_soundOutput.indicatorDetail());
-    indicator->setVisible(!text.isEmpty());
-    if (appears) {
-        // Screen readers speak an alert without the user going to it.
-        QAccessibleEvent alert(indicator, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
 }
 
 void TMainForm::MenuFadeOnStopClick()

@@ -8,6 +8,7 @@
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotdrops.h"
 #include "mainwindow/slotpresses.h"
+#include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/soundoutputstatus.h"
 #include "remote/livecontrol.h"
 #include "settings/buttonfontchoice.h"
@@ -120,8 +121,8 @@ public slots:
     void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
     void LblAboutClick();
     // Options › Audio output: the device and latency, stored and applied
-    // at once on OK (mainwindow/soundoutputstatus.h).
-    void MenuAudioOutputClick();
+    // at once on OK (mainwindow/soundoutputcontrols.h).
+    void MenuAudioOutputClick() { m_soundOutputControls->chooseOutput(); }
     // Playing live (remote/livecontrol.h): Stop all (menu, tool button,
     // Escape), fade-out on stop, MIDI learn, the live control dialog.
     void StopAllClick() { m_presses.StopAllClick(); }
@@ -146,7 +147,6 @@ private:
     void showModified(bool modified);
     void showBusy(bool busy);
     void showButtonFont(const ButtonFont& font);
-    void showSoundOutput();
     void showMidiLearn();
 
     // Before the wall: the engine opens its output as the wall is built,
@@ -169,6 +169,7 @@ private:
     FavouritesControls* m_favouritesControls = nullptr;
     SwitchItems* m_switchItems = nullptr;
     StateColourChoice* m_colours = nullptr;
+    SoundOutputControls* m_soundOutputControls = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
