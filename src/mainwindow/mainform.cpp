@@ -17,6 +17,7 @@
 #include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/windowplacer.h"
 #include "remote/livecontrolform.h"
+#include "remote/liveitems.h"
 #include "settings/aboutbox.h"
 #include "settings/audiooutputform.h"
 #include "settings/buttoncolorchooser.h"
@@ -27,7 +28,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QTimer>
@@ -114,12 +114,10 @@ void TMainForm::connectSubsystems()
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
-    connect(&m_liveSettings, &LiveSettings::fadeOnStopChanged, m_menus.MenuFadeOnStop, &QAction::setChecked);
-    connect(&m_live.learn(), &MidiLearn::learnStateChanged, this, &TMainForm::showMidiLearn);
     // Controllers press as a click does.
     m_presses.setLive(m_liveSettings, m_live.learn());
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
-    connect(&m_languages, &Languages::languageApplied, this, &TMainForm::showMidiLearn);
+    connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -155,11 +153,10 @@ void TMainForm::connectMenus()
     connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
     m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
     connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
+                                {m.MenuFadeOnStop, m.MenuMidiLearn, m.MidiLearnLabel, m.MenuLiveControl}, this);
     connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
     connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
-    connect(m.MenuFadeOnStop, &QAction::triggered, this, &TMainForm::MenuFadeOnStopClick);
-    connect(m.MenuMidiLearn, &QAction::triggered, this, &TMainForm::MenuMidiLearnClick);
-    connect(m.MenuLiveControl, &QAction::triggered, this, &TMainForm::MenuLiveControlClick);
 }
 
 void TMainForm::createGrid()
@@ -198,6 +195,7 @@ void TMainForm::createDialogs()
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
     m_colours->setChooser(buttoncolorchooser);
     m_soundOutputControls->setForm(AudioOutputForm);
+    m_liveItems->setForm(LiveControlForm);
     connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
@@ -215,7 +213,7 @@ bool TMainForm::FormShow(const QStringList& arguments)
     m_document.loadCommandLineCart(arguments.value(0));
     // Controllers are listened to once the wall is there to play.
     m_live.start();
-    m_menus.MenuMidiLearn->setEnabled(!m_live.midiPort().isEmpty());
+    m_liveItems->offerMidiLearn();
     return true;
 }
 
@@ -331,31 +329,6 @@ void TMainForm::LblAboutClick()
         return;
     AboutBox->setManualLanguage(m_languages.CurrentLanguage());
     dialogs().exec(AboutBox);
-}
-
-void TMainForm::MenuFadeOnStopClick()
-{
-    m_liveSettings.setFadeOnStop(m_menus.MenuFadeOnStop->isChecked());
-}
-
-void TMainForm::MenuMidiLearnClick()
-{
-    m_live.learn().setLearning(m_menus.MenuMidiLearn->isChecked());
-}
-
-void TMainForm::MenuLiveControlClick()
-{
-    if (LiveControlForm)
-        LiveControlForm->run(m_liveSettings, m_live, languageLines(), dialogs());
-}
-
-void TMainForm::showMidiLearn()
-{
-    const QString caption = midiLearnCaption(m_live.learn(), languageLines());
-    m_menus.MenuMidiLearn->setChecked(m_live.learn().learning());
-    m_menus.MidiLearnLabel->setText(caption);
-    m_menus.MidiLearnLabel->setToolTip(caption);  // in full where the strip cuts it
-    m_menus.MidiLearnLabel->setVisible(!caption.isEmpty());
 }
 
 void TMainForm::ChangeOnTop(bool flag)

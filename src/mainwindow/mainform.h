@@ -11,6 +11,7 @@
 #include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/soundoutputstatus.h"
 #include "remote/livecontrol.h"
+#include "remote/liveitems.h"
 #include "settings/buttonfontchoice.h"
 #include "settings/livesettings.h"
 #include "settings/manual.h"
@@ -126,9 +127,9 @@ public slots:
     // Playing live (remote/livecontrol.h): Stop all (menu, tool button,
     // Escape), fade-out on stop, MIDI learn, the live control dialog.
     void StopAllClick() { m_presses.StopAllClick(); }
-    void MenuFadeOnStopClick();
-    void MenuMidiLearnClick();
-    void MenuLiveControlClick();
+    void MenuFadeOnStopClick() { m_liveItems->fadeOnStopClicked(); }
+    void MenuMidiLearnClick() { m_liveItems->midiLearnClicked(); }
+    void MenuLiveControlClick() { m_liveItems->runLiveControl(); }
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
@@ -147,7 +148,6 @@ private:
     void showModified(bool modified);
     void showBusy(bool busy);
     void showButtonFont(const ButtonFont& font);
-    void showMidiLearn();
 
     // Before the wall: the engine opens its output as the wall is built,
     // on the device stored here.
@@ -170,6 +170,7 @@ private:
     SwitchItems* m_switchItems = nullptr;
     StateColourChoice* m_colours = nullptr;
     SoundOutputControls* m_soundOutputControls = nullptr;
+    LiveItems* m_liveItems = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
