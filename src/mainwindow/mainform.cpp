@@ -21,6 +21,7 @@
 #include "settings/aboutbox.h"
 #include "settings/audiooutputform.h"
 #include "settings/buttoncolorchooser.h"
+#include "settings/helpcommands.h"
 #include "settings/statecolourchoice.h"
 #include "settings/storedsettings.h"
 #include "settings/switchitems.h"
@@ -28,7 +29,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -155,8 +155,9 @@ void TMainForm::connectMenus()
     connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.MenuFadeOnStop, m.MenuMidiLearn, m.MidiLearnLabel, m.MenuLiveControl}, this);
-    connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
-    connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
+    m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
+    connect(m.MenuHilfe, &QAction::triggered, m_help, &HelpCommands::showManual);
+    connect(m.MenuAbout, &QAction::triggered, m_help, &HelpCommands::showAbout);
 }
 
 void TMainForm::createGrid()
@@ -193,10 +194,10 @@ void TMainForm::createDialogs()
     LiveControlForm = new TLiveControlForm(this);
     m_contextMenu->setRenameForm(RenameForm);
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
+    m_help->setAboutBox(AboutBox);
     m_colours->setChooser(buttoncolorchooser);
     m_soundOutputControls->setForm(AudioOutputForm);
     m_liveItems->setForm(LiveControlForm);
-    connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
 bool TMainForm::FormShow(const QStringList& arguments)
@@ -321,14 +322,6 @@ void TMainForm::ButtonFarbe1Click()
 {
     const SlotButton* first = slotButton(1);
     m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));
-}
-
-void TMainForm::LblAboutClick()
-{
-    if (!AboutBox)
-        return;
-    AboutBox->setManualLanguage(m_languages.CurrentLanguage());
-    dialogs().exec(AboutBox);
 }
 
 void TMainForm::ChangeOnTop(bool flag)

@@ -13,6 +13,7 @@
 #include "remote/livecontrol.h"
 #include "remote/liveitems.h"
 #include "settings/buttonfontchoice.h"
+#include "settings/helpcommands.h"
 #include "settings/livesettings.h"
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
@@ -119,8 +120,8 @@ public slots:
     void ButtonFarbe1Click();
     // The "?" menu: the manual of the language in use (also F1), and the
     // About box, whose buttons open the same manual.
-    void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
-    void LblAboutClick();
+    void MenuHilfeClick() { m_help->showManual(); }
+    void LblAboutClick() { m_help->showAbout(); }
     // Options › Audio output: the device and latency, stored and applied
     // at once on OK (mainwindow/soundoutputcontrols.h).
     void MenuAudioOutputClick() { m_soundOutputControls->chooseOutput(); }
@@ -171,6 +172,7 @@ private:
     StateColourChoice* m_colours = nullptr;
     SoundOutputControls* m_soundOutputControls = nullptr;
     LiveItems* m_liveItems = nullptr;
+    HelpCommands* m_help = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
