@@ -14,6 +14,7 @@
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
 #include "mainwindow/slotdroptarget.h"
+#include "mainwindow/slotgrid.h"
 #include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/windowplacer.h"
 #include "remote/livecontrolform.h"
@@ -73,7 +74,9 @@ void TMainForm::FormCreate()
                                                   m_menus.MenuFavoriten, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
-    createGrid();
+    m_grid = new SlotGrid(m_wall, m_client);
+    connect(m_grid, &SlotGrid::slotClicked, this, &TMainForm::OnButton);
+    connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
     connectSubsystems();
     showModified(false);
 
@@ -102,14 +105,13 @@ void TMainForm::FormCreate()
 
 void TMainForm::connectSubsystems()
 {
-    connect(&m_wall, &CartWall::slotChanged, this, &TMainForm::showSlot);
     connect(&m_wall, &CartWall::measuring, this, &TMainForm::showBusy);
     connect(&m_document, &CartDocument::modifiedChanged, this, &TMainForm::showModified);
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
     connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::ChangeOnTop);
-    connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, this, &TMainForm::showButtonFont);
+    connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
     // Slots that end with a lost output show the failure in the language in use.
@@ -158,27 +160,6 @@ void TMainForm::connectMenus()
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
     connect(m.MenuHilfe, &QAction::triggered, m_help, &HelpCommands::showManual);
     connect(m.MenuAbout, &QAction::triggered, m_help, &HelpCommands::showAbout);
-}
-
-void TMainForm::createGrid()
-{
-    // As designed; the first layout pass puts every button in its place.
-    for (int n = 1; n <= kSlotCount; ++n) {
-        auto* button = new SlotButton(n, m_client);
-        const int column = (n - 1) / 10;
-        const int row = (n - 1) % 10;
-        button->setGeometry(8 + 232 * column, 40 + 40 * row, 225, 33);
-        // Built in: slot 1 differs from the others until a font is chosen.
-        QFont font(n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
-        font.setPointSize(12);
-        button->setFont(font);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, toQColor(ButtonFont{}.color));
-        button->setPalette(palette);
-        connect(button, &SlotButton::slotClicked, this, &TMainForm::OnButton);
-        connect(button, &SlotButton::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
-        SlotLabels[static_cast<std::size_t>(n - 1)] = button;
-    }
 }
 
 void TMainForm::createDialogs()
@@ -269,22 +250,7 @@ void TMainForm::FormResize()
     }
     if (m_menus.CoolBar1)
         m_menus.CoolBar1->setGeometry(0, 0, m_client->width(), 33);
-    const GridLayout layout = computeGridLayout(outer, m_buttonFont.base().size);
-    for (int n = 1; n <= kSlotCount; ++n) {
-        SlotButton* button = slotButton(n);
-        button->setGeometry(layout.buttons[static_cast<std::size_t>(n - 1)]);
-        QFont font = button->font();
-        if (layout.fontSize > 0)
-            font.setPointSize(layout.fontSize);
-        button->setFont(font);
-    }
-}
-
-void TMainForm::showSlot(int slot)
-{
-    SlotButton* button = slotButton(slot);
-    button->setCaption(m_wall.caption(slot));
-    button->setFillColor(toQColor(m_wall.color(slot)));
+    m_grid->layOut(outer, m_buttonFont.base().size);
 }
 
 void TMainForm::showBusy(bool busy)
@@ -300,22 +266,6 @@ void TMainForm::showModified(bool modified)
     // Save is offered only when there is something to save.
     m_menus.SaveButton->setEnabled(modified);
     m_menus.MenuSave->setEnabled(modified);
-}
-
-void TMainForm::showButtonFont(const ButtonFont& font)
-{
-    const int shown = scaledFontSize(outerSize(*this), font.size);
-    for (int n = 1; n <= kSlotCount; ++n) {
-        SlotButton* button = slotButton(n);
-        QFont face = button->font();
-        face.setFamily(font.name);
-        if (shown > 0)
-            face.setPointSize(shown);
-        button->setFont(face);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, toQColor(font.color));
-        button->setPalette(palette);
-    }
 }
 
 void TMainForm::ButtonFarbe1Click()

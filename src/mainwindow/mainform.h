@@ -7,6 +7,7 @@
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotdrops.h"
+#include "mainwindow/slotgrid.h"
 #include "mainwindow/slotpresses.h"
 #include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/soundoutputstatus.h"
@@ -23,7 +24,6 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <array>
 
 class QAction;
 class QTimer;
@@ -84,7 +84,7 @@ public:
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
-    SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
+    SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
     // The folder that holds "lang" and "docs" (app/datafolder.h).
     QString programFolder() const { return m_languages.programFolder(); }
     void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
@@ -143,12 +143,9 @@ private:
     void FormClose();
     void FormResize();
     void connectMenus();
-    void createGrid();
     void connectSubsystems();
-    void showSlot(int slot);
     void showModified(bool modified);
     void showBusy(bool busy);
-    void showButtonFont(const ButtonFont& font);
 
     // Before the wall: the engine opens its output as the wall is built,
     // on the device stored here.
@@ -176,8 +173,7 @@ private:
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
-    // Slot button n is entry n-1.
-    std::array<SlotButton*, kSlotCount> SlotLabels{};
+    SlotGrid* m_grid = nullptr;
     QTimer* TimerSlow = nullptr;
     WindowPlacer* m_placer = nullptr;
 
