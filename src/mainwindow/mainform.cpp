@@ -41,7 +41,8 @@ TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget*
 }
 
 TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
-    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredOutputChoice(output, m_settings)), m_switches(m_settings),
+    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredOutputChoice(output, m_settings)),
+      m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
