@@ -1,8 +1,8 @@
 #include "app/errors.h"
 #include "cartwall/latencypresets.h"
 #include "cartwall/outputsettings.h"
-#include "cartwall/startoutput.h"
 #include "settings/settingsstore.h"
+#include "settings/startoutput.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

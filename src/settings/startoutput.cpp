@@ -1,4 +1,4 @@
-#include "cartwall/startoutput.h"
+#include "settings/startoutput.h"
 
 #include "app/errors.h"
 #include "cartwall/outputsettings.h"
