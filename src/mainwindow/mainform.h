@@ -25,7 +25,6 @@
 #include <QMainWindow>
 #include <QString>
 
-class QAction;
 class QTimer;
 
 namespace tafelton {
@@ -94,10 +93,11 @@ public slots:
     void OnButton(int slot) { m_presses.OnButton(slot); }
     void FormKeyPress(char32_t key) { m_presses.FormKeyPress(key); }
     // The Options menu's switches, once their items have switched their
-    // check marks (settings/settingsswitches.h).
+    // check marks (settings/switchitems.h).
     void LblAutostopClick() { m_switchItems->autostopClicked(); }
     void MenuVordergrundClick() { m_switchItems->alwaysOnTopClicked(); }
-    // Into or out of the topmost band of windows, keeping place and size.
+    // Into or out of the topmost band of windows, keeping place and size
+    // (mainwindow/windowplacer.h).
     void ChangeOnTop(bool flag);
     // New, Open, Save (tool button, menu item), Save as, Quit
     // (documents/cartdocument.h). Quit closes the window as its close box
@@ -115,17 +115,18 @@ public slots:
     void NeuFavoritClick();
     void DelFavoritClick() { m_favourites.DelFavoritClick(); }
     void MenuBelegungEditClick();
-    // The button font and the state colours of the Options menu.
+    // The button font and the state colours of the Options menu
+    // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
     void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
     void ButtonFarbe1Click();
     // The "?" menu: the manual of the language in use (also F1), and the
-    // About box, whose buttons open the same manual.
+    // About box, whose buttons open the same manual (settings/helpcommands.h).
     void MenuHilfeClick() { m_help->showManual(); }
     void LblAboutClick() { m_help->showAbout(); }
     // Options › Audio output: the device and latency, stored and applied
     // at once on OK (mainwindow/soundoutputcontrols.h).
     void MenuAudioOutputClick() { m_soundOutputControls->chooseOutput(); }
-    // Playing live (remote/livecontrol.h): Stop all (menu, tool button,
+    // Playing live (remote/liveitems.h): Stop all (menu, tool button,
     // Escape), fade-out on stop, MIDI learn, the live control dialog.
     void StopAllClick() { m_presses.StopAllClick(); }
     void MenuFadeOnStopClick() { m_liveItems->fadeOnStopClicked(); }
