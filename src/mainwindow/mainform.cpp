@@ -5,7 +5,6 @@
 #include "app/documentservice.h"
 #include "cartwall/outputsettings.h"
 #include "favourites/favoritenedit.h"
-#include "favourites/favouritescontrols.h"
 #include "favourites/newcartform.h"
 #include "i18n/languagemenu.h"
 #include "mainwindow/gridlayout.h"
@@ -15,7 +14,6 @@
 #include "mainwindow/slotdroptarget.h"
 #include "mainwindow/slotgrid.h"
 #include "mainwindow/soundoutputcontrols.h"
-#include "mainwindow/windowplacer.h"
 #include "remote/livecontrolform.h"
 #include "remote/liveitems.h"
 #include "settings/aboutbox.h"
@@ -218,16 +216,6 @@ void TMainForm::FormClose()
     m_languages.release();
 }
 
-void TMainForm::NeuFavoritClick()
-{
-    m_favouritesControls->NeuFavoritClick();
-}
-
-void TMainForm::MenuBelegungEditClick()
-{
-    m_favouritesControls->MenuBelegungEditClick();
-}
-
 void TMainForm::setVisible(bool visible)
 {
     m_placer->aboutToBecomeVisible(visible);
@@ -273,11 +261,6 @@ void TMainForm::ButtonFarbe1Click()
 {
     const SlotButton* first = slotButton(1);
     m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));
-}
-
-void TMainForm::ChangeOnTop(bool flag)
-{
-    m_placer->setStaysOnTop(flag);
 }
 
 }  // namespace tafelton

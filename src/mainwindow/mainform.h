@@ -4,6 +4,7 @@
 #include "documents/cartdocument.h"
 #include "documents/opendialog.h"
 #include "favourites/favourites.h"
+#include "favourites/favouritescontrols.h"
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotdrops.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/slotpresses.h"
 #include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/soundoutputstatus.h"
+#include "mainwindow/windowplacer.h"
 #include "remote/livecontrol.h"
 #include "remote/liveitems.h"
 #include "settings/buttonfontchoice.h"
@@ -29,7 +31,6 @@ class QTimer;
 
 namespace tafelton {
 
-class FavouritesControls;
 class SlotButton;
 class SlotContextMenu;
 class Tnewcartform;
@@ -39,7 +40,6 @@ class TFavoritenEdit;
 class Tbuttoncolorchooser;
 class TAudioOutputForm;
 class TLiveControlForm;
-class WindowPlacer;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -98,7 +98,7 @@ public slots:
     void MenuVordergrundClick() { m_switchItems->alwaysOnTopClicked(); }
     // Into or out of the topmost band of windows, keeping place and size
     // (mainwindow/windowplacer.h).
-    void ChangeOnTop(bool flag);
+    void ChangeOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
     // New, Open, Save (tool button, menu item), Save as, Quit
     // (documents/cartdocument.h). Quit closes the window as its close box
     // does.
@@ -112,9 +112,9 @@ public slots:
     // the menu, add (tool button, menu item), delete (tool button), manage.
     void FavoritenComboChange(int index) { m_favourites.FavoritenComboChange(index); }
     void OnFavClick(int index) { m_favourites.OnFavClick(index); }
-    void NeuFavoritClick();
+    void NeuFavoritClick() { m_favouritesControls->NeuFavoritClick(); }
     void DelFavoritClick() { m_favourites.DelFavoritClick(); }
-    void MenuBelegungEditClick();
+    void MenuBelegungEditClick() { m_favouritesControls->MenuBelegungEditClick(); }
     // The button font and the state colours of the Options menu
     // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
     void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
