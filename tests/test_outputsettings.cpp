@@ -2,6 +2,7 @@
 #include "cartwall/latencypresets.h"
 #include "cartwall/outputsettings.h"
 #include "settings/settingsstore.h"
+#include "settings/startoutput.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -50,6 +51,26 @@ TEST_F(OutputSettingsTest, AValueOfTheWrongTypeIsAnErrorNamingIt)
     // The key was closed on the way out: writing works afterwards.
     writeOutputChoice(store, OutputChoice{"", LatencyPreset::Low});
     EXPECT_EQ(readOutputChoice(store).latency, LatencyPreset::Low);
+}
+
+TEST_F(OutputSettingsTest, TheEngineStartsOnTheStoredChoiceOrTheDefaultWhenItIsDamaged)
+{
+    AudioEngine::Options asked = engineOptions(AudioOutputKind::Driven);
+    asked.choice = OutputChoice{"asked for", LatencyPreset::Safe};
+    const OutputChoice stored{"USB Audio (hw:1,0)", LatencyPreset::Low};
+    writeOutputChoice(store, stored);
+    AudioEngine::Options started = withStoredOutputChoice(asked, store);
+    EXPECT_EQ(started.output, AudioOutputKind::Driven);
+    EXPECT_EQ(started.choice, stored);
+
+    // Damaged: no error escapes the wall's construction, and no part of the
+    // damaged choice is used.
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+    store.WriteString(kAudioLatencyValue, QStringLiteral("1"));
+    store.CloseKey();
+    started = withStoredOutputChoice(asked, store);
+    EXPECT_EQ(started.output, AudioOutputKind::Driven);
+    EXPECT_EQ(started.choice, OutputChoice{});
 }
 
 }  // namespace

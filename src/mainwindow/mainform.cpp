@@ -3,76 +3,44 @@
 #include "app/application.h"
 #include "app/dialogservice.h"
 #include "app/documentservice.h"
-#include "app/errors.h"
 #include "cartwall/outputsettings.h"
-#include "cartwall/portaudiooutput.h"
 #include "favourites/favoritenedit.h"
-#include "favourites/favouritescontrols.h"
 #include "favourites/newcartform.h"
-#include "i18n/menutext.h"
+#include "i18n/languagemenu.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
+#include "mainwindow/slotdroptarget.h"
+#include "mainwindow/slotgrid.h"
+#include "mainwindow/soundoutputcontrols.h"
 #include "remote/livecontrolform.h"
+#include "remote/liveitems.h"
 #include "settings/aboutbox.h"
 #include "settings/audiooutputform.h"
 #include "settings/buttoncolorchooser.h"
+#include "settings/helpcommands.h"
+#include "settings/startoutput.h"
+#include "settings/statecolourchoice.h"
 #include "settings/storedsettings.h"
+#include "settings/switchitems.h"
 
-#include <QAccessible>
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDragLeaveEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QMenu>
 #include <QResizeEvent>
-#include <QScreen>
-#include <QShowEvent>
-#include <QWindow>
 #include <QTimer>
-#include <algorithm>
 
 namespace tafelton {
 
-namespace {
-
-AudioEngine::Options outputOfKind(AudioOutputKind kind)
-{
-    AudioEngine::Options options;
-    options.output = kind;
-    return options;
-}
-
-// The engine opens its output while the wall is built: the stored device
-// and latency go in then, so that no other device is ever opened first. A
-// stored value of the wrong type is reported by FormCreate; the default
-// device plays until it is chosen anew.
-AudioEngine::Options withStoredChoice(AudioEngine::Options options, SettingsStore& settings)
-{
-    try {
-        options.choice = readOutputChoice(settings);
-    } catch (const Error&) {
-        options.choice = OutputChoice{};
-    }
-    return options;
-}
-
-}  // namespace
-
 TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget* parent)
-    : TMainForm(outputOfKind(output), configRoot, parent)
+    : TMainForm(engineOptions(output), configRoot, parent)
 {
 }
 
 TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
-    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredChoice(output, m_settings)), m_switches(m_settings),
+    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredOutputChoice(output, m_settings)),
+      m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
@@ -88,7 +56,11 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
+    m_placer = new WindowPlacer(*this);
+    // Once the wall is on screen, so that the box is not all there is.
+    connect(m_placer, &WindowPlacer::shown, &m_soundOutput, &SoundOutputStatus::announceAtStart, Qt::QueuedConnection);
     setAcceptDrops(true);
+    new SlotDropTarget(*this, m_drops);
     FormCreate();
 }
 
@@ -101,7 +73,9 @@ void TMainForm::FormCreate()
                                                   m_menus.MenuFavoriten, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
-    createGrid();
+    m_grid = new SlotGrid(m_wall, m_client);
+    connect(m_grid, &SlotGrid::slotClicked, this, &TMainForm::OnButton);
+    connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
     connectSubsystems();
     showModified(false);
 
@@ -114,7 +88,7 @@ void TMainForm::FormCreate()
     // Read once more only to report a damaged value: the engine has started
     // on what could be read.
     runGuarded([this] { readOutputChoice(m_settings); });
-    showSoundOutput();
+    m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
@@ -130,28 +104,21 @@ void TMainForm::FormCreate()
 
 void TMainForm::connectSubsystems()
 {
-    connect(&m_wall, &CartWall::slotChanged, this, &TMainForm::showSlot);
     connect(&m_wall, &CartWall::measuring, this, &TMainForm::showBusy);
     connect(&m_document, &CartDocument::modifiedChanged, this, &TMainForm::showModified);
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
-    connect(&m_switches, &SettingsSwitches::autostopChanged, m_menus.MenuAutostop, &QAction::setChecked);
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
-    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::showAlwaysOnTop);
-    connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, this, &TMainForm::showButtonFont);
-    connect(&m_languages, &Languages::catalogueRead, this, &TMainForm::createLanguageItems);
-    connect(&m_languages, &Languages::tickChanged, this, &TMainForm::tickLanguageItem);
+    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::ChangeOnTop);
+    connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
-    connect(&m_soundOutput, &SoundOutputStatus::indicatorChanged, this, &TMainForm::showSoundOutput);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
-    connect(&m_liveSettings, &LiveSettings::fadeOnStopChanged, m_menus.MenuFadeOnStop, &QAction::setChecked);
-    connect(&m_live.learn(), &MidiLearn::learnStateChanged, this, &TMainForm::showMidiLearn);
     // Controllers press as a click does.
     m_presses.setLive(m_liveSettings, m_live.learn());
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
-    connect(&m_languages, &Languages::languageApplied, this, &TMainForm::showMidiLearn);
+    connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -177,39 +144,21 @@ void TMainForm::connectMenus()
     connect(m.MenuBelegungAdd, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
     connect(m.ToolButton8, &QAction::triggered, this, &TMainForm::DelFavoritClick);
     connect(m.MenuBelegungEdit, &QAction::triggered, this, &TMainForm::MenuBelegungEditClick);
-    connect(m.MenuAutostop, &QAction::triggered, this, &TMainForm::LblAutostopClick);
-    connect(m.MenuVordergrund, &QAction::triggered, this, &TMainForm::MenuVordergrundClick);
-    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
-    connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
-    connect(m.MenuHilfe, &QAction::triggered, this, &TMainForm::MenuHilfeClick);
-    connect(m.MenuAbout, &QAction::triggered, this, &TMainForm::LblAboutClick);
-    connect(m.MenuAudioOutput, &QAction::triggered, this, &TMainForm::MenuAudioOutputClick);
     connect(m.MenuStopAll, &QAction::triggered, this, &TMainForm::StopAllClick);
     connect(m.StopAllButton, &QAction::triggered, this, &TMainForm::StopAllClick);
-    connect(m.MenuFadeOnStop, &QAction::triggered, this, &TMainForm::MenuFadeOnStopClick);
-    connect(m.MenuMidiLearn, &QAction::triggered, this, &TMainForm::MenuMidiLearnClick);
-    connect(m.MenuLiveControl, &QAction::triggered, this, &TMainForm::MenuLiveControlClick);
-}
-
-void TMainForm::createGrid()
-{
-    // As designed; the first layout pass puts every button in its place.
-    for (int n = 1; n <= kSlotCount; ++n) {
-        auto* button = new SlotButton(n, m_client);
-        const int column = (n - 1) / 10;
-        const int row = (n - 1) % 10;
-        button->setGeometry(8 + 232 * column, 40 + 40 * row, 225, 33);
-        // Built in: slot 1 differs from the others until a font is chosen.
-        QFont font(n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
-        font.setPointSize(12);
-        button->setFont(font);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, toQColor(ButtonFont{}.color));
-        button->setPalette(palette);
-        connect(button, &SlotButton::slotClicked, this, &TMainForm::OnButton);
-        connect(button, &SlotButton::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
-        SlotLabels[static_cast<std::size_t>(n - 1)] = button;
-    }
+    // The Options and "?" menus: each command object connects its own items.
+    m_switchItems = new SwitchItems(m_switches, m.MenuAutostop, m.MenuVordergrund, this);
+    new LanguageMenu(m_languages, m.Sprache1);
+    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
+    m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
+    connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
+    m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
+    connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
+                                {m.MenuFadeOnStop, m.MenuMidiLearn, m.MidiLearnLabel, m.MenuLiveControl}, this);
+    m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
+    connect(m.MenuHilfe, &QAction::triggered, m_help, &HelpCommands::showManual);
+    connect(m.MenuAbout, &QAction::triggered, m_help, &HelpCommands::showAbout);
 }
 
 void TMainForm::createDialogs()
@@ -225,7 +174,10 @@ void TMainForm::createDialogs()
     LiveControlForm = new TLiveControlForm(this);
     m_contextMenu->setRenameForm(RenameForm);
     m_favouritesControls->setForms(newcartform, FavoritenEdit);
-    connect(AboutBox, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
+    m_help->setAboutBox(AboutBox);
+    m_colours->setChooser(buttoncolorchooser);
+    m_soundOutputControls->setForm(AudioOutputForm);
+    m_liveItems->setForm(LiveControlForm);
 }
 
 bool TMainForm::FormShow(const QStringList& arguments)
@@ -242,7 +194,7 @@ bool TMainForm::FormShow(const QStringList& arguments)
     m_document.loadCommandLineCart(arguments.value(0));
     // Controllers are listened to once the wall is there to play.
     m_live.start();
-    m_menus.MenuMidiLearn->setEnabled(!m_live.midiPort().isEmpty());
+    m_liveItems->offerMidiLearn();
     return true;
 }
 
@@ -264,96 +216,21 @@ void TMainForm::FormClose()
     m_languages.release();
 }
 
-void TMainForm::NeuFavoritClick()
-{
-    m_favouritesControls->NeuFavoritClick();
-}
-
-void TMainForm::MenuBelegungEditClick()
-{
-    m_favouritesControls->MenuBelegungEditClick();
-}
-
-void TMainForm::createLanguageItems()
-{
-    const std::vector<TSprachenElement>& list = m_languages.LanguageList();
-    // A choice of one: the menu shows radio items.
-    auto* group = new QActionGroup(m_menus.Sprache1);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        QAction* item = m_menus.Sprache1->addAction(literalMenuText(list[k].MenuCaption));
-        item->setCheckable(true);
-        group->addAction(item);
-        connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.OnLangClick(static_cast<int>(k)); });
-        m_languageItems.push_back(item);
-    }
-}
-
-void TMainForm::tickLanguageItem(int item)
-{
-    for (std::size_t k = 0; k < m_languageItems.size(); ++k)
-        m_languageItems[k]->setChecked(static_cast<int>(k) == item);
-}
-
-QSize TMainForm::outerSize() const
-{
-    // The frame's size; without a window manager frame and client coincide.
-    const QSize frame = frameGeometry().size();
-    return frame.isValid() && frame.width() >= width() ? frame : size();
-}
-
 void TMainForm::setVisible(bool visible)
 {
-    // Placed before the native window exists: a position given then is the
-    // frame's, which a window manager keeps when it frames the window.
-    if (visible && !m_shown) {
-        m_shown = true;
-        applyFit(m_placement.start(screen()->availableGeometry(), frameMargins()));
-    }
+    m_placer->aboutToBecomeVisible(visible);
     QMainWindow::setVisible(visible);
-}
-
-QMargins TMainForm::frameMargins() const
-{
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-void TMainForm::applyFit(const FirstPlacement::Fit& fit)
-{
-    resize(fit.clientSize);
-    move(fit.framePosition);  // a window's position is its frame's
-}
-
-void TMainForm::fitToKnownFrame()
-{
-    if (const auto fit = m_placement.frameKnown(size(), frameMargins()))
-        applyFit(*fit);
-}
-
-void TMainForm::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    fitToKnownFrame();
-    // Once the wall is on screen, so that the box is not all there is.
-    QTimer::singleShot(0, &m_soundOutput, &SoundOutputStatus::announceAtStart);
-}
-
-void TMainForm::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    fitToKnownFrame();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    fitToKnownFrame();
     FormResize();
 }
 
 void TMainForm::FormResize()
 {
-    const QSize outer = outerSize();
+    const QSize outer = outerSize(*this);
     const QSize corrected = correctedOuterSize(outer);
     if (corrected != outer) {
         // The new size comes back as another resize, which lays the grid out.
@@ -362,91 +239,7 @@ void TMainForm::FormResize()
     }
     if (m_menus.CoolBar1)
         m_menus.CoolBar1->setGeometry(0, 0, m_client->width(), 33);
-    const GridLayout layout = computeGridLayout(outer, m_buttonFont.base().size);
-    for (int n = 1; n <= kSlotCount; ++n) {
-        SlotButton* button = slotButton(n);
-        button->setGeometry(layout.buttons[static_cast<std::size_t>(n - 1)]);
-        QFont font = button->font();
-        if (layout.fontSize > 0)
-            font.setPointSize(layout.fontSize);
-        button->setFont(font);
-    }
-}
-
-int TMainForm::slotAt(const QPoint& pos) const
-{
-    for (QWidget* widget = childAt(pos); widget; widget = widget->parentWidget()) {
-        if (const auto* button = qobject_cast<const SlotButton*>(widget))
-            return button->slot();
-    }
-    return 0;
-}
-
-void TMainForm::showDropPlan(QDropEvent* event)
-{
-    const DropPlan plan = m_drops.plan(event->mimeData()->urls(), slotAt(event->position().toPoint()));
-    const auto mark = plan.action == DropPlan::Action::Refuse ? SlotButton::DropMark::Refused
-                                                               : SlotButton::DropMark::Lands;
-    for (int n = 1; n <= kSlotCount; ++n) {
-        const bool marked = std::find(plan.targets.begin(), plan.targets.end(), n) != plan.targets.end();
-        slotButton(n)->setDropMark(marked ? mark : SlotButton::DropMark::None);
-    }
-    // Always a copy: a file manager told "move" would delete the user's file.
-    if (plan.action != DropPlan::Action::Ignore && event->possibleActions().testFlag(Qt::CopyAction)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TMainForm::clearDropMarks()
-{
-    for (int n = 1; n <= kSlotCount; ++n)
-        slotButton(n)->setDropMark(SlotButton::DropMark::None);
-}
-
-void TMainForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    showDropPlan(event);
-    // Files entering over a place that takes none (the tool strip, a gap)
-    // are still followed: a window that refuses the entry is not told
-    // where the pointer goes next.
-    if (!event->isAccepted() && event->mimeData()->hasUrls() &&
-        event->possibleActions().testFlag(Qt::CopyAction)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    }
-}
-
-void TMainForm::dragMoveEvent(QDragMoveEvent* event)
-{
-    showDropPlan(event);
-}
-
-void TMainForm::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    clearDropMarks();
-    event->accept();
-}
-
-void TMainForm::dropEvent(QDropEvent* event)
-{
-    clearDropMarks();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    // After the file manager has had its answer (slotdrops.h).
-    const QList<QUrl> urls = event->mimeData()->urls();
-    const int slot = slotAt(event->position().toPoint());
-    QMetaObject::invokeMethod(
-        this, [this, urls, slot] { m_drops.drop(urls, slot); }, Qt::QueuedConnection);
-}
-
-void TMainForm::showSlot(int slot)
-{
-    SlotButton* button = slotButton(slot);
-    button->setCaption(m_wall.caption(slot));
-    button->setFillColor(toQColor(m_wall.color(slot)));
+    m_grid->layOut(outer, m_buttonFont.base().size);
 }
 
 void TMainForm::showBusy(bool busy)
@@ -464,129 +257,10 @@ void TMainForm::showModified(bool modified)
     m_menus.MenuSave->setEnabled(modified);
 }
 
-void TMainForm::showButtonFont(const ButtonFont& font)
-{
-    const int shown = scaledFontSize(outerSize(), font.size);
-    for (int n = 1; n <= kSlotCount; ++n) {
-        SlotButton* button = slotButton(n);
-        QFont face = button->font();
-        face.setFamily(font.name);
-        if (shown > 0)
-            face.setPointSize(shown);
-        button->setFont(face);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, toQColor(font.color));
-        button->setPalette(palette);
-    }
-}
-
 void TMainForm::ButtonFarbe1Click()
 {
-    if (!buttoncolorchooser)
-        return;
-    const LanguageLines& lines = languageLines();
     const SlotButton* first = slotButton(1);
-    buttoncolorchooser->setSamples(m_wall.colors(), first->font(), first->palette().color(QPalette::ButtonText),
-                                   {lines[52], lines[53], lines[54], lines[55]});
-    if (dialogs().exec(buttoncolorchooser) != QDialog::Accepted)
-        return;
-    m_wall.changeColors(buttoncolorchooser->colors());
-    writeStateColors(m_settings, m_wall.colors());
-}
-
-void TMainForm::LblAboutClick()
-{
-    if (!AboutBox)
-        return;
-    AboutBox->setManualLanguage(m_languages.CurrentLanguage());
-    dialogs().exec(AboutBox);
-}
-
-void TMainForm::MenuAudioOutputClick()
-{
-    if (!AudioOutputForm)
-        return;
-    AudioOutputForm->offer(listOutputDevices(), m_soundOutput.choice());
-    if (dialogs().exec(AudioOutputForm) != QDialog::Accepted)
-        return;
-    m_soundOutput.choose(AudioOutputForm->choice());
-}
-
-void TMainForm::showSoundOutput()
-{
-    QLabel* indicator = m_menus.SoundIndicator;
-    const QString text = m_soundOutput.indicatorText();
-    const bool appears = !text.isEmpty() && indicator->isHidden();
-    indicator->setText(text);
-    indicator->setToolTip(m_soundOutput.indicatorDetail());
-    indicator->setAccessibleDescription(m_soundOutput.indicatorDetail());
-    indicator->setVisible(!text.isEmpty());
-    if (appears) {
-        // Screen readers speak an alert without the user going to it.
-        QAccessibleEvent alert(indicator, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
-}
-
-void TMainForm::LblAutostopClick()
-{
-    m_switches.setAutostop(m_menus.MenuAutostop->isChecked());
-}
-
-void TMainForm::MenuFadeOnStopClick()
-{
-    m_liveSettings.setFadeOnStop(m_menus.MenuFadeOnStop->isChecked());
-}
-
-void TMainForm::MenuMidiLearnClick()
-{
-    m_live.learn().setLearning(m_menus.MenuMidiLearn->isChecked());
-}
-
-void TMainForm::MenuLiveControlClick()
-{
-    if (LiveControlForm)
-        LiveControlForm->run(m_liveSettings, m_live, languageLines(), dialogs());
-}
-
-void TMainForm::showMidiLearn()
-{
-    const QString caption = midiLearnCaption(m_live.learn(), languageLines());
-    m_menus.MenuMidiLearn->setChecked(m_live.learn().learning());
-    m_menus.MidiLearnLabel->setText(caption);
-    m_menus.MidiLearnLabel->setToolTip(caption);  // in full where the strip cuts it
-    m_menus.MidiLearnLabel->setVisible(!caption.isEmpty());
-}
-
-void TMainForm::MenuVordergrundClick()
-{
-    m_switches.setAlwaysOnTop(m_menus.MenuVordergrund->isChecked());
-}
-
-void TMainForm::showAlwaysOnTop(bool on)
-{
-    m_menus.MenuVordergrund->setChecked(on);
-    ChangeOnTop(on);
-}
-
-void TMainForm::ChangeOnTop(bool flag)
-{
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == flag)
-        return;
-    if (!isVisible()) {
-        // Before the first show there is no place to keep: fixing one here
-        // would pin the window to the screen's corner.
-        setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-        return;
-    }
-    // Changing a window flag hides the window: keep where its frame is and
-    // how large it is, and show it again.
-    const QPoint framePosition = pos();
-    const QSize clientSize = size();
-    setWindowFlag(Qt::WindowStaysOnTopHint, flag);
-    resize(clientSize);
-    move(framePosition);
-    show();
+    m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));
 }
 
 }  // namespace tafelton

@@ -4,30 +4,33 @@
 #include "documents/cartdocument.h"
 #include "documents/opendialog.h"
 #include "favourites/favourites.h"
+#include "favourites/favouritescontrols.h"
 #include "i18n/languages.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/slotdrops.h"
+#include "mainwindow/slotgrid.h"
 #include "mainwindow/slotpresses.h"
+#include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/soundoutputstatus.h"
-#include "mainwindow/windowplacement.h"
+#include "mainwindow/windowplacer.h"
 #include "remote/livecontrol.h"
+#include "remote/liveitems.h"
 #include "settings/buttonfontchoice.h"
+#include "settings/helpcommands.h"
 #include "settings/livesettings.h"
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
+#include "settings/statecolourchoice.h"
+#include "settings/switchitems.h"
 
 #include <QMainWindow>
 #include <QString>
-#include <array>
-#include <vector>
 
-class QAction;
 class QTimer;
 
 namespace tafelton {
 
-class FavouritesControls;
 class SlotButton;
 class SlotContextMenu;
 class Tnewcartform;
@@ -80,7 +83,7 @@ public:
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
-    SlotButton* slotButton(int slot) const { return SlotLabels.at(static_cast<std::size_t>(slot - 1)); }
+    SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
     // The folder that holds "lang" and "docs" (app/datafolder.h).
     QString programFolder() const { return m_languages.programFolder(); }
     void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
@@ -90,11 +93,12 @@ public slots:
     void OnButton(int slot) { m_presses.OnButton(slot); }
     void FormKeyPress(char32_t key) { m_presses.FormKeyPress(key); }
     // The Options menu's switches, once their items have switched their
-    // check marks (settings/settingsswitches.h).
-    void LblAutostopClick();
-    void MenuVordergrundClick();
-    // Into or out of the topmost band of windows, keeping place and size.
-    void ChangeOnTop(bool flag);
+    // check marks (settings/switchitems.h).
+    void LblAutostopClick() { m_switchItems->autostopClicked(); }
+    void MenuVordergrundClick() { m_switchItems->alwaysOnTopClicked(); }
+    // Into or out of the topmost band of windows, keeping place and size
+    // (mainwindow/windowplacer.h).
+    void ChangeOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
     // New, Open, Save (tool button, menu item), Save as, Quit
     // (documents/cartdocument.h). Quit closes the window as its close box
     // does.
@@ -108,62 +112,41 @@ public slots:
     // the menu, add (tool button, menu item), delete (tool button), manage.
     void FavoritenComboChange(int index) { m_favourites.FavoritenComboChange(index); }
     void OnFavClick(int index) { m_favourites.OnFavClick(index); }
-    void NeuFavoritClick();
+    void NeuFavoritClick() { m_favouritesControls->NeuFavoritClick(); }
     void DelFavoritClick() { m_favourites.DelFavoritClick(); }
-    void MenuBelegungEditClick();
-    // The button font and the state colours of the Options menu.
+    void MenuBelegungEditClick() { m_favouritesControls->MenuBelegungEditClick(); }
+    // The button font and the state colours of the Options menu
+    // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
     void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
     void ButtonFarbe1Click();
     // The "?" menu: the manual of the language in use (also F1), and the
-    // About box, whose buttons open the same manual.
-    void MenuHilfeClick() { m_manual.open(m_languages.CurrentLanguage()); }
-    void LblAboutClick();
+    // About box, whose buttons open the same manual (settings/helpcommands.h).
+    void MenuHilfeClick() { m_help->showManual(); }
+    void LblAboutClick() { m_help->showAbout(); }
     // Options › Audio output: the device and latency, stored and applied
-    // at once on OK (mainwindow/soundoutputstatus.h).
-    void MenuAudioOutputClick();
-    // Playing live (remote/livecontrol.h): Stop all (menu, tool button,
+    // at once on OK (mainwindow/soundoutputcontrols.h).
+    void MenuAudioOutputClick() { m_soundOutputControls->chooseOutput(); }
+    // Playing live (remote/liveitems.h): Stop all (menu, tool button,
     // Escape), fade-out on stop, MIDI learn, the live control dialog.
     void StopAllClick() { m_presses.StopAllClick(); }
-    void MenuFadeOnStopClick();
-    void MenuMidiLearnClick();
-    void MenuLiveControlClick();
+    void MenuFadeOnStopClick() { m_liveItems->fadeOnStopClicked(); }
+    void MenuMidiLearnClick() { m_liveItems->midiLearnClicked(); }
+    void MenuLiveControlClick() { m_liveItems->runLiveControl(); }
     // The slot context menu's commands: mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Files dragged from a file manager (mainwindow/slotdrops.h).
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
     void FormClose();
     void FormResize();
     void connectMenus();
-    void createGrid();
     void connectSubsystems();
-    void createLanguageItems();
-    void tickLanguageItem(int item);
-    void showSlot(int slot);
     void showModified(bool modified);
     void showBusy(bool busy);
-    void showAlwaysOnTop(bool on);
-    void showButtonFont(const ButtonFont& font);
-    void showSoundOutput();
-    void showMidiLearn();
-    QSize outerSize() const;
-    int slotAt(const QPoint& pos) const;
-    void showDropPlan(QDropEvent* event);
-    void clearDropMarks();
-    QMargins frameMargins() const;
-    void applyFit(const FirstPlacement::Fit& fit);
-    void fitToKnownFrame();
 
     // Before the wall: the engine opens its output as the wall is built,
     // on the device stored here.
@@ -183,15 +166,17 @@ private:
     LiveControl m_live;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
+    SwitchItems* m_switchItems = nullptr;
+    StateColourChoice* m_colours = nullptr;
+    SoundOutputControls* m_soundOutputControls = nullptr;
+    LiveItems* m_liveItems = nullptr;
+    HelpCommands* m_help = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
-    std::vector<QAction*> m_languageItems;  // item k is LanguageList entry k
-    // Slot button n is entry n-1.
-    std::array<SlotButton*, kSlotCount> SlotLabels{};
+    SlotGrid* m_grid = nullptr;
     QTimer* TimerSlow = nullptr;
-    bool m_shown = false;
-    FirstPlacement m_placement;
+    WindowPlacer* m_placer = nullptr;
 
     // The five dialogs.
     Tnewcartform* newcartform = nullptr;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+class QLabel;
+
+namespace tafelton {
+
+class DialogService;
+class SoundOutputStatus;
+class TAudioOutputForm;
+
+// The window's part of the sound output: the tool strip's indicator, which
+// mirrors SoundOutputStatus, and the Audio output dialog, whose OK hands the
+// choice to it. GUI thread only.
+class SoundOutputControls : public QObject {
+    Q_OBJECT
+
+public:
+    SoundOutputControls(SoundOutputStatus& status, DialogService& dialogs, QLabel* indicator,
+                        QObject* parent = nullptr);
+
+    // The dialog, once it has been created.
+    void setForm(TAudioOutputForm* form) { m_form = form; }
+
+    // Options › Audio output: the devices on offer and the choice in use;
+    // OK stores and applies the new choice.
+    void chooseOutput();
+    // The indicator as the status reads now; screen readers are alerted
+    // when it appears.
+    void showIndicator();
+
+private:
+    SoundOutputStatus& m_status;
+    DialogService& m_dialogs;
+    QLabel* m_indicator;
+    TAudioOutputForm* m_form = nullptr;
+};
+
+}  // namespace tafelton
