@@ -181,6 +181,10 @@ if [ $paplay -eq 0 ]; then
     echo "sprachid=en"
     for kv in "${strs[@]}"; do [ "${kv%%=*}" = sprachid ] || echo "$kv"; done
   } >"$conf"
+  # An empty favourites list: without a file the first start tells the user
+  # so in a message box, which would take the plays' key presses.
+  mkdir -p "$D/data/Dravonel Software/Tafelton"
+  : >"$D/data/Dravonel Software/Tafelton/fav.sav"
 fi
 
 "$py" "$here/onair.py" tone "$D/tone.wav"
