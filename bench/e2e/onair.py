@@ -455,9 +455,19 @@ class Load:
     """stress-ng --cpu 4 keeps both cores busy. Interleaved runs pause and resume
     its process group instead of restarting it, so the load is there at once."""
 
-    def __init__(self, children, load_args):
-        self.proc = children.start(['stress-ng'] + load_args.split() + ['--timeout', '3600', '--quiet'],
-                                   group=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def __init__(self, children, load_args, workdir):
+        # stress-ng wants a writable working folder and quits at once without
+        # one; a load that never ran would pass quiet plays off as loaded ones.
+        log_path = os.path.join(workdir, 'load.log')
+        with open(log_path, 'w') as log:
+            self.proc = children.start(['stress-ng'] + load_args.split() + ['--timeout', '3600'],
+                                       group=True, cwd=workdir, stdout=log, stderr=subprocess.STDOUT)
+        time.sleep(0.5)
+        if self.proc.poll() is not None:
+            with open(log_path) as log:
+                reason = log.read().strip().splitlines()
+            raise SystemExit('onair: the load (stress-ng %s) ended at once: %s'
+                             % (load_args, reason[-1] if reason else 'exit code %d' % self.proc.returncode))
         self.on = True
 
     def set(self, on):
@@ -533,7 +543,7 @@ def _run(args, mode, rng, children, notes):
                              '(is it playing into its null output?)')
 
     conditions = plan(args)
-    load = Load(children, args.load) if any(conditions) else None
+    load = Load(children, args.load, args.workdir) if any(conditions) else None
     if load and not conditions[0]:
         load.set(False)
     time.sleep(2.0)  # the program's own start-up work and the load settle
