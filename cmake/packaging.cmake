@@ -22,7 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The toolkit loads SVG support as a plugin, so no linked library names it;
 # without it the tool bar has no pictures.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-# What makes the file type, the menu entry and the icon known to the desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
+# What makes the file type, the menu entry and the icon known to the desktop;
+# the toolkit's own translations, so standard buttons and file dialogs speak
+# the chosen language; the metric-compatible font the buttons are laid out
+# for; and the opener the manual is shown with.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "shared-mime-info, desktop-file-utils, hicolor-icon-theme, qt6-translations-l10n, fonts-liberation2, xdg-utils")
 
 include(CPack)
