@@ -23,6 +23,8 @@ QString environmentHelp()
         "  XDG_CONFIG_HOME             Where the settings are kept (default ~/.config).\n"
         "  XDG_DATA_HOME               Where the favourites are kept\n"
         "                              (default ~/.local/share).\n"
+        "  XDG_RUNTIME_DIR, DISPLAY,   Where a later start finds the wall that runs in\n"
+        "  WAYLAND_DISPLAY             this desktop session.\n"
         "  QT_QPA_PLATFORM             The display system; xcb is used when a\n"
         "                              DISPLAY is set and this is not.\n");
 }
