@@ -12,7 +12,7 @@ build=${ASAN_BUILD_DIR:-$root/build-asan}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cartfile fuzz_favourites fuzz_textreader fuzz_languagefiles fuzz_settings fuzz_audiodecoder fuzz_oscmessage)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cartfile fuzz_favourites fuzz_textreader fuzz_languagefiles fuzz_settings fuzz_audiodecoder fuzz_oscmessage fuzz_wallrequest)
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -16,6 +16,7 @@ struct Case {
     Action action;
     QString cartFile;
     AudioOutputKind output;
+    bool newInstance = false;
 };
 
 TEST(CommandLineParse, CartAndAudioOutput)
@@ -29,6 +30,7 @@ TEST(CommandLineParse, CartAndAudioOutput)
         {{"--audio-output", "null"}, Action::Run, {}, AudioOutputKind::RealTimeNull},
         // A cart whose name looks like an option.
         {{"--", "-x.cart"}, Action::Run, "-x.cart", AudioOutputKind::Automatic},
+        {{"--new-instance", "a.cart"}, Action::Run, "a.cart", AudioOutputKind::Automatic, true},
         {{"--help", "a.cart"}, Action::Help, {}, AudioOutputKind::Automatic},
         {{"-v"}, Action::Version, {}, AudioOutputKind::Automatic},
         {{"--bogus"}, Action::Error, {}, AudioOutputKind::Automatic},
@@ -43,6 +45,7 @@ TEST(CommandLineParse, CartAndAudioOutput)
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.cartFile, c.cartFile);
         EXPECT_EQ(line.audioOutput, c.output);
+        EXPECT_EQ(line.newInstance, c.newInstance);
         if (c.action == Action::Error) {
             EXPECT_TRUE(line.text.contains(QStringLiteral("tafelton --help"))) << line.text.toStdString();
         }
@@ -83,7 +86,7 @@ TEST(CommandLineProgram, HelpAndVersionAnswerOnStandardOutput)
     const ProgramRun help = runProgram({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
-    for (const char* expected : {"Usage: tafelton [options] [cart]", "--audio-output", "--version",
+    for (const char* expected : {"Usage: tafelton [options] [cart]", "--audio-output", "--version", "--new-instance",
                                  "TAFELTON_AUDIO_OUTPUT"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(expected))) << expected << "\n" << help.out.toStdString();
 

@@ -23,6 +23,8 @@ QString environmentHelp()
         "  XDG_CONFIG_HOME             Where the settings are kept (default ~/.config).\n"
         "  XDG_DATA_HOME               Where the favourites are kept\n"
         "                              (default ~/.local/share).\n"
+        "  XDG_RUNTIME_DIR, DISPLAY,   Where a later start finds the wall that runs in\n"
+        "  WAYLAND_DISPLAY             this desktop session.\n"
         "  QT_QPA_PLATFORM             The display system; xcb is used when a\n"
         "                              DISPLAY is set and this is not.\n");
 }
@@ -44,9 +46,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("null: play into a silent output that keeps time instead of the sound card "
                        "(for demonstrations and tests; nothing is heard)."),
         QStringLiteral("output"));
+    const QCommandLineOption newInstance(
+        QStringLiteral("new-instance"),
+        QStringLiteral("Start a wall of its own even when one runs in this desktop session. Without it, "
+                       "a start while a wall runs hands the cart to that wall (as File > Open does), "
+                       "brings it to the front and ends; --audio-output and the environment stay "
+                       "with the start."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(audioOutput);
+    parser.addOption(newInstance);
     parser.addPositionalArgument(QStringLiteral("cart"), QStringLiteral("A cart file (.cart) to open at start."),
                                  QStringLiteral("[cart]"));
 
@@ -77,6 +86,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
             return fail(QStringLiteral("unknown audio output '%1' (the one choice is 'null').").arg(value));
         result.audioOutput = AudioOutputKind::RealTimeNull;
     }
+    result.newInstance = parser.isSet(newInstance);
     result.cartFile = parser.positionalArguments().value(0);
     return result;
 }

@@ -24,6 +24,9 @@ struct CommandLine {
     // file names are ignored.
     QString cartFile;
     AudioOutputKind audioOutput = AudioOutputKind::Automatic;
+    // A wall of its own even when one runs in this desktop session; without
+    // it the cart goes to the wall that runs (app/wallhandover.h).
+    bool newInstance = false;
     // The help or version text, or the error with a hint to --help.
     QString text;
 };

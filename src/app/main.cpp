@@ -1,12 +1,17 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/version.h"
+#include "app/wallhandover.h"
 #include "documents/atomicfile.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/wallrequests.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -40,10 +45,27 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TafeltonApplication app(argc, argv);
-    app.setWindowIcon(applicationIcon());
 
+    // One wall per desktop session: with one running, the cart goes to it
+    // (only the cart: this start's output choice and environment stay here).
+    std::unique_ptr<WallServer> wallServer;
+    if (!command.newInstance) {
+        const QString cart = command.cartFile.isEmpty() ? QString() : QFileInfo(command.cartFile).absoluteFilePath();
+        WallClaim claim = claimWall(wallServerName(), WallRequest{cart});
+        if (claim.outcome == WallClaim::Outcome::HandedOver)
+            return 0;
+        if (!claim.note.isEmpty())
+            std::fputs((QStringLiteral("%1: ").arg(kExecutableName) + claim.note + u'\n').toLocal8Bit().constData(),
+                       stderr);
+        wallServer = std::move(claim.server);
+    }
+
+    app.setWindowIcon(applicationIcon());
     TMainForm form(command.audioOutput);
     form.createDialogs();
+    WallRequests wallRequests(form, form.document());
+    if (wallServer)
+        QObject::connect(wallServer.get(), &WallServer::requested, &wallRequests, &WallRequests::take);
 
     bool exited = false;
     runGuarded([&] { exited = !form.FormShow(QStringList{command.cartFile}); });
@@ -53,5 +75,6 @@ int main(int argc, char** argv)
         return 1;
     }
     form.show();
+    wallRequests.start();
     return app.exec();
 }

@@ -89,6 +89,20 @@ void CartDocument::openCartFile(const QString& path)
     setModified(false);
 }
 
+void CartDocument::openGivenCart(const QString& path)
+{
+    // Checked before the question: a wall is not offered to be discarded
+    // for a file that cannot replace it, nor emptied by one.
+    if (!QFileInfo(path).isFile()) {
+        m_dialogs.information(m_dialogParent, missingCartMessage(m_lines[20], path));
+        return;
+    }
+    if (!confirmDiscard())
+        return;
+    openCartFile(path);
+    m_openDialog.setFileName(path);
+}
+
 void CartDocument::save()
 {
     if (m_currentCartFile.isEmpty()) {

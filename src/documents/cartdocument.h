@@ -63,6 +63,12 @@ public:
     // cart becomes the current, unchanged file. What Open does once a file
     // is chosen, and what a chosen favourite does.
     void openCartFile(const QString& path);
+    // A cart named from outside the open dialog (dropped on the window, or
+    // handed over by a later start of the program): the unsaved-changes
+    // question, then openCartFile, and the open dialog starts at it next
+    // time. A name of a file that does not exist gets line 20 with the path
+    // and changes nothing.
+    void openGivenCart(const QString& path);
     // Reads a cart file onto the wall, over what it holds.
     void LoadCart(const QString& path);
     // Writes the wall to a cart file; an empty path runs Save as.

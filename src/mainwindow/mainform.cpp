@@ -45,7 +45,7 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches),
-      m_drops(m_wall, m_document, m_presses, m_openDialog, m_languages.lines(), dialogs(), this),
+      m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
       m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this), m_liveSettings(m_settings),

@@ -3,7 +3,6 @@
 #include "app/dialogservice.h"
 #include "cartwall/cartwall.h"
 #include "documents/cartdocument.h"
-#include "documents/opendialog.h"
 #include "i18n/languagelines.h"
 #include "mainwindow/slotpresses.h"
 
@@ -40,10 +39,10 @@ bool isCartFileName(const QString& path)
     return path.endsWith(QStringLiteral(".cart"), Qt::CaseInsensitive);
 }
 
-SlotDrops::SlotDrops(CartWall& wall, CartDocument& document, SlotPresses& presses, OpenDialog& openDialog,
-                     const LanguageLines& lines, DialogService& dialogs, QWidget* dialogParent)
-    : m_wall(wall), m_document(document), m_presses(presses), m_openDialog(openDialog), m_lines(lines),
-      m_dialogs(dialogs), m_dialogParent(dialogParent)
+SlotDrops::SlotDrops(CartWall& wall, CartDocument& document, SlotPresses& presses, const LanguageLines& lines,
+                     DialogService& dialogs, QWidget* dialogParent)
+    : m_wall(wall), m_document(document), m_presses(presses), m_lines(lines), m_dialogs(dialogs),
+      m_dialogParent(dialogParent)
 {
 }
 
@@ -136,11 +135,7 @@ void SlotDrops::assignAll(const DropPlan& plan)
 
 void SlotDrops::openCart(const QString& path)
 {
-    if (!m_document.confirmDiscard())
-        return;
-    m_document.openCartFile(path);
-    // As after Open: the dialog starts at this cart next time.
-    m_openDialog.setFileName(path);
+    m_document.openGivenCart(path);
 }
 
 void SlotDrops::tell(const QString& text)

@@ -14,7 +14,6 @@ class CartDocument;
 class CartWall;
 class DialogService;
 class LanguageLines;
-class OpenDialog;
 class SlotPresses;
 
 // What files dragged onto the window would do there, worked out afresh at
@@ -39,8 +38,8 @@ struct DropPlan {
 // told in a message; a drop never fails silently. GUI thread only.
 class SlotDrops {
 public:
-    SlotDrops(CartWall& wall, CartDocument& document, SlotPresses& presses, OpenDialog& openDialog,
-              const LanguageLines& lines, DialogService& dialogs, QWidget* dialogParent);
+    SlotDrops(CartWall& wall, CartDocument& document, SlotPresses& presses, const LanguageLines& lines,
+              DialogService& dialogs, QWidget* dialogParent);
 
     // urls: what is dragged (none for text, pictures and the like); slot:
     // the slot under the pointer, 0 when it is over no slot.
@@ -57,7 +56,6 @@ private:
     CartWall& m_wall;
     CartDocument& m_document;
     SlotPresses& m_presses;
-    OpenDialog& m_openDialog;
     const LanguageLines& m_lines;
     DialogService& m_dialogs;
     QWidget* m_dialogParent;

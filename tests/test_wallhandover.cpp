@@ -1,0 +1,410 @@
+// One wall per desktop session: what a later start sends, how the running
+// wall reads it and takes the cart, and how a start finds (or becomes) the
+// wall. The later start runs on a thread of its own, as it would in its own
+// process, while this thread's event loop is the running wall's.
+
+#include "app/wallhandover.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/wallrequests.h"
+#include "scripteddialogs.h"
+#include "testsupport.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace tafelton;
+using tafelton::test::fixturePath;
+using tafelton::test::ScriptedDialogs;
+using tafelton::test::waitUntil;
+using State = ParsedWallRequest::State;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs what a later start does on a thread of its own while this thread
+// serves as the running wall.
+template <class F>
+auto inAnotherStart(F start)
+{
+    decltype(start()) result{};
+    std::unique_ptr<QThread> thread(QThread::create([&] { result = start(); }));
+    thread->start();
+    EXPECT_TRUE(waitUntil([&] { return thread->isFinished(); }, 10s));
+    thread->wait();
+    return result;
+}
+
+// Sends bytes as a peer that is not the program might; what the wall
+// answered, and whether it closed the connection.
+struct RawAnswer {
+    QByteArray answer;
+    bool closed = false;
+};
+
+RawAnswer sendRaw(const QString& name, const QByteArray& bytes)
+{
+    RawAnswer result;
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(2000))
+        return result;
+    socket.write(bytes);
+    socket.waitForBytesWritten(2000);
+    while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(3000))
+        result.answer += socket.readAll();
+    result.answer += socket.readAll();
+    result.closed = socket.state() != QLocalSocket::ConnectedState;
+    return result;
+}
+
+QByteArray header(quint8 version, quint32 length)
+{
+    QByteArray bytes = QByteArrayLiteral("TAFW");
+    bytes.append(char(version));
+    char big[4];
+    qToBigEndian(length, big);
+    return bytes.append(big, 4);
+}
+
+TEST(WallRequestWire, ReadsOnlyWhatAWallOfThisVersionCanTake)
+{
+    const QString umlauts = QStringLiteral("/srv/Sendung/Frühstück – 1.cart");
+    const QByteArray whole = encodeWallRequest({umlauts});
+    EXPECT_EQ(parseWallRequest(whole).state, State::Complete);
+    EXPECT_EQ(parseWallRequest(whole).request.cartFile, umlauts);
+    const ParsedWallRequest activate = parseWallRequest(encodeWallRequest({}));
+    EXPECT_EQ(activate.state, State::Complete);
+    EXPECT_TRUE(activate.request.cartFile.isEmpty());
+    // However the bytes are split on the way, a part is never taken.
+    for (qsizetype n = 0; n < whole.size(); ++n)
+        EXPECT_EQ(parseWallRequest(whole.left(n)).state, State::Incomplete) << n;
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        State expected;
+    } cases[] = {
+        {"another protocol", QByteArrayLiteral("GET / HTTP/1.0\r\n"), State::Malformed},
+        {"a wrong first byte", QByteArrayLiteral("X"), State::Malformed},
+        {"a later version", header(2, 3) + "/a", State::UnknownVersion},
+        // Refused on the header: 4 GB are never waited for.
+        {"a length beyond any path", header(1, 0xFFFFFFFFu), State::Malformed},
+        {"a length just beyond the bound", header(1, kWallMaxPathBytes + 1), State::Malformed},
+        {"bytes after the path", encodeWallRequest({QStringLiteral("/a.cart")}) + "x", State::Malformed},
+        {"a relative path", encodeWallRequest({QStringLiteral("show.cart")}), State::Malformed},
+        {"a path that is not UTF-8", header(1, 3) + "/\xff\xfe", State::Malformed},
+        {"a path with a NUL", header(1, 4) + QByteArray("/a\0b", 4), State::Malformed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseWallRequest(c.bytes).state, c.expected) << c.what;
+}
+
+TEST(WallServerName, OnePerUserAndSessionInsideThePrivateFolder)
+{
+    const QString folder = QStringLiteral("/run/user/1000");
+    const QString name = wallServerName(folder, 1000, QStringLiteral(":0"), {});
+    EXPECT_TRUE(name.startsWith(folder + QStringLiteral("/com.dravonel.Tafelton-1000"))) << name.toStdString();
+    EXPECT_EQ(wallServerName(folder, 1000, QStringLiteral(":0"), {}), name);
+    for (const QString& other : {wallServerName(folder, 1001, QStringLiteral(":0"), {}),
+                                 wallServerName(folder, 1000, QStringLiteral(":1"), {}),
+                                 wallServerName(folder, 1000, QStringLiteral(":0"), QStringLiteral("wayland-0")),
+                                 wallServerName(folder, 1000, {}, {})})
+        EXPECT_NE(other, name);
+    // A display name is no path: it cannot lead out of the folder.
+    const QString odd = wallServerName(folder, 1000, QStringLiteral("../../tmp/x"), QStringLiteral("/a/b"));
+    EXPECT_EQ(odd.count(u'/'), folder.count(u'/') + 1) << odd.toStdString();
+    EXPECT_TRUE(wallServerName({}, 1000, QStringLiteral(":0"), {}).isEmpty());
+}
+
+// The running wall: a window on a driven output, listening under a private
+// name as the program does.
+class RunningWall : public ::testing::Test {
+protected:
+    ScriptedDialogs script;
+    QTemporaryDir config;
+    QTemporaryDir program;
+    QTemporaryDir dir;
+    QTemporaryDir runtime;
+    TMainForm form{AudioOutputKind::Driven, config.path()};
+    WallServer server;
+    WallRequests requests{form, form.document()};
+    QString name;
+    QString cart;
+
+    void SetUp() override
+    {
+        tafelton::test::writeEnglishOnly(program.path(), {{20, QStringLiteral("Not found:")},
+                                                          {21, QStringLiteral("Discard changes?")},
+                                                          {25, QStringLiteral("Untitled")}});
+        form.setProgramFolder(program.path());
+        form.createDialogs();
+        ASSERT_TRUE(form.FormShow());
+        form.show();
+        name = runtime.filePath(QStringLiteral("wall"));
+        ASSERT_TRUE(server.listen(name)) << server.errorString().toStdString();
+        QObject::connect(&server, &WallServer::requested, &requests, &WallRequests::take);
+        requests.start();
+
+        cart = dir.filePath(QStringLiteral("morning.cart"));
+        tafelton::test::writeBytes(cart, "12\r\nBed\r\n" +
+                                             QFile::encodeName(QString::fromStdString(fixturePath("tone_44k.wav"))) +
+                                             "\r\n2000\r\n0\r\n");
+    }
+
+    HandOver handOver(const QString& path)
+    {
+        const QString to = name;
+        return inAnotherStart([to, path] { return handOverToWall(to, {path}); });
+    }
+};
+
+TEST_F(RunningWall, TakesACartAsOpenDoesWithTheUnsavedChangesQuestionFirst)
+{
+    form.document().markModified();
+    ASSERT_EQ(handOver(cart), HandOver::Delivered);
+    ASSERT_TRUE(waitUntil([&] { return !script.shown.empty(); }));  // Cancel
+    EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
+    EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().isModified());
+
+    script.confirmations = {true};
+    ASSERT_EQ(handOver(cart), HandOver::Delivered);
+    ASSERT_TRUE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }));
+    EXPECT_EQ(form.wall().items()[12].Title, QStringLiteral("Bed"));
+    EXPECT_FALSE(form.document().isModified());
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("morning.cart - ")));
+}
+
+TEST_F(RunningWall, AMissingCartIsNamedAndTheWallStays)
+{
+    form.document().markModified();
+    const QString missing = dir.filePath(QStringLiteral("gone.cart"));
+    ASSERT_EQ(handOver(missing), HandOver::Delivered);
+    ASSERT_TRUE(waitUntil([&] { return !script.shown.empty(); }));
+    EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
+    EXPECT_TRUE(script.shown[0].text.contains(missing)) << script.shown[0].text.toStdString();
+    EXPECT_TRUE(form.document().isModified());
+}
+
+TEST_F(RunningWall, AStartWithoutACartBringsTheWallToTheFront)
+{
+    form.showMinimized();
+    ASSERT_TRUE(form.isMinimized());
+    ASSERT_EQ(handOver({}), HandOver::Delivered);
+    EXPECT_TRUE(waitUntil([&] { return !form.isMinimized(); }));
+    EXPECT_TRUE(script.shown.empty());
+}
+
+TEST_F(RunningWall, ACartWaitsWhileADialogIsOpen)
+{
+    QDialog dialog(&form);
+    dialog.setModal(true);
+    dialog.open();
+    ASSERT_EQ(handOver(cart), HandOver::Delivered);
+    // Given time to be taken, it is not: the dialog belongs to the wall as it is.
+    EXPECT_FALSE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }, 600ms));
+    EXPECT_EQ(requests.waiting(), 1);
+    dialog.close();
+    EXPECT_TRUE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }));
+    EXPECT_EQ(requests.waiting(), 0);
+}
+
+TEST_F(RunningWall, WhatIsNotARequestIsDroppedAndTheWallListensOn)
+{
+    const QString to = name;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QByteArray answer;
+    } cases[] = {
+        {"another protocol", QByteArrayLiteral("GET / HTTP/1.0\r\n\r\n"), {}},
+        {"a length beyond any path", header(1, 0xFFFFFFFFu), {}},
+        {"more than the bound", header(1, kWallMaxPathBytes) + QByteArray(kWallMaxPathBytes + 4096, '/'), {}},
+        {"a later version", header(2, 7) + "/a.cart", QByteArray(1, kWallUnknownVersion)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = c.bytes;
+        const RawAnswer got = inAnotherStart([to, bytes] { return sendRaw(to, bytes); });
+        EXPECT_TRUE(got.closed) << c.what;
+        EXPECT_EQ(got.answer, c.answer) << c.what;
+    }
+    EXPECT_EQ(requests.waiting(), 0);
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(script.shown.empty());
+
+    ASSERT_EQ(handOver(cart), HandOver::Delivered);
+    EXPECT_TRUE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }));
+}
+
+// A socket file that nobody listens on, as a wall that crashed leaves it.
+void leaveStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_LT(size_t(encoded.size()), sizeof address.sun_path);
+    std::copy(encoded.cbegin(), encoded.cend(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+}
+
+class WallClaimTest : public ::testing::Test {
+protected:
+    QTemporaryDir runtime;
+    QString name = runtime.filePath(QStringLiteral("wall"));
+
+    // The start that claimed the name is the one a later start reaches.
+    void expectReachedThrough(WallClaim& claim)
+    {
+        ASSERT_EQ(claim.outcome, WallClaim::Outcome::OwnWall) << claim.note.toStdString();
+        ASSERT_TRUE(claim.server);
+        std::vector<QString> got;
+        QObject::connect(claim.server.get(), &WallServer::requested,
+                         [&](const WallRequest& request) { got.push_back(request.cartFile); });
+        const QString to = name;
+        EXPECT_EQ(inAnotherStart([to] { return handOverToWall(to, {QStringLiteral("/b.cart")}); }),
+                  HandOver::Delivered);
+        EXPECT_EQ(got, std::vector<QString>{QStringLiteral("/b.cart")});
+    }
+};
+
+TEST_F(WallClaimTest, AStartWhileAWallRunsHandsOverAndEnds)
+{
+    WallServer running;
+    ASSERT_TRUE(running.listen(name));
+    std::vector<QString> got;
+    QObject::connect(&running, &WallServer::requested, [&](const WallRequest& request) { got.push_back(request.cartFile); });
+    const QString to = name;
+    const WallClaim::Outcome outcome = inAnotherStart([to] {
+        return claimWall(to, {QStringLiteral("/srv/a.cart")}).outcome;
+    });
+    EXPECT_EQ(outcome, WallClaim::Outcome::HandedOver);
+    EXPECT_EQ(got, std::vector<QString>{QStringLiteral("/srv/a.cart")});
+}
+
+TEST_F(WallClaimTest, TheFirstStartBecomesTheWall)
+{
+    WallClaim claim = claimWall(name, {});
+    EXPECT_TRUE(claim.note.isEmpty()) << claim.note.toStdString();
+    expectReachedThrough(claim);
+}
+
+TEST_F(WallClaimTest, ASocketLeftByACrashIsRemovedAndTheStartBecomesTheWall)
+{
+    leaveStaleSocket(name);
+    WallClaim claim = claimWall(name, {QStringLiteral("/srv/a.cart")}, 500);
+    EXPECT_TRUE(claim.note.isEmpty()) << claim.note.toStdString();
+    expectReachedThrough(claim);
+}
+
+TEST_F(WallClaimTest, AWallThatDoesNotAnswerIsReplacedAndTheStartSaysSo)
+{
+    // Listens, never answers: this thread is busy in claimWall.
+    QLocalServer hanging;
+    ASSERT_TRUE(hanging.listen(name));
+    WallClaim claim = claimWall(name, {}, 300);
+    EXPECT_TRUE(claim.note.contains(QStringLiteral("did not answer"))) << claim.note.toStdString();
+    expectReachedThrough(claim);
+}
+
+TEST_F(WallClaimTest, WithoutAPrivateRuntimeFolderTheStartRunsUnnamedAndSaysSo)
+{
+    const WallClaim claim = claimWall(QString(), {});
+    EXPECT_EQ(claim.outcome, WallClaim::Outcome::OwnWallUnnamed);
+    EXPECT_FALSE(claim.server);
+    EXPECT_FALSE(claim.note.isEmpty());
+}
+
+// The built program, started as a file manager would, in a desktop session
+// of its own: a private runtime folder, so that no developer's wall is met.
+class TwoStarts : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QString runtime = home.filePath(QStringLiteral("run"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    std::vector<std::unique_ptr<QProcess>> started;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // An empty favourites list: no first-start message.
+        const QString data = home.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Dravonel Software/Tafelton")));
+        tafelton::test::writeBytes(data + QStringLiteral("/Dravonel Software/Tafelton/fav.sav"), {});
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        environment.insert(QStringLiteral("TAFELTON_AUDIO_OUTPUT"), QStringLiteral("null"));
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : started) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    QProcess& start(const QStringList& arguments)
+    {
+        started.push_back(std::make_unique<QProcess>());
+        QProcess& process = *started.back();
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TAFELTON_PROGRAM), arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        return process;
+    }
+
+    // A wall answers under the session's name.
+    bool wallAnswers()
+    {
+        const QString name = wallServerName(runtime, unsigned(::getuid()), {}, {});
+        return waitUntil([&] { return handOverToWall(name, {}, 500) == HandOver::Delivered; }, 15s);
+    }
+};
+
+TEST_F(TwoStarts, ALaterStartHandsOverAndEndsUnlessToldToRunItsOwn)
+{
+    QProcess& first = start({});
+    ASSERT_TRUE(wallAnswers());
+
+    QProcess& second = start({QStringLiteral("show.cart")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // --new-instance is a wall of its own: it does not end.
+    QProcess& own = start({QStringLiteral("--new-instance")});
+    EXPECT_FALSE(own.waitForFinished(1000));
+
+    // A wall that dies leaves its socket behind; the next start takes over.
+    first.kill();
+    first.waitForFinished();
+    QProcess& next = start({});
+    EXPECT_TRUE(wallAnswers());
+    EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+}  // namespace
