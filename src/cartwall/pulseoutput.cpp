@@ -44,7 +44,7 @@ public:
             return false;
         }
 
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(request.rate), 2};
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(request.rate), 2};
         const LatencyFigures figures = serverLatency(request.choice.latency);
         const double queuedMs = tuningKnob("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000);
         const double period = tuningKnob("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback));
@@ -68,7 +68,7 @@ public:
         pa_threaded_mainloop_lock(m_loop);
         pa_channel_map map;
         pa_channel_map_init_stereo(&map);
-        m_stream = pa_stream_new(m_ctx, "Cart wall", &spec, &map);
+        m_stream = pa_stream_new(m_ctx, "Cart wall", &format, &map);
         bool connected = false;
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
