@@ -176,12 +176,8 @@ void CartWall::fadeOutAll(int fadeMs)
     // First, so that the fades begun below are not cut with the old ones.
     m_engine->cutFades();
     for (int n = 1; n <= kSlotCount; ++n) {
-        if (m_streams[index(n)] == 0)
-            continue;
-        stopStream(n, fadeMs);
-        m_colorsShown[index(n)] = m_colors.played;
-        m_captions[index(n)] = idleCaption(m_slots[n]);
-        emit slotChanged(n);
+        if (m_streams[index(n)] != 0)
+            stopAsPlayed(n, fadeMs);
     }
 }
 
@@ -196,16 +192,12 @@ bool CartWall::assignFile(int slot, const QString& path)
     const int length = m_engine->measureMs(enginePath(path));
     if (length < 0)
         return false;
-    m_slots.clear(slot);
-    TSlotItem& item = m_slots[slot];
+    TSlotItem item;
     item.LengthMs = length;
     item.FilePath = path;
     item.Title = BaseName(path);
     item.Assigned = 1;
-    m_captions[index(slot)] = idleCaption(item);
-    m_colorsShown[index(slot)] = m_colors.ready;
-    prepare(slot);
-    emit slotChanged(slot);
+    loadSlot(slot, item);
     return true;
 }
 
@@ -215,10 +207,7 @@ void CartWall::press(int slot, bool autostop, const QString& failureText)
     if (isPlaying(slot)) {
         if (autostop)
             return;  // every clip plays to its end
-        stopStream(slot, m_stopFadeMs);
-        m_colorsShown[index(slot)] = m_colors.played;
-        m_captions[index(slot)] = idleCaption(m_slots[slot]);
-        emit slotChanged(slot);
+        stopAsPlayed(slot, m_stopFadeMs);
         return;
     }
     startStream(slot, autostop, failureText);
@@ -268,9 +257,14 @@ void CartWall::StopAfterPlay(int slot, StreamHandle token)
 {
     if (!SlotTable::isValidSlot(slot) || token == 0 || stream(slot) != token)
         return;  // the slot was stopped, or stopped and started again, meanwhile
+    stopAsPlayed(slot, 0);
+}
+
+void CartWall::stopAsPlayed(int slot, int fadeMs)
+{
+    stopStream(slot, fadeMs);
     m_colorsShown[index(slot)] = m_colors.played;
     m_captions[index(slot)] = idleCaption(m_slots[slot]);
-    stopStream(slot);
     emit slotChanged(slot);
 }
 

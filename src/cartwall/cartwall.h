@@ -124,6 +124,8 @@ private:
     void prepare(int slot);
     void startStream(int slot, bool autostop, const QString& failureText);
     void stopStream(int slot, int fadeMs = 0);
+    // Ends the slot's stream as a press ends it: played colour, idle caption.
+    void stopAsPlayed(int slot, int fadeMs);
     std::size_t index(int slot) const;
 
     std::unique_ptr<AudioEngine> m_engine;
