@@ -367,11 +367,8 @@ int AudioEngine::measureMs(const std::string& path)
     // A file whose decoder yields nothing is refused, as open() refuses it.
     if (!decoder.open(path, d.rate) || decoder.decode(&first) == 0)
         return -1;
-    const std::int64_t frames = measurePass(decoder, path, d.rate);
-    if (frames <= 0)
-        return -1;
-    d.lengths.store(path, *stamp, frames);
-    return framesToMs(frames, d.rate);
+    const std::int64_t frames = d.lengths.measure(decoder, path, *stamp, d.rate);
+    return frames > 0 ? framesToMs(frames, d.rate) : -1;
 }
 
 int AudioEngine::lengthMs(StreamHandle handle)

@@ -51,8 +51,6 @@ DecoderStream::~DecoderStream()
 
 bool DecoderStream::open()
 {
-    if (head)
-        return true;
     if (!m_decoder.open(m_path, m_rate))
         return false;
     m_estimate = m_decoder.estimatedLength();

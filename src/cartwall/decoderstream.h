@@ -48,8 +48,8 @@ public:
 
     // Caller of AudioEngine::open(), before any other thread sees the
     // stream: opens the file and decodes the first block. False when the
-    // file is not playable. A prepared stream has its first block already
-    // and leaves the file to its decoder thread.
+    // file is not playable. Never called for a prepared stream, which has
+    // its first block already and leaves the file to its decoder thread.
     bool open();
     // Caller of AudioEngine::open(), after a successful open(); for a
     // prepared stream, whoever makes it.

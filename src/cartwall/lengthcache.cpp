@@ -29,6 +29,17 @@ void LengthCache::store(const std::string& path, const FileStamp& stamp, std::in
     m_entries[path] = Entry{stamp, frames, ++m_clock};
 }
 
+std::int64_t LengthCache::measure(const AudioDecoder& decoder, const std::string& path, const FileStamp& stamp,
+                                  int rate, const std::atomic<bool>* cancel)
+{
+    if (const auto known = find(path, stamp))
+        return *known;
+    const std::int64_t frames = measurePass(decoder, path, rate, cancel);
+    if (frames > 0)
+        store(path, stamp, frames);
+    return frames;
+}
+
 std::int64_t measurePass(const AudioDecoder& decoder, const std::string& path, int rate,
                          const std::atomic<bool>* cancel)
 {

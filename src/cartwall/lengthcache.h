@@ -27,6 +27,10 @@ public:
     // measured at this stamp.
     std::optional<std::int64_t> find(const std::string& path, const FileStamp& stamp);
     void store(const std::string& path, const FileStamp& stamp, std::int64_t frames);
+    // The length found at this stamp, else measurePass() of the decoder that
+    // has just opened the file, kept when it is above 0.
+    std::int64_t measure(const AudioDecoder& decoder, const std::string& path, const FileStamp& stamp, int rate,
+                         const std::atomic<bool>* cancel = nullptr);
 
 private:
     struct Entry {

@@ -243,15 +243,9 @@ std::shared_ptr<const PreparedFile> SlotPreparer::make(const Job& job)
     AudioDecoder decoder;
     if (!stamp || cancelled() || !decoder.open(job.path, m_rate))
         return nullptr;
-    std::int64_t length = 0;
-    if (const auto known = m_lengths.find(job.path, *stamp)) {
-        length = *known;
-    } else {
-        length = measurePass(decoder, job.path, m_rate, job.cancel.get());
-        if (length < 0)
-            return nullptr;
-        m_lengths.store(job.path, *stamp, length);
-    }
+    const std::int64_t length = m_lengths.measure(decoder, job.path, *stamp, m_rate, job.cancel.get());
+    if (length < 0)
+        return nullptr;
     // Exactly the frames a stream's decoder would put into a pass: no more
     // than the length, and silence where the decoder yields less.
     const auto want = static_cast<std::size_t>(std::min(length, m_headFrames));
