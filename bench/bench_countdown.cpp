@@ -9,61 +9,24 @@
 // Default: hour_vbr_noxing.mp3 in $TMPDIR/tafelton-bench, which bench_engine
 // makes (so does this program when it is missing; it takes a minute).
 
+#include "benchsupport.h"
 #include "cartwall/cartwall.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace tafelton;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-fs::path defaultFile()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    return fs::path(tmp && *tmp ? tmp : "/tmp") / "tafelton-bench" / "hour_vbr_noxing.mp3";
-}
-
-bool makeHour(const fs::path& target)
-{
-    fs::create_directories(target.parent_path());
-    std::printf("making %s ...\n", target.c_str());
-    std::fflush(stdout);
-    const std::string partial = target.string() + ".part";
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-        "\"aevalsrc=0.3*sin(2*PI*(300+250*sin(t/11))*t)*(0.6+0.4*sin(t/37))+0.08*(random(0)-0.5)*(1+sin(t/5))"
-        ":s=44100:d=3600\" -ac 2 -f wav - | lame --quiet -V 4 -t - '" + partial + "'";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    fs::rename(partial, target);
-    return true;
-}
-
-}  // namespace
+using namespace tafelton::bench;
 
 int main(int argc, char** argv)
 {
-    const fs::path file = argc > 1 ? fs::path(argv[1]) : defaultFile();
-    if (!fs::exists(file) && (argc > 1 || !makeHour(file))) {
+    const fs::path folder = benchFolder(nullptr);
+    const fs::path file = argc > 1 ? fs::path(argv[1]) : folder / "hour_vbr_noxing.mp3";
+    if (!fs::exists(file) && (argc > 1 || !makeHourLong(folder))) {
         std::fprintf(stderr, "no file %s\n", file.c_str());
         return 1;
     }
@@ -102,11 +65,11 @@ int main(int argc, char** argv)
 
     std::printf("%s, %d plays\n", file.filename().c_str(), kTrials);
     std::printf("%-44s %10s %10s\n", "", "median ms", "max ms");
-    std::printf("%-44s %10.3f %10.3f\n", "assign: open and measure (busy cursor)", median(assigns),
+    std::printf("%-44s %10.3f %10.3f\n", "assign: open and measure (busy cursor)", percentile(assigns, 0.5),
                 *std::max_element(assigns.begin(), assigns.end()));
-    std::printf("%-44s %10.3f %10.3f\n", "countdown tick right after the start", median(ticks),
+    std::printf("%-44s %10.3f %10.3f\n", "countdown tick right after the start", percentile(ticks, 0.5),
                 *std::max_element(ticks.begin(), ticks.end()));
-    std::printf("%-44s %10.3f %10.3f\n", "waiting for the counted length instead", median(waits),
+    std::printf("%-44s %10.3f %10.3f\n", "waiting for the counted length instead", percentile(waits, 0.5),
                 *std::max_element(waits.begin(), waits.end()));
     std::printf("ticks made while the count was outstanding: %d of %d\n", ticksWhileCounting, kTrials);
     return 0;

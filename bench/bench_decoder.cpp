@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "benchfiles.h"
+#include "benchsupport.h"
 #include "cartwall/audiodecoder.h"
 
 namespace fs = std::filesystem;
@@ -120,7 +120,8 @@ void measure(const fs::path& dir, const char* name)
     if (frames >= 0)
         std::snprintf(length, sizeof length, "%.3f s", static_cast<double>(frames) / kRate);
     std::printf("%-24s %6s %10.2f ms %10.2f ms %10.2f ms %12s %9.0f MB\n", name, opened ? "yes" : "no",
-                percentile(opens, 0.5), percentile(opens, 0.9), percentile(counts, 0.5), length, peakResidentMb());
+                percentile(opens, 0.5), percentile(opens, 0.9), percentile(counts, 0.5), length,
+                peakResidentKb() / 1024.0);
     std::fflush(stdout);
 }
 
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
     if (!makeFiles(dir))
         return 1;
     std::printf("\nopen + first block, and the length count; %d runs each, warm cache, %s\n", kRuns,
-                loadAverage().c_str());
+                uptimeLine().c_str());
     std::printf("%-24s %6s %13s %13s %13s %12s %12s\n", "file", "opens", "open med", "open p90", "count med",
                 "length", "peak RSS");
     // The refused headers first, while the peak is still the process's own.

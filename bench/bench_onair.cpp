@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,14 +71,6 @@ bool parse(int argc, char** argv, Settings& s)
     return true;
 }
 
-double loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double load = -1;
-    file >> load;
-    return load;
-}
-
 double engineCpu(const std::map<std::string, double>& threads)
 {
     double sum = 0;
@@ -127,7 +118,7 @@ bool runOne(const fs::path& dir, const Settings& s, AudioOutputKind kind, Row& r
     for (int channel = 0; channel < 30; ++channel)
         streams[static_cast<std::size_t>(channel)] = start(channel);
 
-    row.loadBefore = loadAverage();
+    row.loadBefore = oneMinuteLoad();
     Stress stress(s.stressPerCore * static_cast<int>(std::thread::hardware_concurrency()));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every ring filled, the load settled
     engine.resetCounters();
@@ -148,7 +139,7 @@ bool runOne(const fs::path& dir, const Settings& s, AudioOutputKind kind, Row& r
     row.counters = engine.counters();
     row.cpuPercent = 100 * (engineCpu(cpuByThread()) - engineCpu(cpuBefore)) / row.seconds;
     row.residentMb = residentKb() / 1024;
-    row.loadAfter = loadAverage();
+    row.loadAfter = oneMinuteLoad();
     return true;
 }
 

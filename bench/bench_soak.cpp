@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "benchfiles.h"
+#include "benchsupport.h"
 #include "cartwall/audioengine.h"
 
 namespace fs = std::filesystem;
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     }
     const double rssStart = residentKb() / 1024.0;
     std::printf("soak: %d streams, %.0f s of audio each, driven output, %s\n", kStreams, seconds,
-                loadAverage().c_str());
+                uptimeLine().c_str());
     std::printf("resident memory at start: %.1f MB\n", rssStart);
     std::fflush(stdout);
 
@@ -210,7 +210,8 @@ int main(int argc, char** argv)
     std::printf("\n%lld frames in %lld passes compared with their first pass: %lld passes differ\n",
                 static_cast<long long>(frames), static_cast<long long>(passes), static_cast<long long>(bad));
     std::printf("wall time %.1f s (%.0fx real time for 30 streams), %s\n", wall,
-                seconds / std::max(wall, 1e-9), loadAverage().c_str());
-    std::printf("resident memory: start %.1f MB, end %.1f MB, peak %.1f MB\n", rssStart, rssEnd, peakResidentMb());
+                seconds / std::max(wall, 1e-9), uptimeLine().c_str());
+    std::printf("resident memory: start %.1f MB, end %.1f MB, peak %.1f MB\n", rssStart, rssEnd,
+                peakResidentKb() / 1024.0);
     return bad == 0 ? 0 : 1;
 }

@@ -38,34 +38,29 @@ fs::path benchFolder(const char* given)
     return fs::path(tmp ? tmp : "/tmp") / "tafelton-bench";
 }
 
-namespace {
-
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-// Makes name in folder with the given shell command unless it is there.
-bool make(const fs::path& folder, const std::string& name, const std::string& command)
+bool makeFile(const fs::path& folder, const std::string& name, const std::string& command)
 {
     const fs::path target = folder / name;
-    if (fs::exists(target) && fs::file_size(target) > 0)
+    std::error_code ec;
+    if (fs::exists(target, ec) && fs::file_size(target, ec) > 0)
         return true;
+    fs::create_directories(folder, ec);
     std::printf("  making %s ...\n", name.c_str());
     std::fflush(stdout);
     const fs::path partial = folder / (name + ".part");
     std::string cmd = command;
     for (std::size_t at = cmd.find("OUT"); at != std::string::npos; at = cmd.find("OUT", at))
         cmd.replace(at, 3, "'" + partial.string() + "'");
-    if (!run(cmd)) {
+    if (std::system(cmd.c_str()) != 0) {
         std::fprintf(stderr, "could not make %s\n", name.c_str());
         return false;
     }
-    fs::rename(partial, target);
-    return true;
+    fs::rename(partial, target, ec);
+    return !ec;
 }
 
-const char* kFf = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
+namespace {
+
 // Music-like material for 30 s: a tone that wanders, under a little noise,
 // so that a VBR encoder really varies its bit rate.
 const char* kJingle = "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*(300+200*sin(t/3))*t)+0.05*(random(0)-0.5)"
@@ -79,38 +74,53 @@ const std::vector<std::string> kJingles = {"jingle.wav",  "jingle_cbr.mp3", "jin
 bool makeJingles(const fs::path& dir)
 {
     fs::create_directories(dir);
-    const std::string ff = kFf;
+    const std::string ff = kFfmpeg;
     const std::string src = "'" + (dir / "jingle.wav").string() + "'";
-    bool ok = make(dir, "jingle.wav", ff + kJingle + "-c:a pcm_s16le -f wav OUT");
-    ok = ok && make(dir, "jingle_cbr.mp3", ff + "-i " + src + " -c:a libmp3lame -b:a 192k -f mp3 OUT");
-    ok = ok && make(dir, "jingle_vbr_noxing.mp3", "lame --quiet -V 2 -t " + src + " OUT");
-    ok = ok && make(dir, "jingle.flac", ff + "-i " + src + " -c:a flac -f flac OUT");
-    ok = ok && make(dir, "jingle.ogg", ff + "-i " + src + " -c:a libvorbis -q:a 5 -f ogg OUT");
-    ok = ok && make(dir, "jingle.opus", ff + "-i " + src + " -c:a libopus -b:a 128k -f ogg OUT");
-    ok = ok && make(dir, "jingle.m4a", ff + "-i " + src + " -c:a aac -b:a 192k -f ipod OUT");
+    bool ok = makeFile(dir, "jingle.wav", ff + kJingle + "-c:a pcm_s16le -f wav OUT");
+    ok = ok && makeFile(dir, "jingle_cbr.mp3", ff + "-i " + src + " -c:a libmp3lame -b:a 192k -f mp3 OUT");
+    ok = ok && makeFile(dir, "jingle_vbr_noxing.mp3", "lame --quiet -V 2 -t " + src + " OUT");
+    ok = ok && makeFile(dir, "jingle.flac", ff + "-i " + src + " -c:a flac -f flac OUT");
+    ok = ok && makeFile(dir, "jingle.ogg", ff + "-i " + src + " -c:a libvorbis -q:a 5 -f ogg OUT");
+    ok = ok && makeFile(dir, "jingle.opus", ff + "-i " + src + " -c:a libopus -b:a 128k -f ogg OUT");
+    ok = ok && makeFile(dir, "jingle.m4a", ff + "-i " + src + " -c:a aac -b:a 192k -f ipod OUT");
     return ok;
 }
 
 bool makeHourLong(const fs::path& dir)
 {
     fs::create_directories(dir);
-    const std::string ff = kFf;
+    const std::string ff = kFfmpeg;
     // An hour of VBR MP3 without a Xing header: its container length is a
     // guess from the first frames' bit rate.
-    return make(dir, "hour_vbr_noxing.mp3",
+    return makeFile(dir, "hour_vbr_noxing.mp3",
                     ff + "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*(300+250*sin(t/11))*t)*(0.6+0.4*sin(t/37))"
                          "+0.08*(random(0)-0.5)*(1+sin(t/5)):s=44100:d=3600\" -ac 2 -f wav - | lame --quiet -V 4 -t - OUT");
 }
 
-long residentKb()
+namespace {
+
+// A "Field:   123 kB" line of /proc/self/status in kB, -1 when missing.
+long statusKb(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
     }
     return -1;
+}
+
+}  // namespace
+
+long residentKb()
+{
+    return statusKb("VmRSS:");
+}
+
+long peakResidentKb()
+{
+    return statusKb("VmHWM:");
 }
 
 // CPU seconds per thread name, from /proc, to show where the time goes.
@@ -156,6 +166,14 @@ std::string uptimeLine()
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
         line.pop_back();
     return line;
+}
+
+double oneMinuteLoad()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = -1;
+    file >> load;
+    return load;
 }
 
 Stress::Stress(int threads)

@@ -15,6 +15,14 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start);
 double percentile(std::vector<double> values, double p);
 
+// Makes folder/name with a shell command in which OUT stands for the file
+// to write, unless the file is there already. False, with a message, when
+// the command fails.
+bool makeFile(const std::filesystem::path& folder, const std::string& name, const std::string& command);
+
+// The start of an ffmpeg command line that writes quietly.
+inline const char* const kFfmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
+
 // 30 s of music-like material in every format the wall is used with:
 // jingle.wav, jingle_cbr.mp3, jingle_vbr_noxing.mp3, jingle.flac,
 // jingle.ogg, jingle.opus, jingle.m4a. Made with ffmpeg and lame when
@@ -35,9 +43,14 @@ std::map<std::string, double> cpuByThread();
 double processCpuSeconds();
 // Resident memory of this process in kB, -1 when unknown.
 long residentKb();
+// Resident memory of this process at its peak in kB, -1 when unknown.
+long peakResidentKb();
 
-// What `uptime` says, without the line end.
+// What `uptime` says, without the line end: the load as every printed
+// figure states it.
 std::string uptimeLine();
+// The 1-minute load average, for a table column; -1 when unknown.
+double oneMinuteLoad();
 
 // Busy threads at normal priority, as other programs on a studio PC would
 // be, from construction to destruction. Their threads are named
