@@ -12,7 +12,13 @@ build=${ASAN_BUILD_DIR:-$root/build-asan}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cartfile fuzz_favourites fuzz_textreader fuzz_languagefiles fuzz_settings fuzz_audiodecoder fuzz_oscmessage fuzz_wallrequest)
+if [ ${#targets[@]} -eq 0 ]; then
+  # Every target fuzz/CMakeLists.txt builds: one per fuzz/fuzz_*.cpp.
+  for source in "$root"/fuzz/fuzz_*.cpp; do
+    name=${source##*/}
+    targets+=("${name%.cpp}")
+  done
+fi
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
