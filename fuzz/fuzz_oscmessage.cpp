@@ -2,6 +2,7 @@
 // always one known command with a slot in range, a single message fires at
 // most one, and the same bytes always give the same answer.
 
+#include "cartwall/slottable.h"
 #include "remote/oscmessages.h"
 
 #include <cstdlib>
@@ -23,7 +24,7 @@ bool wellFormed(const RemoteCommand& command)
     switch (command.kind) {
     case RemoteCommand::Kind::Press:
     case RemoteCommand::Kind::Stop:
-        return command.slot >= 1 && command.slot <= 30;
+        return command.slot >= 1 && command.slot <= kSlotCount;
     case RemoteCommand::Kind::StopAll:
         return command.slot == 0;
     }

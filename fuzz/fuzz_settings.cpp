@@ -2,6 +2,7 @@
 // the program uses at start.
 
 #include "app/errors.h"
+#include "cartwall/outputsettings.h"
 #include "inputfile.h"
 #include "settings/storedsettings.h"
 
@@ -43,16 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Error&) {
         }
     }
+    try {
+        readButtonFont(store);
+    } catch (const Error&) {
+    }
+    try {
+        readOutputChoice(store);
+    } catch (const Error&) {
+    }
+    // The language choice is read by the language list, which needs dialogs
+    // and a window: read here by hand.
     if (store.OpenKey(kSettingsKey, true)) {
-        for (const char* name : {"sprachid", "btnfontname", "btnfontsize", "btnfontcolor"}) {
-            const QString value = QString::fromLatin1(name);
-            try {
-                if (store.ValueExists(value)) {
-                    store.ReadString(value);
-                    store.ReadInteger(value);
-                }
-            } catch (const Error&) {
+        const QString value = QStringLiteral("sprachid");
+        try {
+            if (store.ValueExists(value)) {
+                store.ReadString(value);
+                store.ReadInteger(value);
             }
+        } catch (const Error&) {
         }
         store.CloseKey();
     }

@@ -7,16 +7,23 @@
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=asanbuild.sh
+. "$root/scripts/asanbuild.sh"
 # The sanitizer script's ASan build: the same configuration builds both.
-build=${ASAN_BUILD_DIR:-$root/build-asan}
+build=$(asan_build_folder "$root")
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cartfile fuzz_favourites fuzz_textreader fuzz_languagefiles fuzz_settings fuzz_audiodecoder fuzz_oscmessage fuzz_wallrequest)
+if [ ${#targets[@]} -eq 0 ]; then
+  # Every target fuzz/CMakeLists.txt builds: one per fuzz/fuzz_*.cpp.
+  for source in "$root"/fuzz/fuzz_*.cpp; do
+    name=${source##*/}
+    targets+=("${name%.cpp}")
+  done
+fi
 
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAFELTON_BUILD_FUZZ=ON -DTAFELTON_BUILD_TESTS=ON -DTAFELTON_BUILD_BENCH=OFF >/dev/null
+asan_configure "$root" "$build"
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen

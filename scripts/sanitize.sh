@@ -9,6 +9,8 @@
 # Usage: scripts/sanitize.sh [asan] [tsan]     (both unless told)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=asanbuild.sh
+. "$root/scripts/asanbuild.sh"
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(tsan asan)
 
@@ -16,10 +18,10 @@ parts=("$@")
 export QT_QPA_PLATFORM=offscreen
 
 asan() {
-  local build=${ASAN_BUILD_DIR:-$root/build-asan}
+  local build
+  build=$(asan_build_folder "$root")
   # The fuzz targets' configuration, with the tests: one build serves both.
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTAFELTON_BUILD_FUZZ=ON -DTAFELTON_BUILD_TESTS=ON -DTAFELTON_BUILD_BENCH=OFF >/dev/null
+  asan_configure "$root" "$build"
   cmake --build "$build" -j "$(nproc)"
   (cd "$build" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
      LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --output-on-failure -j "$(nproc)")

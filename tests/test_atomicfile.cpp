@@ -5,6 +5,7 @@
 
 #include "app/errors.h"
 #include "documents/atomicfile.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,6 @@ using namespace tafelton;
 namespace {
 
 const QByteArray kOld = "the cart as it was\r\n";
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // In the child: writes, prints the outcome to stderr for the parent's
 // pattern, and exits 0 when the write succeeded, 3 when it threw.
@@ -113,7 +108,7 @@ TEST_F(AtomicFileDeathTest, FileSizeLimitFailsTheSaveWithItsReasonKeepsTheOldFil
     const QByteArray big(10000, 'x');
     EXPECT_EXIT(writeWithFileSizeLimit(4096, target, big), ::testing::ExitedWithCode(3),
                 "Cannot write .*show\\.cart: File too large");
-    EXPECT_EQ(contents(target), kOld);
+    EXPECT_EQ(test::fileBytes(target), kOld);
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
 }
 
@@ -121,7 +116,7 @@ TEST_F(AtomicFileDeathTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace)
 {
     setModes(0555, 0666);
     EXPECT_EXIT(writeUnprivileged(target, "new content\r\n"), ::testing::ExitedWithCode(0), "written");
-    EXPECT_EQ(contents(target), QByteArray("new content\r\n"));
+    EXPECT_EQ(test::fileBytes(target), QByteArray("new content\r\n"));
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
 }
 
@@ -146,7 +141,7 @@ TEST_F(AtomicFileDeathTest, WhereNeitherFolderNorFileMayBeWrittenTheReasonIsGive
                     std::string("Cannot create .*show\\.cart: ") + c.reason);
         EXPECT_EQ(QFile::exists(target), c.fileExists);
         if (c.fileExists) {
-            EXPECT_EQ(contents(target), kOld);
+            EXPECT_EQ(test::fileBytes(target), kOld);
         }
         EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
     }

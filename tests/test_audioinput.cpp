@@ -92,12 +92,6 @@ qsizetype flacFramesStart(const QByteArray& flac)
     return -1;
 }
 
-QByteArray fixtureBytes(const std::string& name)
-{
-    QFile file(QString::fromStdString(fixturePath(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Frames one pass of the file yields when simply decoded to its end.
 std::int64_t decodedFrames(const std::string& path)
 {
@@ -122,8 +116,7 @@ protected:
     std::string write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+        test::writeBytes(path, bytes);
         return path.toStdString();
     }
 
@@ -233,7 +226,7 @@ TEST_F(AudioInputTest, InfinitiesAndNaNsInAFloatFilePlayAsSilence)
 
 TEST_F(AudioInputTest, FlacCutShortReportsAndPlaysWhatDecodes)
 {
-    const QByteArray whole = fixtureBytes("tone.flac");
+    const QByteArray whole = test::fileBytes(QString::fromStdString(fixturePath("tone.flac")));
     ASSERT_GT(whole.size(), 60000);
     const std::string path = write(QStringLiteral("cut.flac"), whole.left(60000));
     const std::int64_t decoded = decodedFrames(path);
@@ -249,7 +242,7 @@ TEST_F(AudioInputTest, FlacCutShortReportsAndPlaysWhatDecodes)
 
 TEST_F(AudioInputTest, FlacWholeOrWithATagAfterItKeepsItsStatedLength)
 {
-    const QByteArray whole = fixtureBytes("tone.flac");
+    const QByteArray whole = test::fileBytes(QString::fromStdString(fixturePath("tone.flac")));
     QByteArray tag("TAG");
     tag += QByteArray(125, ' ');
     for (const auto& [name, bytes] : {std::pair{"whole.flac", whole}, std::pair{"tagged.flac", whole + tag}}) {
@@ -274,7 +267,7 @@ TEST_F(AudioInputTest, FlacHeaderClaimingSamplesWithNoAudioIsUnplayable)
     EXPECT_EQ(engine.open(path), 0u);
 
     // The same claim in front of real frames plays those frames only.
-    const QByteArray real = fixtureBytes("tone.flac");
+    const QByteArray real = test::fileBytes(QString::fromStdString(fixturePath("tone.flac")));
     const qsizetype frames = flacFramesStart(real);
     ASSERT_GT(frames, 0);
     const std::string claimed = write(QStringLiteral("claims_more.flac"),

@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -21,10 +20,12 @@
 using namespace tafelton;
 using tafelton::test::action;
 using tafelton::test::chooseFromContextMenu;
+using tafelton::test::fileBytes;
 using tafelton::test::fixturePath;
 using tafelton::test::part;
 using tafelton::test::saveOffered;
 using tafelton::test::ScriptedDialogs;
+using tafelton::test::writeBytes;
 
 namespace {
 
@@ -33,19 +34,6 @@ const std::map<int, QString> kLines = {{20, QStringLiteral("Cart not found")},
                                        {21, QStringLiteral("Discard changes?")},
                                        {25, QStringLiteral("Untitled")},
                                        {58, QStringLiteral("Replace %1?")}};
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class CommandsTest : public ::testing::Test {
 protected:
@@ -114,7 +102,7 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
 TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
 {
     const QString cart = file("morning.cart");
-    writeFile(cart, cartOf(1, "Opener") + cartOf(12, "Bed"));
+    writeBytes(cart, cartOf(1, "Opener") + cartOf(12, "Bed"));
     script.files = {cart};
     form.LblLoadClick();
     EXPECT_EQ(script.shown.back().request.title, form.languageLines()[28]);
@@ -135,7 +123,7 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
     EXPECT_TRUE(script.shown.empty() || script.kinds() == QStringList{});
     EXPECT_FALSE(saveOffered(form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
-    EXPECT_EQ(readAll(cart), cartOf(1, "Opener") + "12\r\nMorning bed\r\n/audio/Bed.wav\r\n4000\r\n1\r\n");
+    EXPECT_EQ(fileBytes(cart), cartOf(1, "Opener") + "12\r\nMorning bed\r\n/audio/Bed.wav\r\n4000\r\n1\r\n");
 }
 
 TEST_F(CommandsTest, OpenCancelledChangesNothing)
@@ -151,7 +139,7 @@ TEST_F(CommandsTest, OpenCancelledChangesNothing)
 TEST_F(CommandsTest, FailedOpenKeepsTitleAndState)
 {
     const QString cart = file("broken.cart");
-    writeFile(cart, cartOf(1, "Opener") + "2x\r\nBad\r\n/a.wav\r\n1\r\n1\r\n");
+    writeBytes(cart, cartOf(1, "Opener") + "2x\r\nBad\r\n/a.wav\r\n1\r\n1\r\n");
     assignByClick(5);
     script.confirmations = {true};
     script.files = {cart};
@@ -177,7 +165,7 @@ TEST_F(CommandsTest, SaveAsCompletesTheName)
     EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     EXPECT_FALSE(saveOffered(form));
-    EXPECT_TRUE(readAll(file("show.cart")).startsWith("1\r\ntone_44k\r\n"));
+    EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("1\r\ntone_44k\r\n"));
     EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("save"), QStringLiteral("save")}));
 }
 
@@ -187,19 +175,19 @@ TEST_F(CommandsTest, SaveAsCompletesTheName)
 TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
 {
     const QString current = file("current.cart");
-    writeFile(current, cartOf(4, "Current"));
+    writeBytes(current, cartOf(4, "Current"));
     openAndChange(current);
     const QString caption = form.windowTitle();
 
     for (const char* entered : {"show.cart", "show"}) {
         SCOPED_TRACE(entered);
-        writeFile(file("show.cart"), cartOf(2, "Other show"));
+        writeBytes(file("show.cart"), cartOf(2, "Other show"));
         script.shown.clear();
         script.files = {file(entered)};
         form.LblSaveClick();  // no answer: Cancel
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_EQ(script.shown.back().text, QStringLiteral("Replace show.cart?"));
-        EXPECT_EQ(readAll(file("show.cart")), cartOf(2, "Other show"));
+        EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
         EXPECT_EQ(form.document().CurrentCartFile(), current);
         EXPECT_EQ(form.windowTitle(), caption);
         EXPECT_TRUE(saveOffered(form));
@@ -209,7 +197,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         script.confirmations = {true};
         form.LblSaveClick();
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
-        EXPECT_TRUE(readAll(file("show.cart")).startsWith("4\r\nCurrent\r\n"));
+        EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("4\r\nCurrent\r\n"));
         EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
         EXPECT_FALSE(saveOffered(form));
 
@@ -224,18 +212,18 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
     assignByClick(10);
     form.SaveButtonClick();
     EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("open")}));
-    EXPECT_TRUE(readAll(file("new.cart")).contains("10\r\ntone_44k"));
+    EXPECT_TRUE(fileBytes(file("new.cart")).contains("10\r\ntone_44k"));
 }
 
 TEST_F(CommandsTest, QuestionInTheToolkitsWordsWhenTheLanguageHasNoLineForIt)
 {
     form.languageLines().set(58, QString());
-    writeFile(file("show.cart"), cartOf(2, "Other show"));
+    writeBytes(file("show.cart"), cartOf(2, "Other show"));
     script.files = {file("show.cart")};
     form.LblSaveClick();
     ASSERT_EQ(script.kinds().last(), QStringLiteral("confirm"));
     EXPECT_TRUE(script.shown.back().text.contains(QStringLiteral("show.cart"))) << script.shown.back().text.toStdString();
-    EXPECT_EQ(readAll(file("show.cart")), cartOf(2, "Other show"));
+    EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
 }
 
 // Measuring a long file takes a moment: the busy cursor shows it, and goes
@@ -267,7 +255,7 @@ TEST_F(CommandsTest, BusyCursorWhileAChosenFileIsMeasured)
 TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
 {
     const QString cart = file("keep.cart");
-    writeFile(cart, cartOf(4, "Old"));
+    writeBytes(cart, cartOf(4, "Old"));
     openAndChange(cart);
     // A folder where the cart should be: no one can write there, not even root.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
@@ -275,7 +263,7 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
     EXPECT_FALSE(runGuarded([&] { form.LblSaveClick(); }));
     EXPECT_EQ(form.document().CurrentCartFile(), cart);
     EXPECT_TRUE(saveOffered(form));
-    EXPECT_EQ(readAll(cart), cartOf(4, "Old"));
+    EXPECT_EQ(fileBytes(cart), cartOf(4, "Old"));
 }
 
 TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
@@ -297,7 +285,7 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
     QTemporaryDir dir, config, program;
     tafelton::test::writeEnglishOnly(program.path(), kLines);
     const QString cart = dir.filePath(QStringLiteral("show.cart"));
-    writeFile(cart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
+    writeBytes(cart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
     const struct {
         QString argument;
         bool loaded;
@@ -330,7 +318,7 @@ TEST(CommandLineCart, RelativePathIsMadeAbsolute)
 {
     QTemporaryDir dir, config, program;
     tafelton::test::writeEnglishOnly(program.path());
-    writeFile(dir.filePath(QStringLiteral("rel.cart")), "");
+    writeBytes(dir.filePath(QStringLiteral("rel.cart")), "");
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     ScriptedDialogs script;
