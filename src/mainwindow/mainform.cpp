@@ -60,7 +60,6 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
     // Once the wall is on screen, so that the box is not all there is.
     connect(m_placer, &WindowPlacer::shown, &m_soundOutput, &SoundOutputStatus::announceAtStart, Qt::QueuedConnection);
     setAcceptDrops(true);
-    new SlotDropTarget(*this, m_drops);
     FormCreate();
 }
 
@@ -76,6 +75,7 @@ void TMainForm::FormCreate()
     m_grid = new SlotGrid(m_wall, m_client);
     connect(m_grid, &SlotGrid::slotClicked, this, &TMainForm::OnButton);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
+    new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
     showModified(false);
 
