@@ -143,13 +143,14 @@ private:
     OpenDialog m_openDialog;
     CartDocument m_document;
     Favourites m_favourites;
+    // Before the presses, which take the fade time and MIDI learn from them.
+    LiveSettings m_liveSettings;
+    LiveControl m_live;
     SlotPresses m_presses;
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
     SoundOutputStatus m_soundOutput;
-    LiveSettings m_liveSettings;
-    LiveControl m_live;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
     SwitchItems* m_switchItems = nullptr;
