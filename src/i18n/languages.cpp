@@ -91,7 +91,6 @@ int Languages::itemOf(const QString& id) const
 
 void Languages::tick(int item)
 {
-    m_ticked = item;
     emit tickChanged(item);
 }
 

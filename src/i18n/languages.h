@@ -39,8 +39,6 @@ public:
     // submenu is entry k.
     const std::vector<TSprachenElement>& LanguageList() const { return m_list; }
     QString CurrentLanguage() const { return m_current; }
-    // The Language submenu item that carries the tick; -1 for none.
-    int tickedItem() const { return m_ticked; }
 
     // The first stages of the start-up sequence: the catalogue, the stored
     // or the system's language with the fallback to English, and the tick.
@@ -82,7 +80,6 @@ private:
     LanguageLines m_lines;
     std::vector<TSprachenElement> m_list;
     QString m_current;
-    int m_ticked = -1;
     ToolkitTranslation m_toolkit;
 };
 

@@ -43,13 +43,13 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
       m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
-      m_favourites(m_document, m_languages.lines(), dialogs(), this),
-      m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches),
+      m_favourites(m_document, m_languages.lines(), dialogs(), this), m_liveSettings(m_settings),
+      m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
+      m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
-      m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this), m_liveSettings(m_settings),
-      m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this)
+      m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -60,7 +60,6 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
     // Once the wall is on screen, so that the box is not all there is.
     connect(m_placer, &WindowPlacer::shown, &m_soundOutput, &SoundOutputStatus::announceAtStart, Qt::QueuedConnection);
     setAcceptDrops(true);
-    new SlotDropTarget(*this, m_drops);
     FormCreate();
 }
 
@@ -76,6 +75,7 @@ void TMainForm::FormCreate()
     m_grid = new SlotGrid(m_wall, m_client);
     connect(m_grid, &SlotGrid::slotClicked, this, &TMainForm::OnButton);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
+    new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
     showModified(false);
 
@@ -116,7 +116,6 @@ void TMainForm::connectSubsystems()
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
     // Controllers press as a click does.
-    m_presses.setLive(m_liveSettings, m_live.learn());
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {

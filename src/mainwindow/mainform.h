@@ -10,19 +10,14 @@
 #include "mainwindow/slotdrops.h"
 #include "mainwindow/slotgrid.h"
 #include "mainwindow/slotpresses.h"
-#include "mainwindow/soundoutputcontrols.h"
 #include "mainwindow/soundoutputstatus.h"
 #include "mainwindow/windowplacer.h"
 #include "remote/livecontrol.h"
-#include "remote/liveitems.h"
 #include "settings/buttonfontchoice.h"
-#include "settings/helpcommands.h"
 #include "settings/livesettings.h"
 #include "settings/manual.h"
 #include "settings/settingsstore.h"
 #include "settings/settingsswitches.h"
-#include "settings/statecolourchoice.h"
-#include "settings/switchitems.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -31,7 +26,12 @@ class QTimer;
 
 namespace tafelton {
 
+class HelpCommands;
+class LiveItems;
 class SlotButton;
+class SoundOutputControls;
+class StateColourChoice;
+class SwitchItems;
 class SlotContextMenu;
 class Tnewcartform;
 class TAboutBox;
@@ -79,23 +79,17 @@ public:
     LiveSettings& liveSettings() { return m_liveSettings; }
     LiveControl& live() { return m_live; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
-    ButtonFontChoice& buttonFont() { return m_buttonFont; }
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
     // The folder that holds "lang" and "docs" (app/datafolder.h).
-    QString programFolder() const { return m_languages.programFolder(); }
     void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
 
 public slots:
     // A click on slot n's button, or its key (mainwindow/slotpresses.h).
     void OnButton(int slot) { m_presses.OnButton(slot); }
     void FormKeyPress(char32_t key) { m_presses.FormKeyPress(key); }
-    // The Options menu's switches, once their items have switched their
-    // check marks (settings/switchitems.h).
-    void LblAutostopClick() { m_switchItems->autostopClicked(); }
-    void MenuVordergrundClick() { m_switchItems->alwaysOnTopClicked(); }
     // Into or out of the topmost band of windows, keeping place and size
     // (mainwindow/windowplacer.h).
     void ChangeOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
@@ -108,10 +102,9 @@ public slots:
     void MenuSaveClick() { m_document.save(); }
     void LblSaveClick() { m_document.saveAs(); }
     void MenuQuitClick() { close(); }
-    // Favourites (favourites/favourites.h): a choice in the drop-down list or
-    // the menu, add (tool button, menu item), delete (tool button), manage.
-    void FavoritenComboChange(int index) { m_favourites.FavoritenComboChange(index); }
-    void OnFavClick(int index) { m_favourites.OnFavClick(index); }
+    // Favourites (favourites/favourites.h): add (tool button, menu item),
+    // delete (tool button), manage. A choice in the drop-down list or the
+    // menu goes straight to favourites/favouritescontrols.h.
     void NeuFavoritClick() { m_favouritesControls->NeuFavoritClick(); }
     void DelFavoritClick() { m_favourites.DelFavoritClick(); }
     void MenuBelegungEditClick() { m_favouritesControls->MenuBelegungEditClick(); }
@@ -119,20 +112,13 @@ public slots:
     // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
     void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
     void ButtonFarbe1Click();
-    // The "?" menu: the manual of the language in use (also F1), and the
-    // About box, whose buttons open the same manual (settings/helpcommands.h).
-    void MenuHilfeClick() { m_help->showManual(); }
-    void LblAboutClick() { m_help->showAbout(); }
-    // Options › Audio output: the device and latency, stored and applied
-    // at once on OK (mainwindow/soundoutputcontrols.h).
-    void MenuAudioOutputClick() { m_soundOutputControls->chooseOutput(); }
-    // Playing live (remote/liveitems.h): Stop all (menu, tool button,
-    // Escape), fade-out on stop, MIDI learn, the live control dialog.
+    // Stop all (menu, tool button, Escape).
     void StopAllClick() { m_presses.StopAllClick(); }
-    void MenuFadeOnStopClick() { m_liveItems->fadeOnStopClicked(); }
-    void MenuMidiLearnClick() { m_liveItems->midiLearnClicked(); }
-    void MenuLiveControlClick() { m_liveItems->runLiveControl(); }
-    // The slot context menu's commands: mainwindow/slotcontextmenu.h.
+    // The Options switches, Audio output, the "?" menu and the live items
+    // connect their menu items themselves: settings/switchitems.h,
+    // mainwindow/soundoutputcontrols.h, settings/helpcommands.h,
+    // remote/liveitems.h. The slot context menu's commands:
+    // mainwindow/slotcontextmenu.h.
     // setlanguage, OnLangClick: i18n/languages.h.
 
 protected:
@@ -157,13 +143,14 @@ private:
     OpenDialog m_openDialog;
     CartDocument m_document;
     Favourites m_favourites;
+    // Before the presses, which take the fade time and MIDI learn from them.
+    LiveSettings m_liveSettings;
+    LiveControl m_live;
     SlotPresses m_presses;
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
     SoundOutputStatus m_soundOutput;
-    LiveSettings m_liveSettings;
-    LiveControl m_live;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
     SwitchItems* m_switchItems = nullptr;

@@ -60,13 +60,15 @@ void SlotContextMenu::PopupMenu1Popup()
 
 void SlotContextMenu::delbutton()
 {
-    if (SlotTable::isValidSlot(m_contextSlot) && m_wall.clearSlot(m_contextSlot))
-        m_document.markModified();
+    if (SlotTable::isValidSlot(m_contextSlot))
+        m_wall.clearSlot(m_contextSlot);
 }
 
 void SlotContextMenu::Delete1Click()
 {
     delbutton();
+    // The cart counts as changed after a delete, whether the slot could be
+    // cleared or not.
     m_document.markModified();
 }
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotdrops.h"
+#include "mainwindow/slotgrid.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -13,7 +14,8 @@
 
 namespace tafelton {
 
-SlotDropTarget::SlotDropTarget(QWidget& window, SlotDrops& drops) : QObject(&window), m_window(window), m_drops(drops)
+SlotDropTarget::SlotDropTarget(QWidget& window, const SlotGrid& grid, SlotDrops& drops)
+    : QObject(&window), m_window(window), m_grid(grid), m_drops(drops)
 {
     window.installEventFilter(this);
 }
@@ -65,9 +67,9 @@ void SlotDropTarget::showDropPlan(QDropEvent* event)
     const DropPlan plan = m_drops.plan(event->mimeData()->urls(), slotAt(event->position().toPoint()));
     const auto mark = plan.action == DropPlan::Action::Refuse ? SlotButton::DropMark::Refused
                                                                : SlotButton::DropMark::Lands;
-    for (SlotButton* button : m_window.findChildren<SlotButton*>()) {
-        const bool marked = std::find(plan.targets.begin(), plan.targets.end(), button->slot()) != plan.targets.end();
-        button->setDropMark(marked ? mark : SlotButton::DropMark::None);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const bool marked = std::find(plan.targets.begin(), plan.targets.end(), slot) != plan.targets.end();
+        m_grid.button(slot)->setDropMark(marked ? mark : SlotButton::DropMark::None);
     }
     // Always a copy: a file manager told "move" would delete the user's file.
     if (plan.action != DropPlan::Action::Ignore && event->possibleActions().testFlag(Qt::CopyAction)) {
@@ -80,8 +82,8 @@ void SlotDropTarget::showDropPlan(QDropEvent* event)
 
 void SlotDropTarget::clearDropMarks()
 {
-    for (SlotButton* button : m_window.findChildren<SlotButton*>())
-        button->setDropMark(SlotButton::DropMark::None);
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        m_grid.button(slot)->setDropMark(SlotButton::DropMark::None);
 }
 
 void SlotDropTarget::drop(QDropEvent* event)

@@ -13,8 +13,9 @@
 namespace tafelton {
 
 SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& openDialog, const LanguageLines& lines,
-                         const SettingsSwitches& switches)
-    : m_wall(wall), m_document(document), m_openDialog(openDialog), m_lines(lines), m_switches(switches)
+                         const SettingsSwitches& switches, const LiveSettings& live, MidiLearn& learn)
+    : m_wall(wall), m_document(document), m_openDialog(openDialog), m_lines(lines), m_switches(switches),
+      m_live(live), m_learn(learn)
 {
 }
 
@@ -22,7 +23,7 @@ void SlotPresses::OnButton(int slot)
 {
     if (!SlotTable::isValidSlot(slot))
         return;
-    if (m_learn && m_learn->takeSlot(slot))
+    if (m_learn.takeSlot(slot))
         return;
     if (!m_wall.items()[slot].isAssigned()) {
         assignChosenFile(slot);
@@ -52,24 +53,17 @@ bool SlotPresses::assignFile(int slot, const QString& path)
     return true;
 }
 
-void SlotPresses::setLive(const LiveSettings& settings, MidiLearn& learn)
-{
-    m_live = &settings;
-    m_learn = &learn;
-}
-
 void SlotPresses::StopAllClick()
 {
-    if (m_learn)
-        m_learn->takeStopAll();
-    m_wall.fadeOutAll(m_live ? m_live->fadeMs() : LiveSettings::kDefaultFadeMs);
+    m_learn.takeStopAll();
+    m_wall.fadeOutAll(m_live.fadeMs());
 }
 
 void SlotPresses::remote(const RemoteCommand& command)
 {
     using Kind = RemoteCommand::Kind;
     if (command.kind == Kind::StopAll) {
-        m_wall.fadeOutAll(m_live ? m_live->fadeMs() : LiveSettings::kDefaultFadeMs);
+        m_wall.fadeOutAll(m_live.fadeMs());
         return;
     }
     if (!SlotTable::isValidSlot(command.slot) || !m_wall.items()[command.slot].isAssigned())

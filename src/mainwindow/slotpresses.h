@@ -15,11 +15,13 @@ struct RemoteCommand;
 
 // What a press on a slot does, by a click on its button or by its key: an
 // empty slot asks for an audio file and takes it over, an assigned one
-// starts or stops its clip as the Autostop switch allows. GUI thread only.
+// starts or stops its clip as the Autostop switch allows. Stop all fades
+// over the live settings' fade time; MIDI learn takes the presses while it
+// holds a note. GUI thread only.
 class SlotPresses {
 public:
     SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& openDialog, const LanguageLines& lines,
-                const SettingsSwitches& switches);
+                const SettingsSwitches& switches, const LiveSettings& live, MidiLearn& learn);
 
     // Click on, or key for, slot n; a number outside 1..30 does nothing.
     // While MIDI learn holds a note, the press binds it to the slot instead.
@@ -44,9 +46,6 @@ public:
     // empty slot is left alone (no file dialog pops up unasked); a stop as a
     // press on a playing slot does; Stop all as above, without learning.
     void remote(const RemoteCommand& command);
-    // The live settings (the fade time) and MIDI learn; until set, Stop all
-    // fades over the default time and nothing is learnt.
-    void setLive(const LiveSettings& settings, MidiLearn& learn);
 
 private:
     CartWall& m_wall;
@@ -54,8 +53,8 @@ private:
     OpenDialog& m_openDialog;
     const LanguageLines& m_lines;
     const SettingsSwitches& m_switches;
-    const LiveSettings* m_live = nullptr;
-    MidiLearn* m_learn = nullptr;
+    const LiveSettings& m_live;
+    MidiLearn& m_learn;
 };
 
 }  // namespace tafelton
