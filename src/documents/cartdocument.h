@@ -73,9 +73,9 @@ public:
     void LoadCart(const QString& path);
     // Writes the wall to a cart file; an empty path runs Save as.
     void SaveCart(const QString& path);
-    // The cart named on the command line at start-up; a name of a file that
-    // does not exist gets line 20 with the path. The unsaved-changes state
-    // stays clear.
+    // The cart named on the command line at start-up, made absolute, as
+    // openGivenCart takes it; a name of a file that does not exist gets line
+    // 20 with the path. The unsaved-changes state stays clear.
     void loadCommandLineCart(const QString& argument);
 
     // True when nothing unsaved would be lost, or the user said OK to
