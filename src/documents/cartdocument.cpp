@@ -144,10 +144,6 @@ QString CartDocument::replaceQuestion(const QString& path) const
 
 void CartDocument::SaveCart(const QString& path)
 {
-    if (path.isEmpty()) {
-        SaveCartDialog();
-        return;
-    }
     writeCartFile(path, m_wall.items());
 }
 
