@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cartwall/audioengine.h"
+#include "cartwall/audiotypes.h"
 
 #include <QString>
 #include <QStringList>

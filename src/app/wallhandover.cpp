@@ -167,8 +167,6 @@ void WallServer::accept()
             const ParsedWallRequest parsed = parseWallRequest(peer->received);
             switch (parsed.state) {
             case ParsedWallRequest::State::Incomplete:
-                if (peer->received.size() > kWallHeaderBytes + kWallMaxPathBytes)
-                    finish(nullptr);
                 return;
             case ParsedWallRequest::State::Malformed:
                 finish(nullptr);

@@ -60,7 +60,6 @@ public:
     explicit WallServer(QObject* parent = nullptr);
     bool listen(const QString& name);
     QString errorString() const { return m_server.errorString(); }
-    QString serverName() const { return m_server.fullServerName(); }
 
 signals:
     // Already answered; a receiver may ask the user before it acts.

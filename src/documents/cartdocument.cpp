@@ -144,10 +144,6 @@ QString CartDocument::replaceQuestion(const QString& path) const
 
 void CartDocument::SaveCart(const QString& path)
 {
-    if (path.isEmpty()) {
-        SaveCartDialog();
-        return;
-    }
     writeCartFile(path, m_wall.items());
 }
 
@@ -161,15 +157,9 @@ void CartDocument::loadCommandLineCart(const QString& argument)
     if (argument.isEmpty())
         return;
     // Made absolute now: a file dialog may change the working folder before
-    // a later Save writes to it.
-    const QString path = QFileInfo(argument).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
-        m_dialogs.information(m_dialogParent, missingCartMessage(m_lines[20], path));
-        return;
-    }
-    LoadCart(path);
-    m_openDialog.setFileName(path);
-    setCurrentCartFile(path);
+    // a later Save writes to it. At start nothing is unsaved, so nothing is
+    // asked.
+    openGivenCart(QFileInfo(argument).absoluteFilePath());
 }
 
 }  // namespace tafelton

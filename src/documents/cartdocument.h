@@ -71,11 +71,11 @@ public:
     void openGivenCart(const QString& path);
     // Reads a cart file onto the wall, over what it holds.
     void LoadCart(const QString& path);
-    // Writes the wall to a cart file; an empty path runs Save as.
+    // Writes the wall to the cart file path names.
     void SaveCart(const QString& path);
-    // The cart named on the command line at start-up; a name of a file that
-    // does not exist gets line 20 with the path. The unsaved-changes state
-    // stays clear.
+    // The cart named on the command line at start-up, made absolute, as
+    // openGivenCart takes it; a name of a file that does not exist gets line
+    // 20 with the path. The unsaved-changes state stays clear.
     void loadCommandLineCart(const QString& argument);
 
     // True when nothing unsaved would be lost, or the user said OK to

@@ -10,23 +10,15 @@ namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-// Characters the reader would take as a line end, drop or take as the end of
-// the file.
-bool survivesReading(const QString& text)
-{
-    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-           && !text.contains(QChar(26));
-}
-
 void checkWritable(const QString& path, const SlotTable& table)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         const TSlotItem& item = table[n];
         if (item.Assigned != 1)
             continue;
-        const char* field = !survivesReading(item.Title)      ? "title"
-                            : !survivesReading(item.FilePath) ? "file path"
-                                                              : nullptr;
+        const char* field = !survivesTextReader(item.Title)      ? "title"
+                            : !survivesTextReader(item.FilePath) ? "file path"
+                                                                 : nullptr;
         if (field)
             throw Error(QStringLiteral("Cannot write %1: the %2 of slot %3 holds a line break or a Ctrl-Z")
                             .arg(path, QLatin1String(field))

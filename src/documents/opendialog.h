@@ -25,7 +25,6 @@ public:
     QString chooseCartFile();
 
     // Where the dialog starts next time.
-    QString fileName() const { return m_fileName; }
     void setFileName(const QString& path) { m_fileName = path; }
 
 private:

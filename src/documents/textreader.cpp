@@ -89,6 +89,12 @@ QString decodeUtf8OrWindows1252(const QByteArray& bytes)
     return windows1252.decode(bytes);
 }
 
+bool survivesTextReader(const QString& text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+           && !text.contains(QChar(kEndOfFileMark));
+}
+
 TextReader::TextReader(const QString& path, TextDecoder decode) : m_path(path), m_decode(std::move(decode))
 {
     QFile file(path);

@@ -17,6 +17,11 @@ using TextDecoder = std::function<QString(const QByteArray&)>;
 // (an old cart with titles added here) loses nothing.
 QString decodeUtf8OrWindows1252(const QByteArray& bytes);
 
+// False when text holds a character TextReader would take as a line end, drop
+// or take as the end of the file; a writer checks its text fields with it so
+// what it writes reads back the same.
+bool survivesTextReader(const QString& text);
+
 // Reads the text files the program shares its rules with (cart files,
 // favourites, language files): one value per line, read field by field.
 //

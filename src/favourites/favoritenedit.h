@@ -43,7 +43,6 @@ public:
     void setFavourites(const std::vector<TFavoritElement>& list);
     // The grid's entries as the user left them.
     const std::vector<TFavoritElement>& favourites() const { return m_model.rows(); }
-    const FavouritesEditorModel& model() const { return m_model; }
 
 public slots:
     void Button1Click();  // re-point

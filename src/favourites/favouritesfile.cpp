@@ -10,19 +10,12 @@ namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-// Characters the reader would take as a line end, drop or take as the end of
-// the file.
-bool survivesReading(const QString& text)
-{
-    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && !text.contains(QChar(26));
-}
-
 void checkWritable(const QString& path, const std::vector<TFavoritElement>& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const char* field = !survivesReading(list[i].Name)       ? "name"
-                            : !survivesReading(list[i].FilePath) ? "cart file"
-                                                                 : nullptr;
+        const char* field = !survivesTextReader(list[i].Name)       ? "name"
+                            : !survivesTextReader(list[i].FilePath) ? "cart file"
+                                                                    : nullptr;
         if (field)
             throw Error(QStringLiteral("Cannot write %1: the %2 of favourite %3 holds a line break or a Ctrl-Z")
                             .arg(path, QLatin1String(field))

@@ -27,12 +27,6 @@ LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, const LanguageL
     connect(&m_learn, &MidiLearn::mapChanged, &m_settings, &LiveSettings::setMidiMapText);
 }
 
-LiveControl::~LiveControl()
-{
-    // The inputs' threads end before anything they hand over to goes.
-    m_osc.stop();
-}
-
 void LiveControl::readAtStart()
 {
     QString problem;

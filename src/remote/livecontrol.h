@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QWidget;
 
@@ -31,7 +30,6 @@ public:
     // window: the parent of the message when the OSC port cannot be had.
     LiveControl(LiveSettings& settings, CartWall& wall, const LanguageLines& lines, DialogService& dialogs,
                 QWidget* window, QObject* parent = nullptr);
-    ~LiveControl() override;
 
     // Reads the live settings and the MIDI map. A damaged value throws Error
     // naming it once everything else has been read; the MIDI map then keeps
@@ -66,6 +64,8 @@ private:
     DialogService& m_dialogs;
     QWidget* m_window;
     MidiLearn m_learn;
+    // Their destructors end the inputs' threads, before the object their
+    // hand-overs are queued to goes.
     MidiInput m_midi;
     OscReceiver m_osc;
     LiveSettings::OscChoice m_oscChoice;  // what m_osc was last started with

@@ -32,8 +32,6 @@ public:
     void setChoices(int fadeMs, const LiveSettings::OscChoice& osc);
     int fadeMs() const;
     LiveSettings::OscChoice osc() const;
-    // The user asked for the standard MIDI map back.
-    bool resetMidiMapAsked() const { return m_resetAsked; }
 
 private:
     QLabel* FadeLabel = nullptr;
@@ -48,7 +46,7 @@ private:
     QPushButton* ResetMidiMap = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
-    bool m_resetAsked = false;
+    bool m_resetAsked = false;  // the user asked for the standard MIDI map back
 };
 
 }  // namespace tafelton
