@@ -48,12 +48,26 @@ for target in "${targets[@]}"; do
   status=ok
   # 10 s for one input, 2 GB in all: a reader that spins or fills memory
   # counts as a crash. The audio decoder holds FFmpeg to 128 MB in one
-  # allocation, so there one above 256 MB counts too. (Qt's settings parser
-  # reserves room for the element count an "@Variant(...)" value claims and
-  # gives up when the data ends; that room is never touched.)
+  # allocation, so there one above 256 MB counts too.
   malloc_limit=2048
-  [ "$target" != fuzz_audiodecoder ] || malloc_limit=256
-  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=$malloc_limit -rss_limit_mb=2048 \
+  asan_options=$ASAN_OPTIONS
+  case $target in
+    fuzz_audiodecoder) malloc_limit=256 ;;
+    fuzz_settings)
+      # Qt's settings parser reserves room for the element count an
+      # "@Variant(...)" value claims (up to 100 GB) and gives up when the
+      # data ends. Outside ASan that room is never touched, or the system
+      # refuses it and Qt gives up at once (the program starts normally with
+      # such a file, also under a 1.2 GB address-space limit); under ASan
+      # the reservation alone touches an eighth of its size in shadow
+      # memory. So here the system refuses what no settings file needs:
+      # malloc gives null above 256 MB, as outside ASan, while operator new
+      # above it is still reported.
+      malloc_limit=256
+      asan_options=$asan_options:max_allocation_size_mb=256 ;;
+  esac
+  if ! ASAN_OPTIONS=$asan_options "$build/bin/$target" -max_total_time="$seconds" -timeout=10 \
+       -malloc_limit_mb=$malloc_limit -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$seeds" >"$log" 2>&1; then
     status=FAILED
     failed=1
