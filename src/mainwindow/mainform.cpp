@@ -146,7 +146,7 @@ void TMainForm::connectMenus()
     connect(m.MenuStopAll, &QAction::triggered, this, &TMainForm::StopAllClick);
     connect(m.StopAllButton, &QAction::triggered, this, &TMainForm::StopAllClick);
     // The Options and "?" menus: each command object connects its own items.
-    m_switchItems = new SwitchItems(m_switches, m.MenuAutostop, m.MenuVordergrund, this);
+    new SwitchItems(m_switches, m.MenuAutostop, m.MenuVordergrund, this);
     new LanguageMenu(m_languages, m.Sprache1);
     connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
     m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);

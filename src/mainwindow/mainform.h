@@ -31,7 +31,6 @@ class LiveItems;
 class SlotButton;
 class SoundOutputControls;
 class StateColourChoice;
-class SwitchItems;
 class SlotContextMenu;
 class Tnewcartform;
 class TAboutBox;
@@ -153,7 +152,6 @@ private:
     SoundOutputStatus m_soundOutput;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
-    SwitchItems* m_switchItems = nullptr;
     StateColourChoice* m_colours = nullptr;
     SoundOutputControls* m_soundOutputControls = nullptr;
     LiveItems* m_liveItems = nullptr;

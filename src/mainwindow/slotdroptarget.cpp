@@ -5,7 +5,6 @@
 #include "mainwindow/slotgrid.h"
 
 #include <QDragEnterEvent>
-#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>

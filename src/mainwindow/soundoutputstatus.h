@@ -36,7 +36,6 @@ public:
     SoundOutputStatus(CartWall& wall, SettingsStore& store, const LanguageLines& lines, DialogService& dialogs,
                       QWidget* dialogParent, QObject* parent = nullptr);
 
-    State state() const { return m_state; }
     // The indicator's short text; empty while sound reaches the output.
     QString indicatorText() const;
     // The same with the sound system's reason, for the indicator's tool tip
@@ -59,7 +58,7 @@ public:
     void refresh() { emit indicatorChanged(); }
 
 signals:
-    // state(), indicatorText() or indicatorDetail() changed.
+    // indicatorText() or indicatorDetail() changed.
     void indicatorChanged();
 
 private:
