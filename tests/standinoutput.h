@@ -47,6 +47,15 @@ public:
         };
     }
 
+    // Engine options that open this device and watch it with quickWatchdog().
+    AudioEngine::Options options()
+    {
+        AudioEngine::Options options;
+        options.factory = factory();
+        options.watchdog = quickWatchdog();
+        return options;
+    }
+
     // Timings that let a test see a stall and a return within milliseconds.
     static WatchdogTimings quickWatchdog()
     {

@@ -65,8 +65,7 @@ protected:
         folder = dir.filePath(QStringLiteral("shared"));
         ASSERT_TRUE(QDir().mkdir(folder));
         target = folder + QStringLiteral("/show.cart");
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kOld) == kOld.size());
+        test::writeBytes(target, kOld);
     }
     void TearDown() override
     {

@@ -27,9 +27,7 @@ protected:
 
     bool start(OutputChoice choice = {})
     {
-        AudioEngine::Options options;
-        options.factory = device.factory();
-        options.watchdog = StandInDevice::quickWatchdog();
+        AudioEngine::Options options = device.options();
         options.choice = choice;
         engine.setOutputListener([this] { ++announcements; });
         return engine.init(44100, 30, options);

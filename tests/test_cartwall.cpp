@@ -418,10 +418,7 @@ protected:
 
     void start()
     {
-        AudioEngine::Options options;
-        options.factory = device.factory();
-        options.watchdog = StandInDevice::quickWatchdog();
-        wall = std::make_unique<CartWall>(options);
+        wall = std::make_unique<CartWall>(device.options());
     }
     void assignByHand(int slot)
     {

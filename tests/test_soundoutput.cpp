@@ -49,10 +49,7 @@ protected:
 
     void start()
     {
-        AudioEngine::Options options;
-        options.factory = device.factory();
-        options.watchdog = StandInDevice::quickWatchdog();
-        form = std::make_unique<TMainForm>(options, config.path());
+        form = std::make_unique<TMainForm>(device.options(), config.path());
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         form->setProgramFolder(program.path());
         form->createDialogs();
