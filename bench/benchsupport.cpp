@@ -30,12 +30,12 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(rank, values.size() - 1)];
 }
 
-fs::path benchFolder(const char* given)
+fs::path benchFolder(const char* given, const char* name)
 {
     if (given)
         return given;
     const char* tmp = std::getenv("TMPDIR");
-    return fs::path(tmp ? tmp : "/tmp") / "tafelton-bench";
+    return fs::path(tmp ? tmp : "/tmp") / name;
 }
 
 bool makeFile(const fs::path& folder, const std::string& name, const std::string& command)
