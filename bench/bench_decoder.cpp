@@ -10,7 +10,6 @@
 // (default: $TMPDIR/tafelton-decoder-bench).
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,8 +128,7 @@ void measure(const fs::path& dir, const char* name)
 
 int main(int argc, char** argv)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(tmp ? tmp : "/tmp") / "tafelton-decoder-bench";
+    const fs::path dir = benchFolder(argc > 1 ? argv[1] : nullptr, "tafelton-decoder-bench");
     std::printf("audio files in %s\n", dir.c_str());
     if (!makeFiles(dir))
         return 1;

@@ -121,8 +121,7 @@ bool makeFiles(const fs::path& dir, std::vector<std::string>& files)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-    const char* tmp = std::getenv("TMPDIR");
-    const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::path(tmp ? tmp : "/tmp") / "tafelton-soak";
+    const fs::path dir = benchFolder(argc > 2 ? argv[2] : nullptr, "tafelton-soak");
     std::printf("audio files in %s\n", dir.c_str());
     std::vector<std::string> files;
     if (!makeFiles(dir, files))

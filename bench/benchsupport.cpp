@@ -30,12 +30,12 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(rank, values.size() - 1)];
 }
 
-fs::path benchFolder(const char* given)
+fs::path benchFolder(const char* given, const char* name)
 {
     if (given)
         return given;
     const char* tmp = std::getenv("TMPDIR");
-    return fs::path(tmp ? tmp : "/tmp") / "tafelton-bench";
+    return fs::path(tmp ? tmp : "/tmp") / name;
 }
 
 bool makeFile(const fs::path& folder, const std::string& name, const std::string& command)
@@ -73,7 +73,6 @@ const std::vector<std::string> kJingles = {"jingle.wav",  "jingle_cbr.mp3", "jin
 
 bool makeJingles(const fs::path& dir)
 {
-    fs::create_directories(dir);
     const std::string ff = kFfmpeg;
     const std::string src = "'" + (dir / "jingle.wav").string() + "'";
     bool ok = makeFile(dir, "jingle.wav", ff + kJingle + "-c:a pcm_s16le -f wav OUT");
@@ -88,7 +87,6 @@ bool makeJingles(const fs::path& dir)
 
 bool makeHourLong(const fs::path& dir)
 {
-    fs::create_directories(dir);
     const std::string ff = kFfmpeg;
     // An hour of VBR MP3 without a Xing header: its container length is a
     // guess from the first frames' bit rate.

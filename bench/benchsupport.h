@@ -33,9 +33,9 @@ extern const std::vector<std::string> kJingles;
 // minute to encode, so it is kept between runs.
 bool makeHourLong(const std::filesystem::path& folder);
 
-// The folder for these files: the argument when given, else
-// $TMPDIR/tafelton-bench.
-std::filesystem::path benchFolder(const char* given);
+// The folder for a bench's files: the argument when given, else
+// $TMPDIR/<name>.
+std::filesystem::path benchFolder(const char* given, const char* name = "tafelton-bench");
 
 // CPU seconds used so far per thread name of this process.
 std::map<std::string, double> cpuByThread();

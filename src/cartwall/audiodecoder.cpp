@@ -292,13 +292,13 @@ bool AudioDecoder::open(const std::string& path, int outRate)
 bool AudioDecoder::setupResampler(const AVChannelLayout& layout, int format, int rate)
 {
     swr_free(&m_swr);
+    const int channels = layout.nb_channels > 0 ? layout.nb_channels : m_codec->ch_layout.nb_channels;
     // A frame may state another rate or layout than the header did; the same
     // limits hold for it.
-    if (!isMixable(rate, layout.nb_channels > 0 ? layout.nb_channels : m_codec->ch_layout.nb_channels))
+    if (!isMixable(rate, channels))
         return false;
     AVChannelLayout in{};
     if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0) {
-        const int channels = layout.nb_channels > 0 ? layout.nb_channels : m_codec->ch_layout.nb_channels;
         av_channel_layout_default(&in, channels);
     } else if (av_channel_layout_copy(&in, &layout) < 0) {
         return false;
