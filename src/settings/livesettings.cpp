@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace tafelton {
