@@ -4,6 +4,7 @@
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
 #include "mainwindow/slotcontextmenu.h"
+#include "mainwindow/wallrequests.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -14,6 +15,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,21 +139,77 @@ TEST_F(CommandsTest, OpenCancelledChangesNothing)
     EXPECT_TRUE(saveOffered(form));
 }
 
-TEST_F(CommandsTest, FailedOpenKeepsTitleAndState)
+// However a damaged cart arrives, the wall it leaves behind is named after
+// no cart: Save must not write what was read over the cart shown before it,
+// nor a half cart over the damaged one.
+TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
 {
-    const QString cart = file("broken.cart");
-    writeBytes(cart, cartOf(1, "Opener") + "2x\r\nBad\r\n/a.wav\r\n1\r\n1\r\n");
-    assignByClick(5);
-    script.confirmations = {true};
-    script.files = {cart};
-    EXPECT_FALSE(runGuarded([&] { form.LblLoadClick(); }));
-    EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
-    EXPECT_TRUE(script.shown.back().text.contains(cart));
-    EXPECT_TRUE(form.wall().items()[1].isAssigned());   // read before the fault
-    EXPECT_FALSE(form.wall().items()[5].isAssigned());  // the wall was reset
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
-    EXPECT_TRUE(saveOffered(form));
+    const QString previous = file("previous.cart");
+    const QByteArray previousBytes = cartOf(1, "One") + cartOf(2, "Two") + cartOf(3, "Three");
+    const QString damaged = file("damaged.cart");
+    const QByteArray damagedBytes = cartOf(7, "Seven") + "8\r\nEight\r\n/a.wav\r\nfour\r\n0\r\n";
+    writeBytes(previous, previousBytes);
+    writeBytes(damaged, damagedBytes);
+    const QString unreadable = file("unreadable.cart");
+    writeBytes(unreadable, cartOf(4, "Four"));
+    QFile::setPermissions(unreadable, QFileDevice::Permissions());
+    const bool canReadAnyway = QFile(unreadable).open(QIODevice::ReadOnly);  // running as root
+    form.favourites().setFavouritesFolder(dir.path());
+    form.favourites().addFavourite({QStringLiteral("Damaged"), damaged});
+    WallRequests requests{form, form.document()};
+    requests.start();
+
+    const struct {
+        const char* route;
+        std::function<void()> open;
+    } routes[] = {
+        {"Open", [&] { script.files = {damaged}; form.LblLoadClick(); }},
+        {"favourite", [&] { part<QMenu>(form, "MenuFavoriten")->actions().last()->trigger(); }},
+        {"drop", [&] { tafelton::test::dropAt(form, tafelton::test::slotCentre(form, 20), {damaged}); }},
+        {"hand-over", [&] { requests.take({damaged}); }},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        script.files = {previous};
+        form.LblLoadClick();
+        ASSERT_EQ(form.document().CurrentCartFile(), previous);
+        script.shown.clear();
+
+        runGuarded(r.open);
+        ASSERT_TRUE(tafelton::test::waitUntil([&] { return script.kinds().contains(QStringLiteral("error")); }));
+        QStringList shown = script.kinds();
+        shown.removeAll(QStringLiteral("open"));  // the Open route's file dialog
+        EXPECT_EQ(shown, QStringList{QStringLiteral("error")});
+        EXPECT_TRUE(script.shown.back().text.contains(damaged)) << script.shown.back().text.toStdString();
+        EXPECT_TRUE(form.wall().items()[7].isAssigned());   // read before the fault
+        EXPECT_FALSE(form.wall().items()[1].isAssigned());  // the wall was reset
+        EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
+        ASSERT_TRUE(saveOffered(form));
+
+        // Save asks for a name; cancelled, neither cart is touched.
+        script.shown.clear();
+        action(form, "MenuSave")->trigger();
+        EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("save")});
+        EXPECT_EQ(fileBytes(previous), previousBytes);
+        EXPECT_EQ(fileBytes(damaged), damagedBytes);
+        EXPECT_TRUE(saveOffered(form));
+        script.confirmations = {true};
+        form.ToolButton1Click();
+        script.shown.clear();
+    }
+
+    // A cart that cannot be read at all leaves an empty wall: nothing to save.
+    if (!canReadAnyway) {
+        script.files = {previous};
+        form.LblLoadClick();
+        script.files = {unreadable};
+        EXPECT_FALSE(runGuarded([&] { form.LblLoadClick(); }));
+        EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
+        EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
+        EXPECT_FALSE(saveOffered(form));
+    }
 }
 
 TEST_F(CommandsTest, SaveAsCompletesTheName)

@@ -84,9 +84,28 @@ void CartDocument::openCartFile(const QString& path)
 {
     m_wall.stopAll();
     m_wall.ResetCart();
-    LoadCart(path);
+    try {
+        LoadCart(path);
+    } catch (...) {
+        // The wall no longer holds the cart it was named after, nor the one
+        // that failed: keeping either name would let Save write what was
+        // read over a good cart, or a half cart over the damaged one. What
+        // was read is an untitled cart, to be saved under a name of its own.
+        setCurrentCartFile(QString());
+        setModified(holdsAnySlot());
+        throw;
+    }
     setCurrentCartFile(path);
     setModified(false);
+}
+
+bool CartDocument::holdsAnySlot() const
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (m_wall.items()[slot].isAssigned())
+            return true;
+    }
+    return false;
 }
 
 void CartDocument::openGivenCart(const QString& path)

@@ -21,7 +21,8 @@ class OpenDialog;
 //
 // A command that fails (a file that cannot be read or written) throws Error
 // at that point: what it had done stays done, the file name, the caption and
-// the unsaved-changes state stay as they were.
+// the unsaved-changes state stay as they were; only a cart that failed to
+// load leaves the wall untitled (openCartFile).
 class CartDocument : public QObject {
     Q_OBJECT
 
@@ -61,7 +62,9 @@ public:
     void SaveCartDialog();
     // Stops every slot, empties the wall and reads the cart into it; the
     // cart becomes the current, unchanged file. What Open does once a file
-    // is chosen, and what a chosen favourite does.
+    // is chosen, and what a chosen favourite does. When the cart fails to
+    // load, the error goes on, and what was read stays on the wall as an
+    // untitled cart, changed when it holds anything.
     void openCartFile(const QString& path);
     // A cart named from outside the open dialog (dropped on the window, or
     // handed over by a later start of the program): the unsaved-changes
@@ -91,6 +94,7 @@ signals:
 private:
     void setModified(bool modified);
     void setCurrentCartFile(const QString& path);
+    bool holdsAnySlot() const;
     QString replaceQuestion(const QString& path) const;
 
     CartWall& m_wall;
