@@ -187,7 +187,7 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
     const struct {
         int favourite;
         const char* outcome;  // "loaded", "not found", "error"
-    } cases[] = {{1, "not found"}, {2, "not found"}, {4, "not found"}, {3, "error"}, {0, "loaded"}};
+    } cases[] = {{1, "not found"}, {2, "not found"}, {0, "loaded"}, {4, "not found"}, {3, "error"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.favourite);
         const QString outcome = QString::fromLatin1(c.outcome);
@@ -214,8 +214,11 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
             EXPECT_TRUE(script.shown[0].text.contains(broken));
             EXPECT_TRUE(form.wall().items()[3].isAssigned());  // read before the fault
             EXPECT_FALSE(form.wall().items()[2].isAssigned());
-            EXPECT_EQ(form.windowTitle(), captionBefore);
-            EXPECT_EQ(form.document().CurrentCartFile(), fileBefore);
+            // Named after neither cart: Save must ask where to write.
+            EXPECT_FALSE(fileBefore.isEmpty());
+            EXPECT_NE(form.windowTitle(), captionBefore);
+            EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+            EXPECT_TRUE(saveOffered(form));
         } else {
             EXPECT_TRUE(script.shown.empty());
             EXPECT_TRUE(form.wall().items()[5].isAssigned());
@@ -236,8 +239,8 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     ASSERT_TRUE(saveOffered(form));
     script.shown.clear();
 
-    // An arrow key on the list is a choice; Cancel undoes the move.
-    keyOnList(Qt::Key_Down);
+    // A choice from the menu; Cancel puts the list's selection back.
+    favouriteItems(form)[0]->trigger();
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
     EXPECT_EQ(combo(form)->currentIndex(), -1);
@@ -245,7 +248,7 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     EXPECT_TRUE(saveOffered(form));
 
     script.confirmations = {true};
-    keyOnList(Qt::Key_Down);
+    favouriteItems(form)[0]->trigger();
     EXPECT_EQ(combo(form)->currentIndex(), 0);
     EXPECT_FALSE(form.wall().items()[1].isAssigned());
     EXPECT_EQ(form.document().CurrentCartFile(), morning);
@@ -253,7 +256,7 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     // The loaded favourite again, from the menu, with a change: asked again.
     script.files = {clip};
     form.OnButton(2);
-    keyOnList(Qt::Key_Down);  // to News: Cancel
+    favouriteItems(form)[1]->trigger();  // to News: Cancel
     EXPECT_EQ(combo(form)->currentIndex(), 0);
     script.shown.clear();
     script.confirmations = {true};
@@ -288,15 +291,49 @@ TEST_F(FavouritesTest, TypedCharactersFireSlotsAndNeverMoveTheList)
     EXPECT_EQ(combo(form)->currentIndex(), -1);
     EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
     EXPECT_EQ(form.wall().engine().openStreamCount(), 4);
+}
 
-    // Keys that move the list still do, and each move is a choice.
-    keyOnList(Qt::Key_Down);
-    EXPECT_EQ(combo(form)->currentIndex(), 0);
-    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
-    EXPECT_TRUE(form.document().CurrentCartFile().endsWith(QStringLiteral("mittag.cart")));
-    keyOnList(Qt::Key_End);
-    EXPECT_EQ(combo(form)->currentIndex(), 1);
-    EXPECT_EQ(script.shown.back().text, QStringLiteral("Cart not found"));
+// The list holds the focus on air: no key may switch carts while it is
+// closed. It is chosen from once opened, and the wall's keys work meanwhile.
+TEST_F(FavouritesTest, NoKeyMovesTheClosedList)
+{
+    start(entry("one", cart(QStringLiteral("one.cart"), 5)) + entry("two", cart(QStringLiteral("two.cart"), 6))
+          + entry("three", cart(QStringLiteral("three.cart"), 7)));
+    form.languageLines().set(50, QStringLiteral("ab"));
+    play({1});
+    ASSERT_TRUE(form.wall().assignFile(2, clip));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    combo(form)->setFocus();
+    ASSERT_TRUE(combo(form)->hasFocus());
+
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown,
+                              Qt::Key_PageUp, Qt::Key_Right, Qt::Key_Left}) {
+        QTest::keyClick(combo(form), key);
+        EXPECT_EQ(combo(form)->currentIndex(), -1) << key;
+        EXPECT_FALSE(combo(form)->view()->isVisible()) << key;
+    }
+    EXPECT_TRUE(form.wall().isPlaying(1));
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+
+    // The wall's keys, with the list focused: a slot fires, Escape stops all.
+    QTest::keyClick(combo(form), Qt::Key_B);
+    EXPECT_TRUE(form.wall().isPlaying(2));
+    QTest::keyClick(combo(form), Qt::Key_Escape);
+    EXPECT_FALSE(form.wall().isPlaying(1));
+    EXPECT_FALSE(form.wall().isPlaying(2));
+
+    // Alt+Down opens the list; moving in it only highlights, Return chooses.
+    QTest::keyClick(combo(form), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo(form)->view()->isVisible());
+    EXPECT_TRUE(script.shown.empty());
+    QTest::keyClick(combo(form)->view(), Qt::Key_End);
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    QTest::keyClick(combo(form)->view(), Qt::Key_Return);
+    EXPECT_FALSE(combo(form)->view()->isVisible());
+    EXPECT_EQ(combo(form)->currentIndex(), 2);
+    EXPECT_TRUE(form.document().CurrentCartFile().endsWith(QStringLiteral("three.cart")));
 }
 
 TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)

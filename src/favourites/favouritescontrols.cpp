@@ -68,14 +68,43 @@ void FavouritesControls::comboActivated(int index)
         m_favourites.FavoritenComboChange(index);
 }
 
+namespace {
+
+// Keys with which the closed list would step to another entry, each step a
+// choice that loads a cart and stops every slot on air. Alt or Meta with an
+// arrow opens the list instead, where moving only highlights.
+bool movesClosedList(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool FavouritesControls::eventFilter(QObject* watched, QEvent* event)
 {
-    // A typed character is meant for a slot (the window has fired it
-    // already): the list's type-ahead must not turn it into a choice that
-    // stops every slot on air. Keys without text still move the list.
     if (event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A typed character is meant for a slot (the window has fired it
+        // already): the list's type-ahead must not turn it into a choice.
+        const QString text = key->text();
         if (!text.isEmpty() && text.at(0).isPrint())
+            return true;
+        // The list keeps the focus on air, so a stray key must not switch
+        // carts: a favourite is chosen in the open list or from the menu.
+        if (watched == m_combo && movesClosedList(*key))
             return true;
     }
     // A wheel turned over the closed list would load another cart and stop

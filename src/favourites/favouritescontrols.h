@@ -18,8 +18,10 @@ class Tnewcartform;
 // The favourites on the main window. The drop-down list FavoritenCombo and
 // the Favourites menu's items after its separator mirror the list; a change
 // of selection the user makes in the list and a click on a menu item are
-// choices. Typed characters never move the list (they fire slots); the
-// arrow, page, Home and End keys do, each move a choice. Add and Manage run
+// choices. No key moves the closed list (typed characters fire slots, and
+// the arrow, page, Home and End keys would switch carts on air): a favourite
+// is chosen in the opened list (a click, Alt+Down, F4) or from the menu, a
+// wheel over the closed list does nothing. Add and Manage run
 // their dialogs and hand the result to the list. GUI thread only.
 class FavouritesControls : public QObject {
     Q_OBJECT
