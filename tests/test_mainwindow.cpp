@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +216,8 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
         form.wall().stopAll();
         QKeyEvent press(QEvent::KeyPress, 0, k.modifiers, k.text);
         QApplication::sendEvent(favourites, &press);  // the focus is elsewhere
+        QKeyEvent release(QEvent::KeyRelease, 0, k.modifiers, k.text);
+        QApplication::sendEvent(favourites, &release);
         for (int n : assigned)
             EXPECT_EQ(form.wall().isPlaying(n), n == k.slot)
                 << k.text.toStdString() << " modifiers " << k.modifiers.toInt() << " slot " << n;
@@ -238,6 +241,96 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
     QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.wall().isPlaying(11));
+}
+
+// X11 repeats a held key as a release and a press with one time stamp; on a
+// busy machine the toolkit cannot pair them and reports plain presses. A
+// slot still fires once per press, not on and off for as long as it is held.
+TEST_F(MainWindowTest, AHeldKeyFiresItsSlotOncePerPress)
+{
+    form.languageLines().set(50, QStringLiteral("12"));
+    const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
+    ASSERT_TRUE(form.wall().assignFile(1, path));
+    ASSERT_TRUE(form.wall().assignFile(2, path));
+    form.show();
+    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    favourites->setFocus();
+    // As the window system sends them: scan code, key code and time stamp.
+    const auto key = [&](QEvent::Type type, char digit, quint64 timestamp, bool autoRepeat = false) {
+        QKeyEvent event(type, Qt::Key_0 + (digit - '0'), Qt::NoModifier, quint32(9 + (digit - '0')), 0, 0,
+                        QString(QChar::fromLatin1(digit)), autoRepeat);
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(favourites, &event);
+    };
+
+    key(QEvent::KeyPress, '1', 1000);
+    EXPECT_TRUE(form.wall().isPlaying(1));
+    // Held: repeat pairs the toolkit could not tell, then ones it could.
+    for (quint64 t = 1500; t < 3000; t += 33) {
+        key(QEvent::KeyRelease, '1', t);
+        key(QEvent::KeyPress, '1', t);
+        ASSERT_TRUE(form.wall().isPlaying(1)) << t;
+    }
+    key(QEvent::KeyRelease, '1', 3000, true);
+    key(QEvent::KeyPress, '1', 3000, true);
+    EXPECT_TRUE(form.wall().isPlaying(1));
+
+    // Another key pressed while the first is held fires at once.
+    key(QEvent::KeyPress, '2', 3010);
+    EXPECT_TRUE(form.wall().isPlaying(2));
+    key(QEvent::KeyRelease, '2', 3050);
+
+    // Let go, then pressed again: the second press stops the clip, and a
+    // third, however soon, starts it again.
+    key(QEvent::KeyRelease, '1', 3100);
+    EXPECT_TRUE(form.wall().isPlaying(1));
+    key(QEvent::KeyPress, '1', 3400);
+    EXPECT_FALSE(form.wall().isPlaying(1));
+    key(QEvent::KeyRelease, '1', 3460);
+    key(QEvent::KeyPress, '1', 3461);
+    EXPECT_TRUE(form.wall().isPlaying(1));
+}
+
+// Alt alone hands the keyboard to the menu bar: the letter after it opens a
+// menu and fires no slot. Escape closes an open menu only; once none is
+// open, one Escape stops all, though the menu bar still has the keyboard.
+TEST_F(MainWindowTest, AfterAltALetterOpensAMenuAndOneEscapeStopsAll)
+{
+    form.languageLines().set(50, QStringLiteral("fx"));
+    part<QMenu>(form, "MenuDatei")->setTitle(QStringLiteral("&File"));  // as the English file names it
+    const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
+    for (int n : {1, 2, 3})
+        ASSERT_TRUE(form.wall().assignFile(n, path));
+    form.OnButton(3);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    part<QComboBox>(form, "FavoritenCombo")->setFocus();
+    QWindow* window = form.windowHandle();
+
+    // Alt pressed and let go alone.
+    QTest::keyClick(window, Qt::Key_Alt);
+    ASSERT_TRUE(form.menuBar()->hasFocus());
+    QTest::keyClick(window, Qt::Key_F);
+    auto* fileMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(fileMenu->objectName(), QStringLiteral("MenuDatei"));
+    EXPECT_FALSE(form.wall().isPlaying(1));
+
+    // Moving in the menu and typing in it fire nothing either.
+    QTest::keyClick(fileMenu, Qt::Key_Down);
+    QTest::keyClick(fileMenu, Qt::Key_X);
+    EXPECT_FALSE(form.wall().isPlaying(2));
+    QTest::keyClick(fileMenu, Qt::Key_Escape);  // closes the menu only
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(form.wall().isPlaying(3));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(form.wall().isPlaying(3));
+    EXPECT_FALSE(form.menuBar()->hasFocus());
+    // The wall's keys work again at once.
+    QTest::keyClick(window, Qt::Key_X);
+    EXPECT_TRUE(form.wall().isPlaying(2));
 }
 
 TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)

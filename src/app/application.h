@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/heldkeys.h"
+
 #include <QApplication>
 #include <QString>
 #include <functional>
+
+class QKeyEvent;
 
 namespace tafelton {
 
@@ -23,10 +27,20 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 signals:
-    // Every key press that types text (repeats of a held key and chords
-    // aside), before the widget with the focus sees it; window is the
-    // top-level window the key went to.
+    // Every key press that types text, before the widget with the focus
+    // sees it; window is the top-level window the key went to. Not sent for
+    // a held key's repeats, chords, nor a key the menu bar has the keyboard
+    // for (after Alt, a letter opens a menu and fires nothing).
     void keyPreview(QWidget* window, const QString& text);
+    // Escape that the menu bar took only to leave its keyboard mode, while
+    // no popup and no dialog is open: the window's Escape command runs as
+    // well, so that it never needs a second press.
+    void escapeLeftMenuBar(QWidget* window);
+
+private:
+    void previewKey(QWidget* receiver, const QKeyEvent& key);
+
+    HeldKeys m_heldKeys;
 };
 
 }  // namespace tafelton

@@ -125,6 +125,10 @@ void TMainForm::connectSubsystems()
             for (char32_t c : text.toUcs4())
                 FormKeyPress(c);
         });
+        connect(app, &TafeltonApplication::escapeLeftMenuBar, this, [this](QWidget* window) {
+            if (window == this)
+                StopAllClick();
+        });
     }
 }
 
