@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev
-  liblo-dev
+  liblo-dev libfontconfig-dev
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core fonts-liberation2

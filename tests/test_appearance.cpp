@@ -5,11 +5,13 @@
 #include "app/documentservice.h"
 #include "app/version.h"
 #include "buttonfontsizes.h"
+#include "cartwall/captioncontrast.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/slotbutton.h"
 #include "scripteddialogs.h"
 #include "settings/buttoncolorchooser.h"
+#include "settings/fontfamily.h"
 #include "settings/storedsettings.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -71,7 +73,9 @@ protected:
                              {54, QStringLiteral("Playing")},
                              {55, QStringLiteral("Played")},
                              {76, QStringLiteral("Text colour")},
-                             {77, QStringLiteral("No viewer")}},
+                             {77, QStringLiteral("No viewer")},
+                             {111, QStringLiteral("%1 missing, %2 shown")},
+                             {112, QStringLiteral("Hard to read")}},
                             77);
         storeString(settings(), QStringLiteral("sprachid"), QStringLiteral("en"));
     }
@@ -241,14 +245,15 @@ TEST_F(AppearanceTest, StoredFontAtStart)
 
         start({cart});
         EXPECT_EQ(form->baseFont(), c.applied.value_or(ButtonFont{}));
-        for (int n : {1, 2, 30}) {
+        // Every button shows the same face, the default one when none was stored.
+        const ButtonFont shown = c.applied.value_or(ButtonFont{});
+        for (int n = 1; n <= kSlotCount; ++n) {
             const QFont font = form->slotButton(n)->font();
+            EXPECT_EQ(font, form->slotButton(1)->font()) << n;
+            EXPECT_EQ(font.family(), installedFontFamily(shown.name)) << n;
+            EXPECT_EQ(toStoredColor(form->slotButton(n)->palette().color(QPalette::ButtonText)), shown.color) << n;
             if (c.applied) {
-                EXPECT_EQ(font.family(), c.applied->name);
                 EXPECT_EQ(font.pointSize(), scaledFontSize(outer(), c.applied->size));
-                EXPECT_EQ(toStoredColor(form->slotButton(n)->palette().color(QPalette::ButtonText)), c.applied->color);
-            } else {
-                EXPECT_EQ(font.family(), n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
             }
         }
         if (c.reported) {
@@ -260,6 +265,99 @@ TEST_F(AppearanceTest, StoredFontAtStart)
         // The start goes on past a damaged font: the cart named on the command line is loaded.
         EXPECT_EQ(form->document().CurrentCartFile(), cart);
     }
+}
+
+// A family that is not installed is shown in the one fontconfig puts in its
+// place, on every button alike; the chosen family is kept, and the font
+// dialog says which stands in.
+TEST_F(AppearanceTest, MissingFamilyIsShownInItsStandIn)
+{
+    // Metric-compatible: captions keep the measures they were laid out for.
+    if (installedFontFamily(QStringLiteral("Arial")) != QStringLiteral("Arial")) {
+        EXPECT_EQ(installedFontFamily(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    }
+    EXPECT_EQ(installedFontFamily(QStringLiteral("DejaVu Serif")), QStringLiteral("DejaVu Serif"));
+
+    const QString missing = QStringLiteral("Tafelton Missing Face");
+    const QString standIn = installedFontFamily(missing);
+    ASSERT_NE(standIn, missing);
+    ASSERT_FALSE(standIn.isEmpty());
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored at start" : "chosen with the font command");
+        QFile::remove(settings().keyFile(kSettingsKey));
+        storeString(settings(), QStringLiteral("sprachid"), QStringLiteral("en"));
+        if (stored)
+            writeButtonFont(settings(), ButtonFont{missing, 14, 0xFFFFFF});
+        start();
+        if (!stored) {
+            script.fonts = {FontChoice{missing, 14}};
+            action(*form, "ButtonZeichensatz1")->trigger();
+        }
+        EXPECT_EQ(form->baseFont().name, missing);
+        EXPECT_EQ(readButtonFont(settings()).value_or(ButtonFont{}).name, missing);
+        for (int n = 1; n <= kSlotCount; ++n) {
+            EXPECT_EQ(form->slotButton(n)->font().family(), standIn) << n;
+            EXPECT_EQ(form->slotButton(n)->font(), form->slotButton(1)->font()) << n;
+        }
+        script.fontsOffered.clear();
+        action(*form, "ButtonZeichensatz1")->trigger();  // cancelled
+        ASSERT_EQ(script.fontsOffered.size(), 1u);
+        EXPECT_EQ(script.fontsOffered[0].family, missing);
+        EXPECT_EQ(script.fontsOffered[0].note, missing + QStringLiteral(" missing, ") + standIn + QStringLiteral(" shown"));
+    }
+    // An installed family needs no word.
+    script.fonts = {FontChoice{QStringLiteral("DejaVu Serif"), 12}};
+    action(*form, "ButtonZeichensatz1")->trigger();
+    script.fontsOffered.clear();
+    action(*form, "ButtonZeichensatz1")->trigger();
+    ASSERT_EQ(script.fontsOffered.size(), 1u);
+    EXPECT_TRUE(script.fontsOffered[0].note.isEmpty());
+}
+
+// With the standard colours every caption reads well on its state; a colour
+// of the user's that reads badly is kept, and the chooser says so beside it.
+TEST_F(AppearanceTest, CaptionsReadWellAndTheChooserWarnsOfHardToReadColours)
+{
+    start();
+    makeEveryState(*form);
+    for (int n = 1; n <= 4; ++n) {
+        SlotButton* button = form->slotButton(n);
+        EXPECT_GE(contrastRatio(toStoredColor(button->fillColor()), toStoredColor(button->captionColor())),
+                  kReadableContrast)
+            << "slot " << n;
+    }
+    const auto warningShown = [](QDialog* dialog, int sample) {
+        auto* warning = part<QLabel>(*dialog, QStringLiteral("ContrastWarning%1").arg(sample).toLatin1().constData());
+        EXPECT_EQ(warning->text(), QStringLiteral("Hard to read"));
+        return !warning->isHidden();
+    };
+    constexpr StoredColor paleGrey = 0xEEEEEE;  // under the white text: about 1.2:1
+    constexpr StoredColor darkBlue = 0x800000;  // about 10:1
+    script.colors = {paleGrey, darkBlue};
+    script.onExec = [&](QDialog* dialog) {
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_FALSE(warningShown(dialog, n)) << n;
+        part<QAbstractButton>(*dialog, "Label4")->click();
+        part<QAbstractButton>(*dialog, "Label1")->click();
+        EXPECT_TRUE(warningShown(dialog, 4));
+        EXPECT_FALSE(warningShown(dialog, 1));
+        EXPECT_FALSE(warningShown(dialog, 2));
+        return int(QDialog::Accepted);
+    };
+    action(*form, "ButtonFarbe1")->trigger();
+    // Kept as chosen, text colour and all.
+    EXPECT_EQ(form->wall().colors().played, paleGrey);
+    EXPECT_EQ(toStoredColor(form->slotButton(4)->captionColor()), 0xFFFFFFu);
+
+    script.onExec = [&](QDialog* dialog) {
+        EXPECT_TRUE(warningShown(dialog, 4));  // shown again on the colours in use
+        part<QAbstractButton>(*dialog, "Button1")->click();
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_FALSE(warningShown(dialog, n)) << n;
+        return int(QDialog::Rejected);
+    };
+    action(*form, "ButtonFarbe1")->trigger();
+    form->wall().stopAll();
 }
 
 TEST_F(AppearanceTest, FontCommandAppliesFaceSizeAndColourButNoStyle)

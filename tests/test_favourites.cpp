@@ -152,7 +152,7 @@ TEST(FavouritesStart, FolderFileAndReadError)
         TMainForm form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.favourites().setFavouritesFolder(c.folder);
-        const bool ranThrough = runGuarded([&] { ASSERT_TRUE(form.FormShow({commandLineCart})); });
+        ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(form.FormShow({commandLineCart})); }));
 
         QStringList shown;
         for (const auto& s : script.shown)
@@ -164,15 +164,40 @@ TEST(FavouritesStart, FolderFileAndReadError)
         if (!c.favourites.isEmpty()) {  // user text: no accelerator
             EXPECT_EQ(favouriteItems(form)[0]->text(), QStringLiteral("Rock && Roll"));
         }
-        // A read error ends the start-up before the command-line cart.
-        EXPECT_EQ(ranThrough, shown != QStringList{QStringLiteral("error")});
-        EXPECT_EQ(form.wall().items()[7].isAssigned(), ranThrough);
-        if (!ranThrough) {
+        // A read error is reported and ends only the favourites: the
+        // command-line cart still loads.
+        if (shown == QStringList{QStringLiteral("error")}) {
             EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("fav.sav"))) << script.shown[0].text.toStdString();
         }
-        EXPECT_EQ(form.slotButton(7)->caption(), ranThrough ? QStringLiteral("Seven\r\n1:01 (L)")
-                                                            : QStringLiteral("7\r\n--:--"));
+        EXPECT_TRUE(form.wall().items()[7].isAssigned());
+        EXPECT_EQ(form.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
     }
+}
+
+// "No favourites" asks nothing of the user: it comes at the first start
+// only, as an empty favourites file then holds the empty list.
+TEST(FavouritesStart, NoFileIsToldOnceAndLeavesAnEmptyFile)
+{
+    QTemporaryDir data;
+    const QString folder = data.filePath(QStringLiteral("Dravonel Software/Tafelton"));
+    const QString favFile = folder + QStringLiteral("/fav.sav");
+    for (const QStringList& expected : {QStringList{QStringLiteral("No favourites")}, QStringList{}}) {
+        QTemporaryDir config, program;
+        tafelton::test::writeEnglishOnly(program.path(), kLines);
+        ScriptedDialogs script;
+        TMainForm form(AudioOutputKind::Driven, config.path());
+        form.setProgramFolder(program.path());
+        form.favourites().setFavouritesFolder(folder);
+        ASSERT_TRUE(form.FormShow());
+        QStringList shown;
+        for (const auto& s : script.shown)
+            shown << s.text;
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(fileBytes(favFile), QByteArray());
+        EXPECT_TRUE(form.favourites().FavoriteList().empty());
+    }
+    // Only the empty list went there: nothing of the user's beside it.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fav.sav")});
 }
 
 TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)

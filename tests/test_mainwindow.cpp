@@ -5,6 +5,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/slotbutton.h"
 #include "scripteddialogs.h"
+#include "settings/fontfamily.h"
 #include "settings/storedsettings.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -58,7 +59,9 @@ TEST_F(MainWindowTest, ThirtyEmptyButtons)
         EXPECT_EQ(button->caption(), QString::number(n) + QStringLiteral("\r\n--:--"));
         EXPECT_EQ(button->fillColor(), QColor(0x00, 0x80, 0xC0)) << n;  // 0xC08000 as BBGGRR
         EXPECT_EQ(button->accessibleName(), QString::number(n) + QStringLiteral("\n--:--"));
-        EXPECT_EQ(button->font().family(), n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
+        // One face on every button, the standard family or what stands in for it here.
+        EXPECT_EQ(button->font(), form.slotButton(1)->font()) << n;
+        EXPECT_EQ(button->font().family(), installedFontFamily(QStringLiteral("Arial"))) << n;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -79,10 +81,22 @@ public:
         font.setItalic(initial.italic);
         font.setUnderline(initial.underline);
         font.setStrikeOut(initial.strikeOut);
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
-        if (!ok)
+        QFontDialog dialog(font, parent);
+        if (!initial.note.isEmpty()) {
+            // The toolkit's own dialog, so that the note sits under its sample.
+            dialog.setOption(QFontDialog::DontUseNativeDialog);
+            auto* note = new QLabel(initial.note, &dialog);
+            note->setTextFormat(Qt::PlainText);
+            note->setWordWrap(true);
+            note->setObjectName(QStringLiteral("FontNote"));
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+                grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+            else
+                dialog.layout()->addWidget(note);
+        }
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
+        const QFont chosen = dialog.selectedFont();
         return FontChoice{chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic(), chosen.underline(),
                           chosen.strikeOut()};
     }

@@ -25,6 +25,10 @@ struct FontChoice {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    // What the dialog says beside the font it opens on (that its family is
+    // not installed, and which is shown instead); empty for nothing. Not
+    // part of what comes back.
+    QString note{};
 };
 
 // Every modal dialog and message box the program shows goes through here, so

@@ -42,11 +42,17 @@ void Favourites::select(int index)
 void Favourites::loadAtStart()
 {
     const QString folder = favouritesFolder();
-    if (!QDir().mkpath(folder))
+    const bool folderMade = QDir().mkpath(folder);
+    if (!folderMade)
         inform(18);
     const QString file = filePath();
     if (!QFileInfo::exists(file)) {
         inform(19);
+        // Said once: an empty list on file keeps the message from coming
+        // back at every start, on air. Without a folder there is nowhere to
+        // keep it, and line 18 has said so.
+        if (folderMade)
+            writeFavouritesFile(file, {});
         return;
     }
     m_list = readFavouritesFile(file);

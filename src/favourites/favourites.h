@@ -43,8 +43,9 @@ public:
     int selected() const { return m_selected; }
 
     // The start-up stage: creates the data folder (line 18 when it cannot)
-    // and reads "fav.sav" (line 19 when there is none). Nothing is selected
-    // and no cart is loaded.
+    // and reads "fav.sav". When there is none, line 19 is shown and an empty
+    // "fav.sav" written, so that the message comes at the first start only.
+    // Nothing is selected and no cart is loaded.
     void loadAtStart();
     // Rewrites "fav.sav" from the list; the folder is not created here.
     void savefavorites();

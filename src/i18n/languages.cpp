@@ -2,6 +2,8 @@
 
 #include "app/datafolder.h"
 #include "app/dialogservice.h"
+#include "app/errors.h"
+#include "app/version.h"
 #include "i18n/languagetable.h"
 #include "settings/settingsstore.h"
 #include "settings/storedsettings.h"
@@ -12,6 +14,7 @@ namespace tafelton {
 
 namespace {
 const QString kLanguageChoice = QStringLiteral("sprachid");
+const QString kEnglish = QStringLiteral("en");
 }
 
 Languages::Languages(SettingsStore& settings, DialogService& dialogs, QObject* interfaceRoot, QWidget* dialogParent,
@@ -43,7 +46,14 @@ bool Languages::readCatalogue()
         inform(QStringLiteral("Could not find lang.ini, please re-install"));
         return false;
     }
-    m_list = readLanguageCatalogue(catalogue);
+    try {
+        m_list = readLanguageCatalogue(catalogue);
+    } catch (const Error& e) {
+        // Without the catalogue there is no language to start in: the same
+        // end as a missing one, with the reason first.
+        reportError(e.message());
+        m_list.clear();
+    }
     emit catalogueRead();
     if (m_list.empty()) {
         inform(QStringLiteral("Could not find any language file, please re-install"));
@@ -55,12 +65,19 @@ bool Languages::readCatalogue()
 bool Languages::chooseAtStart()
 {
     if (m_settings.OpenKey(kSettingsKey, true)) {
-        if (m_settings.ValueExists(kLanguageChoice)) {
-            m_current = m_settings.ReadString(kLanguageChoice);
-        } else {
-            // Stored before it is tried, as the user's choice until they pick another.
+        try {
+            if (m_settings.ValueExists(kLanguageChoice)) {
+                m_current = m_settings.ReadString(kLanguageChoice);
+            } else {
+                // Stored before it is tried, as the user's choice until they pick another.
+                m_current = GetSysLanguage(m_list);
+                m_settings.WriteString(kLanguageChoice, m_current);
+            }
+        } catch (const Error& e) {
+            // A damaged choice is reported and left as it is; the wall
+            // starts in the system's language until the user picks one.
+            reportError(e.message());
             m_current = GetSysLanguage(m_list);
-            m_settings.WriteString(kLanguageChoice, m_current);
         }
         m_settings.CloseKey();
     }
@@ -69,7 +86,7 @@ bool Languages::chooseAtStart()
         return true;
     }
     // The stored choice is left alone: it is tried again at the next start.
-    m_current = QStringLiteral("en");
+    m_current = kEnglish;
     if (loadlanguage(m_current)) {
         apply(m_current);
         inform(QStringLiteral("Could not load configured language. Using ENGLISH instead."));
@@ -96,13 +113,42 @@ void Languages::tick(int item)
 
 bool Languages::loadlanguage(const QString& id)
 {
-    const QString file = m_programFolder + QStringLiteral("/lang/") + id + QStringLiteral(".lang");
+    const QString file = languageFile(id);
     if (!QFileInfo(file).isFile()) {
         inform(QStringLiteral("Could not find language file: ") + id + QStringLiteral(".lang"));
         return false;
     }
-    readLanguageFile(file, m_lines);
+    LanguageLines own;
+    try {
+        readLanguageFile(file, own);
+    } catch (const Error& e) {
+        reportError(e.message());
+        return false;
+    }
+    // A line the language leaves empty, or a file shorter than the
+    // program's lines, shows the English text: never an empty menu, message
+    // or key map.
+    LanguageLines english;
+    if (id != kEnglish && QFileInfo(languageFile(kEnglish)).isFile()) {
+        try {
+            readLanguageFile(languageFile(kEnglish), english);
+        } catch (const Error&) {
+            // Only a stand-in: the language itself loaded.
+        }
+    }
+    for (int n = 1; n <= kLanguageLineCount; ++n)
+        m_lines.set(n, own[n].isEmpty() ? english[n] : own[n]);
     return true;
+}
+
+QString Languages::languageFile(const QString& id) const
+{
+    return m_programFolder + QStringLiteral("/lang/") + id + QStringLiteral(".lang");
+}
+
+void Languages::reportError(const QString& text)
+{
+    m_dialogs.error(m_dialogParent, kApplicationTitle, text);
 }
 
 void Languages::setlanguage()

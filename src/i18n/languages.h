@@ -44,8 +44,9 @@ public:
     // or the system's language with the fallback to English, and the tick.
     // False when the program cannot go on; the message has been shown.
     bool start();
-    // Reads the lines of a language; false, after a message, when it has no
-    // file. Does not apply them.
+    // Reads the lines of a language; false, after a message, when its file
+    // is missing or unreadable. A line the language leaves empty or lacks is
+    // taken from English. Does not apply them.
     bool loadlanguage(const QString& id);
     // Copies the lines into the window and its dialogs.
     void setlanguage();
@@ -71,6 +72,8 @@ private:
     int itemOf(const QString& id) const;
     void tick(int item);
     void inform(const QString& text);
+    void reportError(const QString& text);
+    QString languageFile(const QString& id) const;
 
     SettingsStore& m_settings;
     DialogService& m_dialogs;

@@ -79,12 +79,10 @@ void TMainForm::FormCreate()
     connectSubsystems();
     showModified(false);
 
-    // Settings errors (a value of the wrong type) are shown and the window
-    // comes up with what was read before.
-    runGuarded([this] {
-        m_wall.setColors(readStateColors(m_settings));
-        m_switches.readAtStart();
-    });
+    // A settings value of the wrong type is shown and ends only the reading
+    // of its own group: the other groups are still read.
+    runGuarded([this] { m_wall.setColors(readStateColors(m_settings)); });
+    runGuarded([this] { m_switches.readAtStart(); });
     // Read once more only to report a damaged value: the engine has started
     // on what could be read.
     runGuarded([this] { readOutputChoice(m_settings); });
@@ -187,16 +185,15 @@ bool TMainForm::FormShow(const QStringList& arguments)
 {
     if (!m_languages.start())
         return false;
-    // A damaged font setting is reported; the wall still comes up, with the
-    // built-in font, and the rest of the start goes on.
+    // Each later step reports its own failure and ends only itself: a
+    // damaged font setting or favourites file must not take the cart or
+    // remote control down with it.
     runGuarded([this] { m_buttonFont.readAtStart(); });
-    // A favourites file that cannot be read ends the sequence here (the
-    // error reaches the application-wide handler): the wall stays as created.
-    m_favourites.loadAtStart();
+    runGuarded([this] { m_favourites.loadAtStart(); });
     m_wall.ResetCart();
-    m_document.loadCommandLineCart(arguments.value(0));
+    runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.
-    m_live.start();
+    runGuarded([this] { m_live.start(); });
     m_liveItems->offerMidiLearn();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/slotbutton.h"
 
+#include "cartwall/captioncontrast.h"
+
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QStyle>
@@ -51,6 +53,11 @@ void SlotButton::setDropMark(DropMark mark)
     update();
 }
 
+QColor SlotButton::captionColor() const
+{
+    return toQColor(tafelton::captionColor(toStoredColor(m_fill), toStoredColor(palette().color(QPalette::ButtonText))));
+}
+
 QSize SlotButton::sizeHint() const
 {
     return {225, 33};
@@ -60,7 +67,7 @@ void SlotButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_fill);
-    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.setPen(captionColor());
     painter.setFont(font());
     // drawText() with a plain string never interprets markup.
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextDontClip, displayText(m_caption));

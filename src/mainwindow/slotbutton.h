@@ -23,6 +23,10 @@ public:
     void setCaption(const QString& caption);
     QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& color);
+    // The colour the caption is drawn in: the palette's button text colour,
+    // unless it reads badly on a standard state colour
+    // (cartwall/captioncontrast.h).
+    QColor captionColor() const;
 
     // While files are dragged over the window: where they would land, or
     // that this slot refuses them.

@@ -17,9 +17,9 @@ SlotGrid::SlotGrid(const CartWall& wall, QWidget* client) : QObject(client), m_w
         const int column = (n - 1) / 10;
         const int row = (n - 1) % 10;
         button->setGeometry(8 + 232 * column, 40 + 40 * row, 225, 33);
-        // Built in: slot 1 differs from the others until a font is chosen.
-        QFont font(n == 1 ? QStringLiteral("Arial") : QStringLiteral("VAG Round"));
-        font.setPointSize(12);
+        // One face on every button, from the first moment on.
+        QFont font(ButtonFont{}.name);
+        font.setPointSize(ButtonFont{}.size);
         button->setFont(font);
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, toQColor(ButtonFont{}.color));

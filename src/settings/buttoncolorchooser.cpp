@@ -1,11 +1,13 @@
 #include "settings/buttoncolorchooser.h"
 
 #include "app/dialogservice.h"
+#include "cartwall/captioncontrast.h"
 #include "mainwindow/slotbutton.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,8 +30,18 @@ Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
         sample->setFixedSize(249, 41);
         sample->setFocusPolicy(Qt::StrongFocus);  // a sample is chosen by key too
         connect(sample, &SlotButton::slotClicked, this, &Tbuttoncolorchooser::LabelClick);
-        samples->addWidget(sample);
+        auto* warning = new QLabel(group);
+        warning->setObjectName(QStringLiteral("ContrastWarning%1").arg(n));
+        warning->setTextFormat(Qt::PlainText);
+        warning->setWordWrap(true);
+        warning->setFixedWidth(180);
+        warning->hide();
+        auto* row = new QHBoxLayout;
+        row->addWidget(sample);
+        row->addWidget(warning);
+        samples->addLayout(row);
         m_samples[static_cast<std::size_t>(n - 1)] = sample;
+        m_warnings[static_cast<std::size_t>(n - 1)] = warning;
     }
     layout->addWidget(group);
 
@@ -56,8 +68,10 @@ Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
 }
 
 void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& font, const QColor& textColor,
-                                     const std::array<QString, 4>& stateNames)
+                                     const std::array<QString, 4>& stateNames, const QString& contrastWarning)
 {
+    for (QLabel* warning : m_warnings)
+        warning->setText(contrastWarning);
     m_colors = colors;
     // The font of a large window does not fit the designed size: the samples
     // grow with it, and the dialog with them.
@@ -99,8 +113,11 @@ void Tbuttoncolorchooser::Button1Click()
 void Tbuttoncolorchooser::showColors()
 {
     const StoredColor colors[4] = {m_colors.empty, m_colors.ready, m_colors.playing, m_colors.played};
-    for (std::size_t i = 0; i < m_samples.size(); ++i)
+    for (std::size_t i = 0; i < m_samples.size(); ++i) {
         m_samples[i]->setFillColor(toQColor(colors[i]));
+        const double contrast = contrastRatio(colors[i], toStoredColor(m_samples[i]->captionColor()));
+        m_warnings[i]->setVisible(contrast < kLegibleContrast);
+    }
 }
 
 }  // namespace tafelton

@@ -7,6 +7,7 @@
 
 class QColor;
 class QFont;
+class QLabel;
 class QPushButton;
 
 namespace tafelton {
@@ -16,17 +17,19 @@ class SlotButton;
 // Chooses the four state colours on four sample buttons, empty, ready,
 // playing and played from the top, drawn as the slots are. Each sample asks
 // the colour dialog for its own colour; "Standard" puts the standard set on
-// all four. Nothing outside the dialog changes until its caller takes the
-// colours after OK.
+// all four. Beside a sample whose caption is hard to read on its colour
+// (below 3:1) a warning says so. Nothing outside the dialog changes until its
+// caller takes the colours after OK.
 class Tbuttoncolorchooser : public QDialog {
     Q_OBJECT
 public:
     explicit Tbuttoncolorchooser(QWidget* parent = nullptr);
 
     // Before each showing: the state colours in use, slot 1's font as shown
-    // with its text colour, and the state names (language lines 52 to 55).
+    // with its text colour, the state names (language lines 52 to 55) and
+    // the warning shown beside a sample that is hard to read.
     void setSamples(const StateColors& colors, const QFont& font, const QColor& textColor,
-                    const std::array<QString, 4>& stateNames);
+                    const std::array<QString, 4>& stateNames, const QString& contrastWarning);
     // The samples' colours.
     StateColors colors() const { return m_colors; }
 
@@ -41,6 +44,7 @@ private:
 
     StateColors m_colors;
     std::array<SlotButton*, 4> m_samples{};
+    std::array<QLabel*, 4> m_warnings{};
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* Button1 = nullptr;

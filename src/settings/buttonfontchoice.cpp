@@ -2,6 +2,7 @@
 
 #include "app/dialogservice.h"
 #include "i18n/languagelines.h"
+#include "settings/fontfamily.h"
 #include "settings/storedsettings.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace tafelton {
 
 namespace {
 constexpr int kTextColourTitleLine = 76;
+constexpr int kFontStandInLine = 111;
 }
 
 ButtonFontChoice::ButtonFontChoice(SettingsStore& store, DialogService& dialogs, const LanguageLines& lines,
@@ -21,15 +23,25 @@ ButtonFontChoice::ButtonFontChoice(SettingsStore& store, DialogService& dialogs,
 void ButtonFontChoice::readAtStart()
 {
     m_base = ButtonFont{};
-    if (const std::optional<ButtonFont> stored = readButtonFont(m_store)) {
-        m_base = *stored;
+    // All 30 buttons show one face from the start, whether a font was
+    // stored or not; a damaged value leaves them on the default.
+    try {
+        if (const std::optional<ButtonFont> stored = readButtonFont(m_store))
+            m_base = *stored;
+    } catch (...) {
         setbtnfont(m_base, false);
+        throw;
     }
+    setbtnfont(m_base, false);
 }
 
 void ButtonFontChoice::setbtnfont(const ButtonFont& font, bool store)
 {
-    emit buttonFontSet(font);
+    // The chosen family is what is kept, so that it is used again wherever
+    // it is installed; the buttons show what stands in for it here.
+    ButtonFont shown = font;
+    shown.name = installedFontFamily(font.name);
+    emit buttonFontSet(shown);
     if (store)
         writeButtonFont(m_store, font);
 }
@@ -39,7 +51,11 @@ void ButtonFontChoice::choose()
     // The dialog works in base sizes: offering the size as scaled to the
     // window would store a scaled size as the base, and every confirmation
     // would scale it once more.
-    const std::optional<FontChoice> font = m_dialogs.chooseFont(m_dialogParent, FontChoice{m_base.name, m_base.size});
+    FontChoice initial{m_base.name, m_base.size};
+    const QString shown = installedFontFamily(m_base.name);
+    if (shown != m_base.name)
+        initial.note = m_lines[kFontStandInLine].arg(m_base.name, shown);
+    const std::optional<FontChoice> font = m_dialogs.chooseFont(m_dialogParent, initial);
     if (!font)
         return;
     const std::optional<StoredColor> color =

@@ -28,21 +28,25 @@ public:
     const ButtonFont& base() const { return m_base; }
 
     // The start-up stage. A stored font (all three values present) becomes
-    // the base font and is set on the buttons; otherwise the base font is
-    // the default and the buttons keep the faces they were built with. A
-    // value of the wrong type throws Error, leaving the default.
+    // the base font, otherwise the default does; either is set on all the
+    // buttons. A value of the wrong type throws Error, after the default has
+    // been set.
     void readAtStart();
     // Sets a font on the buttons and, with store, keeps it in the settings
-    // key. It does not change the base font: its caller sets that first.
+    // key. It does not change the base font: its caller sets that first. A
+    // family that is not installed is shown in the one that stands in for it
+    // (settings/fontfamily.h); the chosen family is what is stored.
     void setbtnfont(const ButtonFont& font, bool store);
-    // The font command: the font dialog on the base font, then the colour
-    // dialog for the text colour. Cancelling the font dialog changes
+    // The font command: the font dialog on the base font, saying which
+    // family stands in when the base font's is not installed, then the
+    // colour dialog for the text colour. Cancelling the font dialog changes
     // nothing; cancelling the colour step keeps the colour and takes the
     // font. The chosen style (bold, italic, ...) is neither shown nor kept.
     void choose();
 
 signals:
-    // The buttons are to show this font, scaled to the window.
+    // The buttons are to show this font, scaled to the window; its family
+    // is one that is installed.
     void buttonFontSet(const tafelton::ButtonFont& font);
 
 private:

@@ -1,6 +1,9 @@
 #include "settings/settingsswitches.h"
 
+#include "app/errors.h"
 #include "settings/storedsettings.h"
+
+#include <QStringList>
 
 namespace tafelton {
 
@@ -21,10 +24,20 @@ SettingsSwitches::SettingsSwitches(SettingsStore& store, QObject* parent) : QObj
 
 void SettingsSwitches::readAtStart()
 {
-    if (const std::optional<bool> on = readSwitch(m_store, kAlwaysOnTop))
-        change(m_alwaysOnTop, *on, this, &SettingsSwitches::alwaysOnTopChanged);
-    if (const std::optional<bool> on = readSwitch(m_store, kAutostop))
-        change(m_autostop, *on, this, &SettingsSwitches::autostopChanged);
+    // A damaged switch is reported without keeping the other from being read.
+    QStringList problems;
+    const auto read = [&](const QString& name, bool& value, void (SettingsSwitches::*changed)(bool)) {
+        try {
+            if (const std::optional<bool> on = readSwitch(m_store, name))
+                change(value, *on, this, changed);
+        } catch (const Error& e) {
+            problems << e.message();
+        }
+    };
+    read(kAlwaysOnTop, m_alwaysOnTop, &SettingsSwitches::alwaysOnTopChanged);
+    read(kAutostop, m_autostop, &SettingsSwitches::autostopChanged);
+    if (!problems.isEmpty())
+        throw Error(problems.join(QLatin1Char('\n')));
 }
 
 void SettingsSwitches::setAutostop(bool on)

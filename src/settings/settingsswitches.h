@@ -19,7 +19,8 @@ public:
 
     // Reads "alwaysontop", then "autostop": on for the stored value 1, off
     // for any other; an absent value leaves its switch as it is. A value of
-    // the wrong type throws Error, and what was read before it stays.
+    // the wrong type leaves its switch as it is and, once the other has been
+    // read, throws Error naming it.
     void readAtStart();
 
     bool autostop() const { return m_autostop; }
