@@ -294,5 +294,133 @@ TEST_F(MixerTest, ReplacingEveryChannelTwiceInOneStepKeepsEveryStreamAccountedFo
     }
 }
 
+// A stop that must not wait behind the output's queue: the stopped voice's
+// frames already queued are taken out again from the rewrite point, and its
+// fade is mixed in there instead, at the length the stop asked for. A ramp
+// makes every frame's source visible; a second voice shows that the rest of
+// the mix stays as it was.
+TEST_F(MixerTest, AStopRewritesTheQueueWithItsFadeFromTheRewritePoint)
+{
+    struct Case {
+        const char* name;
+        int fadeFrames;  // 0: the mixer's de-click
+        bool prepared;   // the frames taken back lie partly in a decoded head
+    };
+    const int declick = kRate * 5 / 1000;
+    for (const Case& c : {Case{"de-click", 0, false}, Case{"de-click, head", 0, true},
+                          Case{"a fade longer than the queue", 3000, false}}) {
+        SCOPED_TRACE(c.name);
+        Mixer m{kRate};
+        std::vector<StereoFrame> ramp(8000);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = {0.1f + static_cast<float>(i) / 20000, 0.0f};
+        auto head = c.prepared ? std::make_shared<DecodedHead>(ramp.begin(), ramp.begin() + 1500) : nullptr;
+        auto stopping = std::make_unique<StreamFeed>(1, 8192, head);
+        stopping->ring.write(ramp.data() + (head ? head->size() : 0), ramp.size() - (head ? head->size() : 0));
+        stopping->length.store(8000);
+        auto other = feed(2, 0.25f, 8000, 4096);
+        ASSERT_TRUE(m.post(stopping.get(), 0));
+        ASSERT_TRUE(m.post(other.get(), 1));
+        std::vector<StereoFrame> out(3000);
+        m.process(reinterpret_cast<float*>(out.data()), out.size());
+
+        // The listener has heard up to frame 1000; the rest is queued.
+        stopping->stopFadeFrames.store(c.fadeFrames);
+        stopping->stopped.store(true);
+        const std::size_t from = 1000;
+        ASSERT_TRUE(m.rewriteQueued(reinterpret_cast<float*>(out.data() + from), out.size() - from, {1000, 990}));
+        const int length = c.fadeFrames > 0 ? c.fadeFrames : declick;
+        const auto gain = [&](std::size_t j) {
+            return j < static_cast<std::size_t>(length) ? static_cast<float>(length - static_cast<int>(j) - 1) / length
+                                                        : 0.0f;
+        };
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const float own = ramp[i].left * (i < from ? 1.0f : gain(i - from));
+            ASSERT_NEAR(out[i].left, 0.25f + own, 1e-5) << i;
+        }
+        // Past the queue the fade goes on where the rewrite left it.
+        std::vector<StereoFrame> next(1000);
+        m.process(reinterpret_cast<float*>(next.data()), next.size());
+        for (std::size_t i = 0; i < next.size(); ++i)
+            ASSERT_NEAR(next[i].left, 0.25f + ramp[3000 + i].left * gain(2000 + i), 1e-5) << 3000 + i;
+        EXPECT_TRUE(stopping->mixerDone.load());
+        EXPECT_EQ(stopping->record.stopQueuedFrames.load(), 2000);
+        EXPECT_EQ(stopping->record.rewrites.load(), 1u);
+        EXPECT_EQ(stopping->record.nearestRewriteFrames.load(), 10);
+        EXPECT_EQ(m.starvations(), 0u);
+    }
+}
+
+// A press on a slot that plays: the new stream starts at the rewrite point
+// and the old one fades out from there, not from the end of the queue.
+TEST_F(MixerTest, AStreamReplacedByAnEarlyStartFadesFromTheSamePoint)
+{
+    auto old = feed(1, 0.5f, 8000, 4000);
+    ASSERT_TRUE(mixer.post(old.get(), 0));
+    auto queued = mix(2000);
+    auto pressed = feed(2, 0.25f, 8000, 4000);
+    ASSERT_TRUE(mixer.post(pressed.get(), 0));
+    ASSERT_TRUE(mixer.rewriteQueued(reinterpret_cast<float*>(queued.data()), queued.size(), {0, -1}));
+    const int declick = kRate * 5 / 1000;
+    EXPECT_NEAR(queued[0].left, 0.25f + 0.5f * (declick - 1) / declick, 1e-6);
+    for (std::size_t i = declick; i < queued.size(); ++i)
+        ASSERT_EQ(queued[i].left, 0.25f) << i;
+    EXPECT_EQ(old->record.nearestRewriteFrames.load(), PlayRecord::kNone);  // no read index known
+    EXPECT_EQ(pressed->record.startQueuedFrames.load(), 2000);
+    EXPECT_EQ(pressed->record.startFrom.load(), 0);
+}
+
+// What cannot be taken back exactly waits behind the queue as before: a
+// voice that had a gap in what it queued, or nothing new at all.
+TEST_F(MixerTest, AStopAfterAGapInTheQueueIsLeftToTheNextStep)
+{
+    auto starved = feed(1, 0.5f, 8000, 700);
+    ASSERT_TRUE(mixer.post(starved.get(), 0));
+    auto queued = mix(1024);  // runs dry at 700
+    const auto before = queued;
+    EXPECT_FALSE(mixer.rewriteQueued(reinterpret_cast<float*>(queued.data()), queued.size(), {0, 0}));
+    starved->stopped.store(true);
+    EXPECT_FALSE(mixer.rewriteQueued(reinterpret_cast<float*>(queued.data()), queued.size(), {0, 0}));
+    for (std::size_t i = 0; i < queued.size(); ++i)
+        ASSERT_EQ(queued[i].left, before[i].left) << i;
+    EXPECT_EQ(starved->record.stopQueuedFrames.load(), -1);
+}
+
+// The play record: what each output call went through lands in the record
+// of every stream on air then, and a stream's own gaps in its own record.
+TEST_F(MixerTest, OutputCallsAndStarvationLandInTheRecordsOfTheStreamsOnAir)
+{
+    auto fed = feed(1, 0.5f, 8000, 4000);
+    auto starved = feed(2, 0.5f, 8000, 700);
+    ASSERT_TRUE(mixer.post(fed.get(), 0));
+    ASSERT_TRUE(mixer.post(starved.get(), 1));
+    mix(512);  // both on air now
+    OutputCall late;
+    late.gapNs = 30'000'000;
+    late.late = true;
+    late.underflow = true;
+    late.serverUnderflows = 2;
+    late.serverOverflows = 1;
+    mixer.noteOutputCall(late);
+    mix(512);  // the starved one runs dry after 188 frames
+    OutputCall onTime;
+    onTime.gapNs = 5'000'000;
+    mixer.noteOutputCall(onTime);
+    mix(512);
+    for (const StreamFeed* f : {fed.get(), starved.get()}) {
+        const PlayRecord& r = f->record;
+        EXPECT_EQ(r.outputCalls.load(), 2u);
+        EXPECT_EQ(r.lateCalls.load(), 1u);
+        EXPECT_EQ(r.underflows.load(), 1u);
+        EXPECT_EQ(r.longestGapNs.load(), 30'000'000);
+        EXPECT_EQ(r.serverUnderflows.load(), 2u);
+        EXPECT_EQ(r.serverOverflows.load(), 1u);
+        EXPECT_GT(r.firstMixNs.load(), 0);
+    }
+    EXPECT_EQ(fed->record.starvations.load(), 0u);
+    EXPECT_EQ(starved->record.starvations.load(), 2u);
+    EXPECT_EQ(starved->record.starvedFrames.load(), 512u - 188u + 512u);
+}
+
 }  // namespace
 }  // namespace tafelton

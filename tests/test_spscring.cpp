@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -114,6 +115,31 @@ TEST(SpscRing, TwoThreadsPassEveryElementOnceInOrder)
     producer.join();
     EXPECT_EQ(firstWrong, -1) << "element " << firstWrong << " came out of order";
     EXPECT_EQ(ring.readable(), 0u);
+}
+
+// What was read last stays readable behind the consumer, and the producer
+// never writes over it however full it keeps the ring.
+TEST(SpscRing, KeepsWhatWasReadLastForALookBack)
+{
+    SpscRing<int> ring(8, 4);
+    EXPECT_EQ(ring.capacity(), 8u);  // as asked, with 4 more kept behind
+    int next = 0;
+    int seen = 0;
+    for (int round = 0; round < 20; ++round) {
+        while (ring.writable() > 0)
+            ring.push(next++);
+        int out[3];
+        ASSERT_EQ(ring.read(out, 3), 3u);
+        seen += 3;
+        const int kept = std::min(seen, 4);
+        ASSERT_EQ(ring.keptBehind(), static_cast<std::size_t>(kept));
+        int back[4];
+        ASSERT_TRUE(ring.peekBehind(back, kept, kept));
+        for (int i = 0; i < kept; ++i)
+            ASSERT_EQ(back[i], seen - kept + i) << round;
+    }
+    int one = 0;
+    EXPECT_FALSE(ring.peekBehind(&one, 5, 1));  // further back than kept
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cartwall/audiodecoder.h"
 #include "cartwall/builtinoutputs.h"
 #include "cartwall/callbackmeter.h"
@@ -17,6 +19,7 @@
 #include "cartwall/filestamp.h"
 #include "cartwall/lengthcache.h"
 #include "cartwall/mixer.h"
+#include "cartwall/playlog.h"
 #include "cartwall/slotpreparer.h"
 
 namespace tafelton {
@@ -43,6 +46,9 @@ struct AudioEngine::Impl {
     bool initTried = false;  // guarded by mutex
     std::unique_ptr<Mixer> mixer;
     CallbackMeter meter;
+    OutputFigures figures;
+    // One line per play, when TAFELTON_PLAY_LOG names a file.
+    std::unique_ptr<PlayLog> playLog;
     std::unique_ptr<EndNotifier> notifier;
     std::unique_ptr<OutputSupervisor> supervisor;
     // Lengths measured so far, for assignments and preparations alike.
@@ -70,6 +76,10 @@ struct AudioEngine::Impl {
 
     // ---- Driven output: serialises render().
     std::mutex renderMutex;
+
+    // ---- The mixing thread's: the server's notices seen so far.
+    std::uint64_t serverUnderflowsSeen = 0;
+    std::uint64_t serverOverflowsSeen = 0;
 
     // Held while an end handler runs and while stop()/close() mark a stream,
     // so that no notice is delivered after stop() has returned.
@@ -101,15 +111,60 @@ struct AudioEngine::Impl {
     static void renderThunk(void* self, float* out, std::size_t frames, bool underflow)
     {
         auto& d = *static_cast<Impl*>(self);
-        const std::int64_t entered = d.meter.enter(underflow);
+        OutputCall call;
+        const std::int64_t entered = d.meter.enter(underflow, &call);
+        d.noteCall(call);
         d.mixer->process(out, frames);
         d.meter.leave(entered);
+    }
+
+    // The mixing thread, on entering a call: what the call went through
+    // goes into the record of every play on air. Atomics only.
+    void noteCall(OutputCall& call)
+    {
+        const std::uint64_t underflows = figures.serverUnderflows.load(std::memory_order_relaxed);
+        const std::uint64_t overflows = figures.serverOverflows.load(std::memory_order_relaxed);
+        call.serverUnderflows = underflows - serverUnderflowsSeen;
+        call.serverOverflows = overflows - serverOverflowsSeen;
+        serverUnderflowsSeen = underflows;
+        serverOverflowsSeen = overflows;
+        // Once per output: the id the scheduler knows the thread by.
+        if (figures.mixingThread.load(std::memory_order_relaxed) == 0)
+            figures.mixingThread.store(static_cast<int>(gettid()), std::memory_order_relaxed);
+        mixer->noteOutputCall(call);
     }
 
     // Whoever the output lets mix early (it excludes its own calls meanwhile).
     static bool startEarlyThunk(void* self, float* queued, std::size_t frames)
     {
-        return static_cast<Impl*>(self)->mixer->startEarly(queued, frames);
+        auto& d = *static_cast<Impl*>(self);
+        const Mixer::QueuePlace where{d.figures.rewriteFrom.load(std::memory_order_relaxed),
+                                      d.figures.rewriteReadIndex.load(std::memory_order_relaxed)};
+        return d.mixer->rewriteQueued(queued, frames, where);
+    }
+
+    // Any thread but the mixer's, once the mixer let go of a stream it was
+    // given (or the engine ends): its line in the play log.
+    void logPlay(const DecoderStream& stream)
+    {
+        if (!playLog)
+            return;
+        PlaySummary play;
+        play.stream = stream.handle;
+        play.path = stream.path();
+        play.rate = rate;
+        play.queueMs = static_cast<double>(meter.queuedNs()) / 1e6;
+        play.scheduling = schedulingOf(figures.mixingThread.load(std::memory_order_relaxed));
+        readRecord(stream.record, play);
+        if (stream.lost.load(std::memory_order_acquire))
+            play.ending = "lost";
+        else if (stream.record.ranToEnd.load(std::memory_order_relaxed))
+            play.ending = "end";
+        else if (stream.stopped.load(std::memory_order_acquire))
+            play.ending = "stop";
+        else
+            play.ending = "playing";
+        playLog->write(play);
     }
 
     // Watchdog thread: the output is gone; whatever the mixer held is lost.
@@ -171,6 +226,9 @@ struct AudioEngine::Impl {
             }
             graveyard.erase(keep, graveyard.end());
         }
+        for (const auto& closed : done)
+            if (closed.given)
+                logPlay(*closed.stream);
         // Destroying joins the stream's threads, which were told to quit.
         done.clear();
     }
@@ -198,6 +256,12 @@ struct AudioEngine::Impl {
         std::vector<std::shared_ptr<DecoderStream>> all;
         {
             std::lock_guard lock(mutex);
+            for (auto& [handle, entry] : streams)
+                if (entry.given)
+                    logPlay(*entry.stream);
+            for (auto& closed : graveyard)
+                if (closed.given)
+                    logPlay(*closed.stream);
             for (auto& [handle, entry] : streams)
                 all.push_back(std::move(entry.stream));
             streams.clear();
@@ -240,6 +304,8 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         d.driven = options.output == AudioOutputKind::Driven;
         AudioDecoder::initLibrary();
         d.mixer = std::make_unique<Mixer>(mixRate);
+        if (const char* logPath = std::getenv("TAFELTON_PLAY_LOG"); logPath && *logPath)
+            d.playLog = std::make_unique<PlayLog>(logPath);
         d.notifier = std::make_unique<EndNotifier>(
             *d.mixer, [&d](StreamHandle handle) { d.deliver(handle); }, [&d] { d.reap(); });
         OutputSupervisor::Hooks hooks{[&d] { d.outputLost(); }, [&d] { d.outputChanged(); }};
@@ -255,7 +321,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
             [&d](const PreparedFile& file) { return d.makePrepared(file); });
         d.initialised.store(true);
     }
-    return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice});
+    return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice, &d.figures});
 }
 
 bool AudioEngine::isInitialised() const
@@ -443,6 +509,9 @@ bool AudioEngine::Impl::queuePlay(int channel, StreamHandle handle)
     // so that a stream is either refused here or marked there.
     if (!supervisor->available())
         return false;
+    PlayRecord& record = entry.stream->record;
+    record.channel.store(channel, std::memory_order_relaxed);
+    record.pressNs.store(CallbackMeter::nowNs(), std::memory_order_relaxed);
     if (!mixer->post(entry.stream.get(), channel)) {
         ++rejectedPlays;
         return false;
@@ -465,18 +534,24 @@ void AudioEngine::setEndCallback(StreamHandle handle, EndHandler handler, int us
 void AudioEngine::stop(StreamHandle handle, int fadeMs)
 {
     Impl& d = *m_impl;
-    const auto noticeLock = d.lockNotices();
-    std::lock_guard lock(d.mutex);
-    const auto it = d.streams.find(handle);
-    if (it == d.streams.end())
-        return;
-    DecoderStream& stream = *it->second.stream;
-    // A second stop keeps the fade the first one started.
-    if (!stream.stopped.load(std::memory_order_acquire)) {
+    {
+        const auto noticeLock = d.lockNotices();
+        std::lock_guard lock(d.mutex);
+        const auto it = d.streams.find(handle);
+        if (it == d.streams.end())
+            return;
+        DecoderStream& stream = *it->second.stream;
+        // A second stop keeps the fade the first one started.
+        if (stream.stopped.load(std::memory_order_acquire))
+            return;
         const std::int64_t frames = std::int64_t{std::clamp(fadeMs, 0, kLongestFadeMs)} * d.rate / 1000;
         stream.stopFadeFrames.store(static_cast<std::int32_t>(frames), std::memory_order_release);
+        stream.stopped.store(true, std::memory_order_release);
+        if (!it->second.given)
+            return;
     }
-    stream.stopped.store(true, std::memory_order_release);
+    // The fade begins in the queued audio, as a start does.
+    d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
 }
 
 void AudioEngine::cutFades()
@@ -496,6 +571,7 @@ void AudioEngine::cutFades()
 void AudioEngine::close(StreamHandle handle)
 {
     Impl& d = *m_impl;
+    bool stopping = false;
     {
         const auto noticeLock = d.lockNotices();
         std::lock_guard lock(d.mutex);
@@ -504,6 +580,8 @@ void AudioEngine::close(StreamHandle handle)
             return;
         Impl::Closed closed{std::move(it->second.stream), it->second.given};
         d.streams.erase(it);
+        stopping = closed.given && !closed.stream->stopped.load(std::memory_order_acquire)
+                   && !closed.stream->mixerDone.load(std::memory_order_acquire);
         closed.stream->stopped.store(true, std::memory_order_release);
         // A long fade outlasts what the ring holds: its decoder goes on until
         // the mixer lets go, and reap() ends it then.
@@ -511,6 +589,8 @@ void AudioEngine::close(StreamHandle handle)
             closed.stream->requestQuit();
         d.graveyard.push_back(std::move(closed));
     }
+    if (stopping)
+        d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
     d.notifier->wake();
 }
 
@@ -540,7 +620,9 @@ void AudioEngine::render(std::int64_t frames, float* out)
         };
         for (std::int64_t done = 0; done < frames;) {
             const auto n = static_cast<std::size_t>(std::min<std::int64_t>(Mixer::kChunk, frames - done));
-            const std::int64_t entered = d.meter.enter(false);
+            OutputCall call;
+            const std::int64_t entered = d.meter.enter(false, &call);
+            d.noteCall(call);
             d.mixer->process(out ? out + 2 * done : buffer.data(), n, waitForDecoder);
             d.meter.leave(entered);
             done += static_cast<std::int64_t>(n);

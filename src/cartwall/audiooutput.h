@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cartwall/audiotypes.h"
+#include "cartwall/playrecord.h"
 
 namespace tafelton {
 
@@ -34,14 +35,16 @@ public:
         (void)detail;
         return false;
     }
-    // Mixes starts queued since the last call into audio already handed
-    // out (Mixer::startEarly); false when nothing started.
+    // Mixes starts and stops queued since the last call into audio already
+    // handed out (Mixer::rewriteQueued); false when nothing changed.
     using StartEarlyFn = bool (*)(void* context, float* queued, std::size_t frames);
 
-    // Any thread but the output's own, after a start was queued: an output
-    // that can rewrite audio it queued but did not play yet lets startEarly
-    // mix the new stream in there at once, so that a press need not wait
-    // behind the queue; the others leave the start to their next call.
+    // Any thread but the output's own, after a start or a stop was queued:
+    // an output that can rewrite audio it queued but did not play yet lets
+    // startEarly mix the new stream, or the stopped one's fade, in there at
+    // once, so that a press need not wait behind the queue; the others
+    // leave it to their next call. Before the call it stores the queue's
+    // place in OutputRequest::figures (rewriteFrom, rewriteReadIndex).
     virtual void startSoon(StartEarlyFn startEarly, void* context)
     {
         (void)startEarly;
@@ -87,6 +90,9 @@ struct OutputRequest {
     AudioOutputKind kind = AudioOutputKind::Automatic;
     int rate = 44100;
     OutputChoice choice;
+    // Where the output tells what it goes through (the server's notices,
+    // rewrites); null when nobody keeps count.
+    OutputFigures* figures = nullptr;
 };
 
 // Opens and starts an output, or says why it could not (filling problem).

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "cartwall/playrecord.h"
+
 namespace tafelton {
 
 // Counts what the output's callbacks go through: how many came, how many
@@ -28,13 +30,21 @@ public:
         m_lastNs.store(0, std::memory_order_relaxed);
     }
 
-    // Callback, on entry; returns the time to give to leave().
-    std::int64_t enter(bool underflow)
+    // Callback, on entry; returns the time to give to leave(), and fills in
+    // call's timing and flags when given one.
+    std::int64_t enter(bool underflow, OutputCall* call = nullptr)
     {
         const std::int64_t now = nowNs();
         const std::int64_t last = m_lastNs.exchange(now, std::memory_order_relaxed);
         const std::int64_t queued = m_queuedNs.load(std::memory_order_relaxed);
-        if (last != 0 && queued > 0 && now - last > queued)
+        const bool late = last != 0 && queued > 0 && now - last > queued;
+        if (call) {
+            call->nowNs = now;
+            call->gapNs = last != 0 ? now - last : 0;
+            call->late = late;
+            call->underflow = underflow;
+        }
+        if (late)
             m_late.fetch_add(1, std::memory_order_relaxed);
         if (underflow)
             m_underflows.fetch_add(1, std::memory_order_relaxed);
@@ -51,6 +61,7 @@ public:
         }
     }
 
+    std::int64_t queuedNs() const { return m_queuedNs.load(std::memory_order_relaxed); }
     std::uint64_t callbacks() const { return m_callbacks.load(std::memory_order_acquire); }
     std::uint64_t underflows() const { return m_underflows.load(std::memory_order_relaxed); }
     std::uint64_t lateCallbacks() const { return m_late.load(std::memory_order_relaxed); }

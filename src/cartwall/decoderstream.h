@@ -58,6 +58,9 @@ public:
     // needs it.
     void begin();
 
+    // Any thread: the file it plays.
+    const std::string& path() const { return m_path; }
+
     // Any thread.
     void requestQuit();
     // Any thread: makes the decoder look at its work again.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cartwall/callbackmeter.h"
+
 namespace tafelton {
 
 Mixer::Mixer(int rate, int fadeMs) : m_fadeFrames(std::max(1, rate * fadeMs / 1000)) {}
@@ -45,6 +47,7 @@ void Mixer::start(StreamFeed& feed, int channel)
         finishVoice(m_voices[victim]);
         m_voices[victim] = m_voices[--m_voiceCount];
     }
+    feed.record.firstMixNs.store(CallbackMeter::nowNs(), std::memory_order_relaxed);
     m_voices[m_voiceCount++] = Voice{&feed, channel};
 }
 
@@ -63,22 +66,124 @@ bool Mixer::startEarly(float* queued, std::size_t frames)
         const std::int64_t toEnd = voice.feed->framesToEnd();
         const bool endsInside = toEnd >= 0 && static_cast<std::size_t>(toEnd) <= ready;
         std::size_t done = !endsInside && ready < frames ? frames - ready : 0;
+        voice.feed->record.startQueuedFrames.store(static_cast<std::int64_t>(frames - done),
+                                                   std::memory_order_relaxed);
         bool keep = true;
         while (keep && done < frames) {
             const std::size_t n = std::min(kChunk, frames - done);
             keep = mixVoice(voice, queued + 2 * done, n);
             done += n;
         }
-        if (keep) {
+        if (keep)
             ++i;
-        } else {
-            m_voices[i] = m_voices[m_voiceCount - 1];
-            m_voices[--m_voiceCount] = Voice{};
-        }
+        else
+            removeVoice(i);
     }
     for (std::size_t k = 0; k < 2 * frames; ++k)
         queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
     return true;
+}
+
+bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& where)
+{
+    const int before = m_voiceCount;
+    const bool started = startEarly(queued, frames);
+    bool stopping = false;
+    for (int i = 0; i < m_voiceCount && !stopping; ++i)
+        stopping = stopWaiting(m_voices[i]);
+    if (!started && !stopping)
+        return false;
+    for (int i = 0; i < m_voiceCount; ++i) {
+        PlayRecord& record = m_voices[i].feed->record;
+        PlayRecord::add(record.rewrites, 1);
+        if (where.readIndex >= 0)
+            PlayRecord::lower(record.nearestRewriteFrames, where.from - where.readIndex);
+        if (i >= before) {
+            const auto skipped = static_cast<std::int64_t>(frames)
+                                 - record.startQueuedFrames.load(std::memory_order_relaxed);
+            record.startFrom.store(where.from + skipped, std::memory_order_relaxed);
+            record.startReadIndex.store(where.readIndex, std::memory_order_relaxed);
+        }
+    }
+    if (stopping)
+        stopEarly(queued, frames);
+    return true;
+}
+
+// A stop, or a newer stream on its channel, that the queued audio does not
+// show yet: the voice was queued at full level up to now.
+bool Mixer::stopWaiting(const Voice& voice) const
+{
+    if (voice.endPending || voice.plainRun == 0 || voice.feed->lost.load(std::memory_order_acquire))
+        return false;
+    if (voice.fading)
+        return voice.fadeDone == 0;
+    return voice.feed->stopped.load(std::memory_order_acquire);
+}
+
+// Takes each waiting stop's voice out of the queued audio again from as far
+// back as its plain run reaches, and mixes its fade in there instead: the
+// fade starts at that frame and goes on from there at the next step.
+void Mixer::stopEarly(float* queued, std::size_t frames)
+{
+    for (int i = 0; i < m_voiceCount;) {
+        Voice& voice = m_voices[i];
+        StreamFeed& feed = *voice.feed;
+        const std::size_t back = std::min({frames, voice.plainRun, feed.rereadable()});
+        if (!stopWaiting(voice) || back == 0) {
+            ++i;
+            continue;
+        }
+        if (!voice.fading)
+            startFade(voice);
+        const std::size_t at = frames - back;
+        const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
+        for (std::size_t done = 0; done < back;) {
+            const std::size_t n = std::min(kChunk, back - done);
+            if (!feed.reread(m_scratch.data(), back - done, n))
+                break;  // cannot be: rereadable() said so
+            float* out = queued + 2 * (at + done);
+            for (std::size_t k = 0; k < n; ++k) {
+                const auto j = static_cast<std::int64_t>(done + k);
+                const float gain = j < voice.fadeLength
+                                       ? static_cast<float>(voice.fadeLength - j - 1) * step
+                                       : 0.0f;
+                out[2 * k] += m_scratch[k].left * (gain - 1.0f);
+                out[2 * k + 1] += m_scratch[k].right * (gain - 1.0f);
+            }
+            done += n;
+        }
+        for (std::size_t k = 2 * at; k < 2 * frames; ++k)
+            queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
+        voice.plainRun = 0;
+        voice.fadeDone = static_cast<int>(std::min<std::size_t>(back, static_cast<std::size_t>(voice.fadeLength)));
+        feed.record.stopQueuedFrames.store(static_cast<std::int64_t>(back), std::memory_order_relaxed);
+        if (voice.fadeDone >= voice.fadeLength) {
+            finishVoice(voice);
+            removeVoice(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Mixer::noteOutputCall(const OutputCall& call)
+{
+    for (int i = 0; i < m_voiceCount; ++i) {
+        PlayRecord& record = m_voices[i].feed->record;
+        PlayRecord::add(record.outputCalls, 1);
+        PlayRecord::add(record.underflows, call.underflow ? 1 : 0);
+        PlayRecord::add(record.lateCalls, call.late ? 1 : 0);
+        PlayRecord::add(record.serverUnderflows, call.serverUnderflows);
+        PlayRecord::add(record.serverOverflows, call.serverOverflows);
+        PlayRecord::raise(record.longestGapNs, call.gapNs);
+    }
+}
+
+void Mixer::removeVoice(int index)
+{
+    m_voices[index] = m_voices[m_voiceCount - 1];
+    m_voices[--m_voiceCount] = Voice{};
 }
 
 Mixer::Voice* Mixer::voiceOf(const StreamFeed* feed)
@@ -154,15 +259,20 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
             // The fade runs on output time, so that an empty ring cannot
             // hold a stopped stream.
             voice.fadeDone += static_cast<int>(std::min(n, static_cast<std::size_t>(voice.fadeLength - voice.fadeDone)));
+            voice.plainRun = 0;
         } else {
             for (std::size_t i = 0; i < got; ++i) {
                 out[2 * i] += m_scratch[i].left;
                 out[2 * i + 1] += m_scratch[i].right;
             }
+            voice.plainRun = got == n ? voice.plainRun + n : 0;
             // Fewer frames than the stream still has: its decoder fell
             // behind and the listener hears a gap.
-            if (got < want)
+            if (got < want) {
                 m_starvations.fetch_add(1, std::memory_order_relaxed);
+                PlayRecord::add(feed.record.starvations, 1);
+                PlayRecord::add(feed.record.starvedFrames, want - got);
+            }
         }
         if (got)
             feed.consumed.fetch_add(static_cast<std::int64_t>(got), std::memory_order_release);
@@ -178,12 +288,14 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
         voice.endPending = true;
         return true;
     }
+    feed.record.ranToEnd.store(true, std::memory_order_relaxed);
     m_endsFlagged.fetch_add(1, std::memory_order_release);
     return finishVoice(voice);
 }
 
 bool Mixer::finishVoice(Voice& voice)
 {
+    voice.feed->record.doneNs.store(CallbackMeter::nowNs(), std::memory_order_relaxed);
     voice.feed->mixerDone.store(true, std::memory_order_release);
     return false;
 }
@@ -192,12 +304,10 @@ void Mixer::mixChunk(float* out, std::size_t n)
 {
     std::fill(out, out + 2 * n, 0.0f);
     for (int i = 0; i < m_voiceCount;) {
-        if (mixVoice(m_voices[i], out, n)) {
+        if (mixVoice(m_voices[i], out, n))
             ++i;
-        } else {
-            m_voices[i] = m_voices[m_voiceCount - 1];
-            m_voices[--m_voiceCount] = Voice{};
-        }
+        else
+            removeVoice(i);
     }
     for (std::size_t i = 0; i < 2 * n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);

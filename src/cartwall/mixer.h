@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cartwall/playrecord.h"
 #include "cartwall/spscring.h"
 #include "cartwall/streamfeed.h"
 
@@ -66,6 +67,23 @@ public:
     // there at the next step.
     bool startEarly(float* queued, std::size_t frames);
 
+    // Mixer thread, for the same kind of output: as startEarly(), and a
+    // stream stopped (or replaced on its channel) since the last step has
+    // its fade mixed into queued from its first frame on, in place of the
+    // full-level frames queued there, so that a stop lands as soon as a
+    // start. A fade keeps its length, starting there. where: the queue's
+    // place in the output's stream, for the play records. False, with
+    // queued untouched, when nothing started or stopped.
+    struct QueuePlace {
+        std::int64_t from = 0;        // the first frame of queued
+        std::int64_t readIndex = -1;  // where the sound server read then; -1: not known
+    };
+    bool rewriteQueued(float* queued, std::size_t frames, const QueuePlace& where);
+
+    // Mixer thread, before the step for an output call: every stream on
+    // air keeps what the call went through in its play record.
+    void noteOutputCall(const OutputCall& call);
+
     // Mixer thread: streams playing or fading now.
     int voiceCount() const { return m_voiceCount; }
 
@@ -92,10 +110,16 @@ private:
         float fadeFrom = 1.0f;  // the gain the fade-out started from
         bool fading = false;
         bool endPending = false;  // ended, but the notifier's queue was full
+        // The last frames mixed that are its latest frames at full level,
+        // with no gap between them: what a stop can take back.
+        std::size_t plainRun = 0;
     };
     static constexpr int kMaxVoices = kMaxChannels + kMaxChannels / 2;
 
     void applyCommands();
+    bool stopWaiting(const Voice& voice) const;
+    void stopEarly(float* queued, std::size_t frames);
+    void removeVoice(int index);
     void start(StreamFeed& feed, int channel);
     Voice* voiceOf(const StreamFeed* feed);
     void startFade(Voice& voice);

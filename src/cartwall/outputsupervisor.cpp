@@ -100,6 +100,9 @@ void OutputSupervisor::publish(bool available, const OutputProblem& problem, Aud
 bool OutputSupervisor::open(OutputProblem& problem)
 {
     problem = {OutputProblem::Kind::OpenFailed, {}};
+    // A new output's thread tells its id with its first call.
+    if (m_request.figures)
+        m_request.figures->mixingThread.store(0, std::memory_order_relaxed);
     auto output = m_factory(m_request, m_render, m_context, problem);
     if (!output)
         return false;

@@ -50,6 +50,7 @@ public:
         const double period = tuningKnob("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback));
         m_bufferFrames = static_cast<std::size_t>(queuedMs * request.rate / 1000);
         m_rate = request.rate;
+        m_figures = request.figures;
         // A second of what was handed out, to rewrite from (far more than
         // any queue the presets ask for).
         m_history.assign(2 * static_cast<std::size_t>(request.rate), 0.0f);
@@ -74,6 +75,7 @@ public:
             pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
             pa_stream_set_write_callback(m_stream, &PulseOutput::onWrite, this);
             pa_stream_set_underflow_callback(m_stream, &PulseOutput::onUnderflow, this);
+            pa_stream_set_overflow_callback(m_stream, &PulseOutput::onOverflow, this);
             const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                                               | PA_STREAM_AUTO_TIMING_UPDATE);
             connected = pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
@@ -95,6 +97,7 @@ public:
         if (m_stream) {
             pa_stream_set_write_callback(m_stream, nullptr, nullptr);
             pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_disconnect(m_stream);
             pa_stream_unref(m_stream);
@@ -115,8 +118,8 @@ public:
 
     // A press need not wait behind the queue: the server keeps what it was
     // given until it plays it, and takes a write that seeks back over it.
-    // The start is mixed into the part not yet heard, which is written
-    // again in place.
+    // The start (or a stop's fade) is mixed into the part not yet heard,
+    // which is written again in place.
     void startSoon(StartEarlyFn startEarly, void* context) override
     {
         if (!m_loop || !m_rewrite)
@@ -130,9 +133,14 @@ public:
             // What the server's sink took in already is past changing
             // (rewriting it would need the sink to rewind): start behind it.
             const double taken = static_cast<double>(playing + timing->sink_usec);
-            const auto heard = static_cast<std::int64_t>(taken * m_rate / 1e6 + kRewriteMarginMs * m_rate / 1000);
+            const auto readIndex = static_cast<std::int64_t>(taken * m_rate / 1e6);
+            const auto heard = readIndex + static_cast<std::int64_t>(kRewriteMarginMs * m_rate / 1000);
             const std::int64_t from = std::max(heard, m_written - capacity + 1);
             if (from < m_written) {
+                if (m_figures) {
+                    m_figures->rewriteFrom.store(from, std::memory_order_relaxed);
+                    m_figures->rewriteReadIndex.store(readIndex, std::memory_order_relaxed);
+                }
                 const auto frames = static_cast<std::size_t>(m_written - from);
                 copyHistory(from, frames, m_scratch.data(), true);
                 if (startEarly(context, m_scratch.data(), frames)) {
@@ -237,7 +245,18 @@ private:
 
     static void onUnderflow(pa_stream*, void* self)
     {
-        static_cast<PulseOutput*>(self)->m_underflow.store(true, std::memory_order_relaxed);
+        auto* me = static_cast<PulseOutput*>(self);
+        me->m_underflow.store(true, std::memory_order_relaxed);
+        if (me->m_figures)
+            me->m_figures->serverUnderflows.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // The server got more than its queue holds: what did not fit is lost.
+    static void onOverflow(pa_stream*, void* self)
+    {
+        auto* me = static_cast<PulseOutput*>(self);
+        if (me->m_figures)
+            me->m_figures->serverOverflows.fetch_add(1, std::memory_order_relaxed);
     }
 
     // The main loop's thread, with the loop locked: the server wants bytes.
@@ -275,6 +294,7 @@ private:
     pa_context* m_ctx = nullptr;
     pa_stream* m_stream = nullptr;
     int m_rate = 44100;
+    OutputFigures* m_figures = nullptr;
     bool m_rewrite = true;
     bool m_tuned = false;  // main loop thread only
     // With the main loop locked: what was handed out, by frame index.

@@ -13,16 +13,21 @@ namespace tafelton {
 // Neither side ever blocks or allocates, so the audio callback can be either.
 // The capacity is rounded up to a power of two so that indices wrap with a
 // mask; the indices themselves run freely and only their difference counts.
+// A ring made with keepBehind leaves that many elements behind the consumer
+// untouched, so that it can look back at what it read last (peekBehind).
 template <typename T>
 class SpscRing {
     static_assert(std::is_trivially_copyable_v<T>, "elements are copied as raw memory");
 
 public:
-    explicit SpscRing(std::size_t minCapacity)
+    explicit SpscRing(std::size_t minCapacity, std::size_t keepBehind = 0)
     {
         std::size_t cap = 1;
-        while (cap < minCapacity)
+        while (cap < minCapacity + keepBehind)
             cap <<= 1;
+        m_keepBehind = keepBehind;
+        // Room ahead as asked, however far the power of two rounds up.
+        m_ahead = keepBehind ? minCapacity : cap;
         m_capacity = cap;
         m_mask = cap - 1;
         // Left unset: an element is only ever read after it was written, and
@@ -33,7 +38,8 @@ public:
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;
 
-    std::size_t capacity() const { return m_capacity; }
+    // Elements the producer may have ahead of the consumer.
+    std::size_t capacity() const { return m_ahead; }
 
     // Either side: a snapshot that can only grow for the consumer and only
     // shrink for the producer until the other side acts.
@@ -41,14 +47,14 @@ public:
     {
         return m_write.load(std::memory_order_acquire) - m_read.load(std::memory_order_acquire);
     }
-    std::size_t writable() const { return m_capacity - readable(); }
+    std::size_t writable() const { return capacity() - readable(); }
 
     // Producer only. Copies as many elements as fit; returns how many.
     std::size_t write(const T* src, std::size_t count)
     {
         const std::size_t w = m_write.load(std::memory_order_relaxed);
         const std::size_t r = m_read.load(std::memory_order_acquire);
-        const std::size_t n = std::min(count, m_capacity - (w - r));
+        const std::size_t n = std::min(count, capacity() - (w - r));
         const std::size_t at = w & m_mask;
         const std::size_t first = std::min(n, m_capacity - at);
         std::copy_n(src, first, m_data.get() + at);
@@ -94,6 +100,26 @@ public:
     // Consumer only.
     bool pop(T& value) { return read(&value, 1) == 1; }
 
+    // Consumer only: elements read so far.
+    std::size_t readTotal() const { return m_read.load(std::memory_order_relaxed); }
+    // Consumer only: how many of the elements read last are still kept.
+    std::size_t keptBehind() const { return std::min(m_read.load(std::memory_order_relaxed), m_keepBehind); }
+
+    // Consumer only: copies count elements starting `back` elements before
+    // the next one to read (back <= keptBehind()); false, copying nothing,
+    // when they are no longer kept. The producer never writes there.
+    bool peekBehind(T* dst, std::size_t back, std::size_t count) const
+    {
+        if (back > keptBehind() || count > back)
+            return false;
+        const std::size_t at = (m_read.load(std::memory_order_relaxed) - back) & m_mask;
+        const std::size_t first = std::min(count, m_capacity - at);
+        std::copy_n(m_data.get() + at, first, dst);
+        if (first < count)
+            std::copy_n(m_data.get(), count - first, dst + first);
+        return true;
+    }
+
 private:
     // The two indices live on separate cache lines so that the producer's
     // and the consumer's stores do not fight over one line.
@@ -101,6 +127,8 @@ private:
     alignas(64) std::atomic<std::size_t> m_read{0};
     alignas(64) std::size_t m_capacity = 0;
     std::size_t m_mask = 0;
+    std::size_t m_keepBehind = 0;
+    std::size_t m_ahead = 0;
     std::unique_ptr<T[]> m_data;
 };
 

@@ -10,6 +10,7 @@
 
 #include "cartwall/audiodecoder.h"
 #include "cartwall/audiotypes.h"
+#include "cartwall/playrecord.h"
 #include "cartwall/spscring.h"
 
 namespace tafelton {
@@ -19,6 +20,10 @@ inline constexpr std::int64_t kEndless = std::numeric_limits<std::int64_t>::max(
 // About 1.5 s at 44.1 kHz: enough to ride out a slow disk, small enough
 // that thirty streams stay within a few megabytes each.
 inline constexpr std::size_t kRingFrames = 65536;
+// About 370 ms at 44.1 kHz: how far back the mixer can take a stream's
+// frames again, to fade out audio it queued already (a stop that must not
+// wait behind the output's queue).
+inline constexpr std::size_t kRewindFrames = 16384;
 
 // The first frames of a file, decoded before anyone pressed for it. Never
 // changed once made, so that any number of streams can share it.
@@ -30,7 +35,7 @@ using DecodedHead = std::vector<StereoFrame>;
 struct StreamFeed {
     explicit StreamFeed(StreamHandle handle, std::size_t ringFrames = kRingFrames,
                         std::shared_ptr<const DecodedHead> head = nullptr)
-        : handle(handle), ring(ringFrames), head(std::move(head))
+        : handle(handle), ring(ringFrames, kRewindFrames), head(std::move(head))
     {
     }
     StreamFeed(const StreamFeed&) = delete;
@@ -61,6 +66,9 @@ struct StreamFeed {
     std::atomic<std::int64_t> consumed{0};
     // Mixer writes: it holds no reference to the feed any more.
     std::atomic<bool> mixerDone{false};
+
+    // What this play went through, for the play log; mixer writes.
+    PlayRecord record;
 
     // Engine side: stop() or close() was called; no end notice, fade out.
     std::atomic<bool> stopped{false};
@@ -93,6 +101,35 @@ struct StreamFeed {
             }
         }
         return n + ring.read(dst + n, count - n);
+    }
+
+    // Mixer only: how many of the frames taken last reread() can give.
+    std::size_t rereadable() const
+    {
+        const std::size_t fromRing = ring.readTotal();
+        if (fromRing > ring.keptBehind())
+            return ring.keptBehind();
+        return headTaken.load(std::memory_order_relaxed) + fromRing;
+    }
+
+    // Mixer only: copies count frames taken before, starting `back` frames
+    // before the next one to take (count <= back); false, copying nothing,
+    // when they are no longer kept (more than kRewindFrames back in the
+    // ring).
+    bool reread(StereoFrame* dst, std::size_t back, std::size_t count) const
+    {
+        const std::size_t fromHead = headTaken.load(std::memory_order_relaxed);
+        const std::size_t total = fromHead + ring.readTotal();
+        if (count > back || back > total)
+            return false;
+        const std::size_t start = total - back;
+        const std::size_t inHead = start < fromHead ? std::min(count, fromHead - start) : 0;
+        const std::size_t ringBack = total - std::max(start, fromHead);
+        if (inHead < count && !ring.peekBehind(dst + inHead, ringBack, count - inHead))
+            return false;
+        if (inHead)
+            std::copy_n(head->data() + start, inHead, dst);
+        return true;
     }
 
     // Frames of the stream's current run that remain before its end; -1
