@@ -6,7 +6,7 @@ and calls this program, which fires the plays, records the sink's monitor,
 and prints the figures. Needs Debian's python3-xlib and python3-numpy.
 
 Subcommands:
-  tone FILE        writes the test sound (full-scale square from sample 0)
+  tone FILE [S]    writes the test sound (full-scale square from sample 0), S seconds (default 1)
   program ...      fires a cart wall through XTEST and measures it
   paplay ...       measures the sound server's own player, from process start
   self-test        runs the analysis on a synthetic recording with known answers
@@ -85,7 +85,10 @@ class Children:
         # Children inherit this process's raised priority unless told otherwise:
         # the program, the load and paplay must run as any program would.
         reset = None if boosted else (lambda: os.setpriority(os.PRIO_PROCESS, 0, 0))
-        proc = subprocess.Popen(args, start_new_session=group, preexec_fn=reset, **kw)
+        # A group of its own (to pause and end it as a whole) but the same
+        # session: with the kernel's autogroup scheduling, a load in another
+        # session would compete as one group and be mild.
+        proc = subprocess.Popen(args, process_group=0 if group else None, preexec_fn=reset, **kw)
         self.procs.append((proc, group))
         if self.pid_file:
             with open(self.pid_file, 'a') as f:
@@ -255,7 +258,10 @@ def silent_runs(quiet):
 
 def analyse(frames, stamps, fires, tone_frames_count):
     """One result per firing event: its first sample, the gaps inside the tone it
-    started, and how much of the tone arrived."""
+    started, and how much of the tone arrived. tone_frames_count: the tone's
+    length in frames, one for all plays or a list with one per play."""
+    if np.isscalar(tone_frames_count):
+        tone_frames_count = [tone_frames_count] * len(fires)
     a, b, r = fit_clock(stamps)
     level = np.abs(frames.astype(np.int32)).max(axis=1)
     loud = level > THRESHOLD
@@ -295,7 +301,7 @@ def analyse(frames, stamps, fires, tone_frames_count):
             'gaps_ms': [ln * 1e3 / RATE for _, ln in gaps],
             'gap_at_ms': [s * 1e3 / RATE for s, _ in gaps],
             'heard_ms': heard * 1e3 / RATE,
-            'missing_ms': (tone_frames_count - heard) * 1e3 / RATE,
+            'missing_ms': (tone_frames_count[i] - heard) * 1e3 / RATE,
         })
         results.append(res)
     return results, fit_quality(stamps, a, b, r)
@@ -307,7 +313,10 @@ def summarise(results):
     gapped = [r for r in ok if r['gaps_ms']]
     longest = max((max(r['gaps_ms']) for r in gapped), default=0.0)
     short = [r for r in ok if r['missing_ms'] >= 1.0]
+    long_ok = [r for r in ok if r.get('seconds', TONE_SECONDS) > TONE_SECONDS]
     return {
+        'long': len(long_ok),
+        'long_gapped': sum(1 for r in long_ok if r['gaps_ms']),
         'plays': len(results),
         'sounded': len(ok),
         'silent': sum(1 for r in results if r['status'] == 'silent'),
@@ -347,6 +356,8 @@ def print_table(title, columns, fit, notes):
     row('firing → first sample, max ms', lambda c: ms(c[1]['max']))
     row('firing → first sample, min ms', lambda c: ms(c[1]['min']))
     row('plays with gaps ≥ 1 ms', lambda c: '%d of %d (%d gaps)' % (c[1]['gapped'], c[1]['sounded'], c[1]['gaps']))
+    if any(c[1]['long'] for c in columns):
+        row('… of them long plays', lambda c: '%d of %d' % (c[1]['long_gapped'], c[1]['long']))
     row('longest gap ms', lambda c: ms(c[1]['longest_gap']))
     row('plays missing ≥ 1 ms of the tone', lambda c: '%d (most %s ms)' % (c[1]['short'], ms(c[1]['most_missing'])))
     row('new playback streams during the plays', lambda c: str(c[2]))
@@ -478,13 +489,114 @@ class Load:
 
 # --- runs -----------------------------------------------------------------------
 
-def plan(args):
-    """The condition of each play: True for loaded."""
+def plan(args, mode, rng):
+    """Each play as (who, loaded, seconds): who plays it ('program' or 'paplay'),
+    under load or not, and the tone's length. With a reference, each play of the
+    program has a paplay play of the same kind beside it, in random order."""
     if args.interleave:
         conditions = [False] * args.plays + [True] * args.plays
         random.shuffle(conditions)
-        return conditions
-    return [args.stress] * args.plays
+    else:
+        conditions = [args.stress] * args.plays
+    plays = []
+    for loaded in conditions:
+        seconds = args.long_seconds if rng.random() < args.long_share else TONE_SECONDS
+        pair = [(mode, loaded, seconds)]
+        if args.reference and mode == 'program':
+            pair.append(('paplay', loaded, seconds))
+            random.shuffle(pair)
+        plays += pair
+    return plays
+
+
+# --- the program's own play records (TAFELTON_PLAY_LOG) ---------------------
+
+# What a play's record can show, as (name, test, meaning); each is looked for
+# in the plays with a gap and in those without.
+SIGNS = [
+    ('late_calls', lambda r: r['late_calls'] > 0, 'an output call came after the queue must have run out'),
+    ('underflows', lambda r: r['underflows'] > 0, 'the output said it ran dry'),
+    ('server_underflows', lambda r: r['server_underflows'] > 0, "the sound server's underflow notice"),
+    ('server_overflows', lambda r: r['server_overflows'] > 0, "the sound server's overflow notice"),
+    ('starvations', lambda r: r['starvations'] > 0, "the play's ring ran dry (decoder behind)"),
+    ('call_gap', lambda r: r['longest_call_gap_ms'] > 0.75 * r['queue_ms'] > 0,
+     'two output calls further apart than 3/4 of the queue'),
+    ('other_rewrites', lambda r: r['rewrites'] > (1 if r.get('start_from', -1) >= 0 else 0),
+     'the queue was rewritten while it sounded (another press or stop)'),
+    ('tight_rewrite', lambda r: r.get('nearest_rewrite_ms') is not None and r['nearest_rewrite_ms'] < 2.0,
+     "a rewrite began under 2 ms from the server's read index"),
+    ('not_realtime', lambda r: not r.get('scheduling', '').startswith(('SCHED_RR', 'SCHED_FIFO')),
+     'the output thread had no real-time scheduling'),
+]
+
+
+def read_records(path):
+    records = []
+    try:
+        with open(path) as f:
+            for line in f:
+                try:
+                    records.append(json.loads(line))
+                except ValueError:
+                    pass
+    except OSError:
+        return []
+    return sorted((r for r in records if r.get('press_ns')), key=lambda r: r['press_ns'])
+
+
+def join_records(results, records):
+    """Gives each of the program's plays the record of the stream its press
+    started: the first one pressed after the firing event, within a second."""
+    presses = np.array([r['press_ns'] / 1e9 for r in records])
+    taken = set()
+    for res in results:
+        if res['who'] != 'program' or not len(presses):
+            continue
+        i = int(np.searchsorted(presses, res['fire']))
+        if i < len(records) and i not in taken and presses[i] - res['fire'] < 1.0:
+            res['record'] = records[i]
+            taken.add(i)
+
+
+def record_text(r):
+    parts = ['%s %d' % (k, r[k]) for k in ('late_calls', 'underflows', 'server_underflows', 'server_overflows',
+                                           'starvations') if r.get(k)]
+    parts.append('longest call gap %.1f ms (queue %.0f ms)' % (r['longest_call_gap_ms'], r['queue_ms']))
+    if r.get('rewrites'):
+        near = r.get('nearest_rewrite_ms')
+        parts.append('%d rewrites%s' % (r['rewrites'], '' if near is None else ', nearest %.1f ms' % near))
+    parts.append(r.get('scheduling', '?'))
+    return ', '.join(parts)
+
+
+def print_records(results):
+    """Which of the record's signs lined up with the gaps heard."""
+    mine = [r for r in results if r['who'] == 'program' and r['status'] == 'ok']
+    if not mine:
+        return
+    with_record = [r for r in mine if 'record' in r]
+    print()
+    print("### The program's play records beside the gaps")
+    print()
+    if not with_record:
+        print('No play records were found (is TAFELTON_PLAY_LOG honoured by this build?).')
+        return
+    gapped = [r for r in with_record if r['gaps_ms']]
+    clean = [r for r in with_record if not r['gaps_ms']]
+    print('| sign in the record | plays with a gap (%d) | plays without (%d) |' % (len(gapped), len(clean)))
+    print('|---|---|---|')
+    for name, test, meaning in SIGNS:
+        print('| %s: %s | %d | %d |' % (name, meaning, sum(1 for r in gapped if test(r['record'])),
+                                         sum(1 for r in clean if test(r['record']))))
+    print()
+    if len(with_record) < len(mine):
+        print('%d plays that sounded had no record.' % (len(mine) - len(with_record)))
+    for i, r in enumerate(results):
+        if r.get('record') and r['gaps_ms']:
+            print('- play %d (%s, %.0f s): gaps %s; record: %s' % (
+                i + 1, 'loaded' if r['loaded'] else 'quiet', r['seconds'],
+                ', '.join('%.1f ms at %.0f ms' % g for g in zip(r['gaps_ms'], r['gap_at_ms'])),
+                record_text(r['record'])))
 
 
 def spacing(rng):
@@ -520,7 +632,6 @@ def _run(args, mode, rng, children, notes):
     recorder = Recorder(children, args.device)
     if not recorder.wait_for_data(10.0):
         raise SystemExit('onair: no audio from the sink monitor %s within 10 s' % args.device)
-    tone_count = int(round(RATE * TONE_SECONDS))
 
     x = app = key = None
     if mode == 'program':
@@ -530,7 +641,15 @@ def _run(args, mode, rng, children, notes):
             name, _, value = item.partition('=')
             env[name] = value
         app_out = open(os.path.join(args.workdir, 'program.log'), 'w')
-        app = children.start([args.binary] + args.arg + [args.cart], env=env, stdout=app_out, stderr=subprocess.STDOUT)
+        command = [args.binary] + args.arg + [args.cart]
+        if args.as_user:
+            # An ordinary user's rights, in this same session, with the limits
+            # a desktop login gives by default: no real-time priority of its
+            # own (RLIMIT_RTPRIO 0) and 8 MiB of locked memory.
+            uid, gid = args.as_user
+            command = ['prlimit', '--rtprio=0:0', '--memlock=8388608:8388608',
+                       'setpriv', '--reuid=%d' % uid, '--regid=%d' % gid, '--clear-groups', '--'] + command
+        app = children.start(command, env=env, stdout=app_out, stderr=subprocess.STDOUT)
         found = x.wait_for_window(app.pid, app, 30.0)
         _, _, window, geometry = found[0]
         x.focus(window, geometry)
@@ -542,34 +661,37 @@ def _run(args, mode, rng, children, notes):
             raise SystemExit('onair: the program opened no stream on the virtual sound card within 10 s '
                              '(is it playing into its null output?)')
 
-    conditions = plan(args)
+    schedule = plan(args, mode, rng)
+    conditions = [loaded for _, loaded, _ in schedule]
     load = Load(children, args.load, args.workdir) if any(conditions) else None
     if load and not conditions[0]:
         load.set(False)
+    keys = {TONE_SECONDS: key, args.long_seconds: x.keycode(args.long_key) if x else None}
+    tones = {TONE_SECONDS: args.tone, args.long_seconds: args.long_tone}
     time.sleep(2.0)  # the program's own start-up work and the load settle
 
     fires, loads_before, loads_after = [], {False: [], True: []}, {False: [], True: []}
     t_start = now()
-    for i, loaded in enumerate(conditions):
+    for i, (who, loaded, seconds) in enumerate(schedule):
         if load:
             if load.on != loaded:
                 load.set(loaded)
                 time.sleep(0.5)
         loads_before[loaded].append(loadavg())
-        if mode == 'program':
+        if who == 'program':
             if app.poll() is not None:
                 raise SystemExit('onair: the program ended (exit code %d) during play %d' % (app.returncode, i + 1))
-            t = x.press(key)
+            t = x.press(keys[seconds])
             time.sleep(0.05)
-            x.release(key)
+            x.release(keys[seconds])
             # The clip plays to its end; the next press must find the slot idle.
-            time.sleep(TONE_SECONDS + spacing(rng))
+            time.sleep(seconds + spacing(rng))
         else:
             t = now()
-            p = children.start(['paplay', '--device=' + args.sink, args.tone],
+            p = children.start(['paplay', '--device=' + args.sink, tones[seconds]],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                p.wait(timeout=TONE_SECONDS + 10.0)
+                p.wait(timeout=seconds + 10.0)
             except subprocess.TimeoutExpired:
                 children.end(p)
                 notes.append('Warning: paplay of play %d did not end within 10 s of its sound' % (i + 1))
@@ -590,9 +712,12 @@ def _run(args, mode, rng, children, notes):
 
     if len(stamps) < 20:
         raise SystemExit('onair: too few audio chunks arrived (%d) to time the recording' % len(stamps))
-    results, fit = analyse(frames, stamps, fires, tone_count)
-    for r, loaded in zip(results, conditions):
-        r['loaded'] = loaded
+    results, fit = analyse(frames, stamps, fires, [int(round(RATE * sec)) for _, _, sec in schedule])
+    for r, (who, loaded, seconds) in zip(results, schedule):
+        r.update(who=who, loaded=loaded, seconds=seconds)
+    if getattr(args, 'play_log', None):
+        time.sleep(0.5)  # the last play's record is written once the program let go of it
+        join_records(results, read_records(args.play_log))
 
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
@@ -601,16 +726,20 @@ def _run(args, mode, rng, children, notes):
 
     # Each new stream is charged to the play that was sounding (or last fired).
     stream_times = [t for t in watch.times() if t_start <= t <= t_end + 0.3]
-    owner = [conditions[max(0, int(np.searchsorted(fires, t, side='right')) - 1)] for t in stream_times]
+    owner = [schedule[max(0, int(np.searchsorted(fires, t, side='right')) - 1)][:2] for t in stream_times]
     columns = []
-    for loaded in (False, True):
-        picked = [r for r in results if r['loaded'] == loaded]
-        if not picked:
-            continue
-        heading = 'under load (stress-ng %s)' % args.load if loaded else 'quiet'
-        lb, la = loads_before[loaded], loads_after[loaded]
-        columns.append((heading, summarise(picked), sum(1 for o in owner if o == loaded),
-                        '%.2f → %.2f' % (lb[0], la[-1])))
+    names = {'program': os.path.basename(args.binary) if mode == 'program' else '', 'paplay': 'paplay'}
+    for who in ('program', 'paplay'):
+        for loaded in (False, True):
+            picked = [r for r in results if r['loaded'] == loaded and r['who'] == who]
+            if not picked:
+                continue
+            heading = 'under load (stress-ng %s)' % args.load if loaded else 'quiet'
+            if args.reference and mode == 'program':
+                heading = '%s, %s' % (names[who], heading)
+            lb, la = loads_before[loaded], loads_after[loaded]
+            columns.append((heading, summarise(picked), sum(1 for o in owner if o == (who, loaded)),
+                            '%.2f → %.2f' % (lb[0], la[-1])))
     for i, r in enumerate(results):
         if r['status'] != 'ok':
             notes.append('Play %d%s: %s.' % (i + 1, ' (loaded)' if r['loaded'] else '',
@@ -618,14 +747,17 @@ def _run(args, mode, rng, children, notes):
                                               else 'the previous play was still sounding at its firing'))
         elif r['gaps_ms']:
             gaps = ', '.join('%.1f ms at %.0f ms' % g for g in zip(r['gaps_ms'], r['gap_at_ms']))
-            notes.append('Play %d%s: gaps %s into the tone; %.1f ms of the tone missing.' % (
-                i + 1, ' (loaded)' if r['loaded'] else '', gaps, r['missing_ms']))
+            notes.append('Play %d%s%s, %.0f s: gaps %s into the tone; %.1f ms of the tone missing.' % (
+                i + 1, ' (paplay)' if r['who'] == 'paplay' and mode == 'program' else '',
+                ' (loaded)' if r['loaded'] else '', r['seconds'], gaps, r['missing_ms']))
     if stream_times:
         notes.append('New playback streams at (s after the first firing): %s.' % ', '.join(
             '%.2f' % (t - fires[0]) for t in stream_times[:40]) + (' …' if len(stream_times) > 40 else ''))
     subject = 'paplay (from process start)' if mode == 'paplay' else os.path.basename(args.binary)
     title = '%s: firing → first sample at the virtual sound card' % subject
     print_table(title, columns, fit, notes)
+    if mode == 'program':
+        print_records(results)
     if args.keep:
         with open(os.path.join(args.keep, 'plays.json'), 'w') as f:
             json.dump({'summary': {c[0]: dict(c[1], new_streams=c[2]) for c in columns},
@@ -720,6 +852,7 @@ def main():
     sub = p.add_subparsers(dest='cmd', required=True)
     t = sub.add_parser('tone')
     t.add_argument('file')
+    t.add_argument('seconds', nargs='?', type=float, default=TONE_SECONDS)
     for name in ('program', 'paplay'):
         m = sub.add_parser(name)
         m.add_argument('--plays', type=int, required=True)
@@ -729,6 +862,10 @@ def main():
         m.add_argument('--sink', default='vsink')
         m.add_argument('--device', default='vsink.monitor')
         m.add_argument('--tone', required=True)
+        m.add_argument('--long-tone')
+        m.add_argument('--long-seconds', type=float, default=6.0)
+        m.add_argument('--long-share', type=float, default=0.0)
+        m.add_argument('--reference', action='store_true')
         m.add_argument('--workdir', required=True)
         m.add_argument('--pid-file')
         m.add_argument('--keep')
@@ -737,6 +874,9 @@ def main():
             m.add_argument('--binary', required=True)
             m.add_argument('--cart', required=True)
             m.add_argument('--key', default='1')
+            m.add_argument('--long-key', default='2')
+            m.add_argument('--play-log')
+            m.add_argument('--as-user', nargs=2, metavar=('UID', 'GID'), type=int)
             m.add_argument('--env', action='append', default=[])
             m.add_argument('--arg', action='append', default=[])
     s = sub.add_parser('self-test')
@@ -744,7 +884,7 @@ def main():
     args = p.parse_args()
 
     if args.cmd == 'tone':
-        write_wav(args.file, tone_frames())
+        write_wav(args.file, tone_frames(args.seconds))
         return 0
     if args.cmd == 'self-test':
         return self_test(args)

@@ -17,6 +17,10 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
 
   --plays N          plays to fire (default 20 quiet, 60 under load; per condition with --interleave)
   --stress           run stress-ng --cpu 4 (both cores busy) during the plays
+  --heavy            --stress with a busy studio machine's load: stress-ng --cpu 12 --vm 2 --vm-bytes 128M
+  --mixed            half the plays (at random) are of a 6-s tone on slot 2, the others of the 1-s tone
+  --reference        each play of the program has a play of paplay (the same tone) beside it
+  --as-user NAME     the program runs with that user's rights (run.sh itself as root), e.g. nobody
   --interleave       quiet and loaded plays in random order within one run (load paused and resumed)
   --workers N        stress-ng CPU workers (default 4)
   --load "ARGS"      stress-ng's load arguments instead of --cpu N, e.g. "--cpu 2 --vm 2 --vm-bytes 256M"
@@ -32,14 +36,19 @@ EOF
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
 plays= stress=0 interleave=0 paplay=0 selftest=0 keep= seed= workers=4 loadargs= binary=
+mixed=0 reference=0 as_user=
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --plays|--workers|--load|--env|--arg|--int|--str|--keep|--seed) [ $# -ge 2 ] || fail "$1 needs a value" ;;
+    --plays|--workers|--load|--env|--arg|--int|--str|--keep|--seed|--as-user) [ $# -ge 2 ] || fail "$1 needs a value" ;;
   esac
   case "$1" in
     --plays) plays=$2; shift 2 ;;
     --stress) stress=1; shift ;;
+    --heavy) stress=1; loadargs="--cpu 12 --vm 2 --vm-bytes 128M"; shift ;;
+    --mixed) mixed=1; shift ;;
+    --reference) reference=1; shift ;;
+    --as-user) as_user=$2; shift 2 ;;
     --interleave) interleave=1; shift ;;
     --workers) workers=$2; shift 2 ;;
     --load) loadargs=$2; shift 2 ;;
@@ -58,13 +67,12 @@ while [ $# -gt 0 ]; do
 done
 
 # --- what the harness needs ------------------------------------------------
+# Missing packages are installed once (deps.sh: as root or through sudo).
+check_missing() {
 missing=()
 [ -x "$py" ] || missing+=("python3 ($py)")
 "$py" -c 'import numpy' 2>/dev/null || missing+=(python3-numpy)
-if [ $selftest -eq 1 ]; then
-  [ ${#missing[@]} -eq 0 ] || fail "missing: ${missing[*]} (bench/e2e/deps.sh installs them)"
-  exec "$py" "$here/onair.py" self-test ${seed:+--seed "$seed"}
-fi
+[ $selftest -eq 0 ] || return 0
 for c in pulseaudio pactl parec paplay; do command -v $c >/dev/null || missing+=("$c"); done
 if [ $paplay -eq 0 ]; then
   command -v Xvfb >/dev/null || missing+=(Xvfb)
@@ -74,7 +82,22 @@ fi
 if [ $stress -eq 1 ] || [ $interleave -eq 1 ]; then
   command -v stress-ng >/dev/null || missing+=(stress-ng)
 fi
+[ -z "$as_user" ] || command -v setpriv >/dev/null || missing+=("setpriv (util-linux)")
+}
+check_missing
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "run.sh: missing ${missing[*]}; installing them (bench/e2e/deps.sh)" >&2
+  "$here/deps.sh" >&2 || fail "bench/e2e/deps.sh could not install: ${missing[*]}"
+  check_missing
+fi
 [ ${#missing[@]} -eq 0 ] || fail "missing: ${missing[*]} (bench/e2e/deps.sh installs them)"
+[ $selftest -eq 0 ] || exec "$py" "$here/onair.py" self-test ${seed:+--seed "$seed"}
+if [ -n "$as_user" ]; then
+  [ $paplay -eq 0 ] || fail "--as-user is for the program, not --paplay"
+  [ "$(id -u)" -eq 0 ] || fail "--as-user needs run.sh to run as root"
+  user_uid=$(id -u "$as_user" 2>/dev/null) && user_gid=$(id -g "$as_user") || fail "no user $as_user"
+  [ "$user_uid" -ne 0 ] || fail "--as-user needs an ordinary user, not root"
+fi
 
 if [ $paplay -eq 0 ]; then
   [ -n "$binary" ] || { usage >&2; exit 2; }
@@ -188,10 +211,15 @@ if [ $paplay -eq 0 ]; then
 fi
 
 "$py" "$here/onair.py" tone "$D/tone.wav"
-# The cart: the tone on slot 1, played once.
-printf '1\r\nTone\r\n%s\r\n1000\r\n1\r\n' "$D/tone.wav" >"$D/test.cart"
+"$py" "$here/onair.py" tone "$D/tone6.wav" 6
+# The cart: the 1-s tone on slot 1, the 6-s tone on slot 2, each played once.
+printf '1\r\nTone\r\n%s\r\n1000\r\n1\r\n2\r\nLong\r\n%s\r\n6000\r\n1\r\n' "$D/tone.wav" "$D/tone6.wav" \
+  >"$D/test.cart"
 
-args=(--plays "$plays" "--load=$loadargs" --tone "$D/tone.wav" --workdir "$D" --pid-file "$D/children")
+args=(--plays "$plays" "--load=$loadargs" --tone "$D/tone.wav" --long-tone "$D/tone6.wav" --workdir "$D"
+      --pid-file "$D/children")
+[ $mixed -eq 1 ] && args+=(--long-share 0.5)
+[ $reference -eq 1 ] && args+=(--reference)
 [ $stress -eq 1 ] && args+=(--stress)
 [ $interleave -eq 1 ] && args+=(--interleave)
 if [ -n "$keep" ]; then
@@ -203,6 +231,21 @@ echo "uptime before the run: $(uptime)"
 if [ $paplay -eq 1 ]; then
   "$py" "$here/onair.py" paplay "${args[@]}" 9>&- &
 else
+  # The program's own record of each play, joined with the gaps heard.
+  playlog=$D/plays.jsonl
+  if [ -n "$as_user" ]; then
+    # The user reaches the sound server's socket and the files of the run
+    # through folders it may pass but not list; its own folders are its own.
+    chmod 711 "$D" "$D/run"
+    mkdir -p "$D/user/run"
+    chmod 700 "$D/user/run"
+    chown -R "$user_uid:$user_gid" "$D/user" "$D/config" "$D/data"
+    playlog=$D/user/plays.jsonl
+    envs+=("XDG_RUNTIME_DIR=$D/user/run" "HOME=$D/user")
+    args+=(--as-user "$user_uid" "$user_gid")
+  fi
+  envs+=("TAFELTON_PLAY_LOG=$playlog")
+  args+=(--play-log "$playlog")
   for kv in "${envs[@]}"; do args+=(--env "$kv"); done
   for a in "${pargs[@]}"; do args+=("--arg=$a"); done
   "$py" "$here/onair.py" program "${args[@]}" --binary "$binary" --cart "$D/test.cart" 9>&- &
@@ -216,6 +259,7 @@ if [ -n "$keep" ]; then
   cp "$D/pulse.log" "$keep/pulse.log"
   [ -f "$D/program.log" ] && cp "$D/program.log" "$keep/program.log"
   [ $paplay -eq 1 ] || cp "$conf" "$keep/settings.conf"
+  [ -z "${playlog:-}" ] || [ ! -f "$playlog" ] || cp "$playlog" "$keep/plays.jsonl"
 fi
 streams=$(grep -c "Created input" "$D/pulse.log" || true)
 echo "The sound server logged $streams playback streams in all (start-up included)."
