@@ -4,17 +4,21 @@
 //
 // The program folder is the one holding lang/ (the build's bin/). Each
 // language gets <output folder>/screenshot_<id>.png, a small show with slots
-// in every state at the window's first size, and screenshot_colours_<id>.png,
-// the colour chooser; both drawn without a display.
+// in every state at the window's first size; screenshot_colours_<id>.png,
+// the colour chooser; screenshot_options_<id>.png, the Options menu with the
+// items for playing live; and screenshot_live_<id>.png, the live control
+// dialog; all drawn without a display.
 
 #include "app/application.h"
 #include "app/dialogservice.h"
 #include "mainwindow/mainform.h"
 
+#include <QAction>
 #include <QDataStream>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -167,6 +171,26 @@ int main(int argc, char** argv)
         grabber.path = args[2] + QStringLiteral("/screenshot_colours_") + id + QStringLiteral(".png");
         form.ButtonFarbe1Click();
         std::printf("%s\n", qPrintable(grabber.path));
+
+        // The Options menu as it looks on air: Fade out on stop ticked.
+        if (auto* fadeOnStop = form.findChild<QAction*>(QStringLiteral("MenuFadeOnStop")))
+            fadeOnStop->trigger();
+        if (auto* options = form.findChild<QMenu*>(QStringLiteral("MenuOptionen"))) {
+            options->popup(form.mapToGlobal(QPoint(60, 0)));
+            QCoreApplication::processEvents();
+            const QString menuPicture = args[2] + QStringLiteral("/screenshot_options_") + id + QStringLiteral(".png");
+            if (!options->grab().save(menuPicture)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(menuPicture));
+                return 1;
+            }
+            options->hide();
+            std::printf("%s\n", qPrintable(menuPicture));
+        }
+        grabber.path = args[2] + QStringLiteral("/screenshot_live_") + id + QStringLiteral(".png");
+        if (auto* liveControl = form.findChild<QAction*>(QStringLiteral("MenuLiveControl"))) {
+            liveControl->trigger();
+            std::printf("%s\n", qPrintable(grabber.path));
+        }
         wall.stopAll();
         form.hide();
     }

@@ -440,8 +440,10 @@ TEST_F(CartWallOutputTest, WithoutADeviceEveryPressShowsTheFailureCaption)
     EXPECT_EQ(wall->outputProblem().kind, OutputProblem::Kind::NoDevice);
     EXPECT_EQ(wall->outputReason(), QString::fromStdString(device.absentReason));
     assignByHand(4);
+    wall->setNoOutputText(QStringLiteral("no sound"));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        wall->press(4, attempt == 1, QStringLiteral("no sound"));
+        // The output's word, not the file's: the file is fine.
+        wall->press(4, attempt == 1, QStringLiteral("missing"));
         EXPECT_EQ(wall->caption(4), QStringLiteral("tone_44k\r\n0:02 (no sound)"));
         EXPECT_FALSE(wall->isPlaying(4));
         EXPECT_EQ(wall->color(4), wall->colors().ready);
@@ -464,7 +466,7 @@ TEST_F(CartWallOutputTest, ALostDeviceEndsEveryPlayingSlotWithTheFailureCaption)
         assignByHand(n);
     wall->press(2, false, QStringLiteral("old words"));
     wall->press(9, false, QStringLiteral("old words"));
-    wall->setFailureText(QStringLiteral("gone"));  // the language changed meanwhile
+    wall->setNoOutputText(QStringLiteral("gone"));  // the language changed meanwhile
     ASSERT_TRUE(wall->isPlaying(2) && wall->isPlaying(9));
 
     QSignalSpy announced(wall.get(), &CartWall::outputStateChanged);

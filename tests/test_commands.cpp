@@ -15,9 +15,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QDoubleSpinBox>
 #include <QMenu>
-#include <functional>
 #include <QTemporaryDir>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tafelton;
@@ -488,7 +490,7 @@ TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 }
 
-TEST(RenameForm, EnterIsOkAndEscapeDoesNothing)
+TEST(RenameForm, EnterIsOkAndEscapeIsCancel)
 {
     TRenameForm form;
     form.setNames(QStringLiteral("Old"));
@@ -496,11 +498,61 @@ TEST(RenameForm, EnterIsOkAndEscapeDoesNothing)
     auto* newName = part<QLineEdit>(form, "NewName");
     EXPECT_TRUE(newName->hasFocus() || QApplication::focusWidget() == nullptr);
     EXPECT_EQ(newName->selectedText(), QStringLiteral("Old"));
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&form, &escape);
-    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(newName, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    form.show();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(newName, &enter);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// Escape is Cancel in every dialog of the program: the dialog closes, and
+// what was changed in it is dropped as Cancel drops it.
+TEST_F(CommandsTest, EscapeCancelsEveryDialog)
+{
+    assignByClick(5);
+    const int fadeBefore = form.liveSettings().fadeMs();
+    std::function<void(QDialog*)> edit;
+    QStringList leftOpen;
+    script.onExec = [&](QDialog* dialog) {
+        dialog->show();
+        if (edit)
+            edit(dialog);
+        QWidget* focused = dialog->focusWidget();
+        QTest::keyClick(focused ? focused : dialog, Qt::Key_Escape);
+        if (dialog->isVisible()) {
+            leftOpen << dialog->objectName();
+            dialog->hide();
+            return int(QDialog::Accepted);  // as if the user then pressed OK
+        }
+        return dialog->result();
+    };
+    const struct {
+        const char* command;
+        std::function<void(QDialog*)> edit;
+    } dialogs[] = {
+        {"Umbenennen1", [](QDialog* d) { part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Renamed")); }},
+        {"MenuBelegungAdd", [](QDialog* d) { part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("Fav")); }},
+        {"MenuBelegungEdit", nullptr},
+        {"MenuAudioOutput", nullptr},
+        {"MenuLiveControl", [](QDialog* d) { part<QDoubleSpinBox>(*d, "FadeSeconds")->setValue(4.5); }},
+        {"ButtonFarbe1", nullptr},
+        {"MenuAbout", nullptr},
+    };
+    const QString title = form.wall().items()[5].Title;
+    for (const auto& d : dialogs) {
+        edit = d.edit;
+        const size_t before = script.shown.size();
+        if (QString::fromLatin1(d.command) == QStringLiteral("Umbenennen1"))
+            chooseFromContextMenu(form, 5, d.command);
+        else
+            action(form, d.command)->trigger();
+        EXPECT_EQ(script.shown.size(), before + 1) << d.command << ": no dialog came up";
+    }
+    EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(form.wall().items()[5].Title, title);
+    EXPECT_TRUE(form.favourites().FavoriteList().empty());
+    EXPECT_EQ(form.liveSettings().fadeMs(), fadeBefore);
 }

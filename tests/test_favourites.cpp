@@ -39,7 +39,7 @@ const QString kSuffix = kTitleSuffix;
 const std::map<int, QString> kLines = {{18, QStringLiteral("Folder failed")},  {19, QStringLiteral("No favourites")},
                                        {20, QStringLiteral("Cart not found")}, {21, QStringLiteral("Discard changes?")},
                                        {25, QStringLiteral("Untitled")},       {26, QStringLiteral("Carts|*.cart")},
-                                       {28, QStringLiteral("Open cart")}};
+                                       {28, QStringLiteral("Open cart")},      {134, QStringLiteral("Delete %1?")}};
 
 QComboBox* combo(const TMainForm& form)
 {
@@ -387,6 +387,19 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
 
     favouriteItems(form)[0]->trigger();  // loads A
     favouriteItems(form)[1]->trigger();  // B: not found, but shown
+    // The red cross sits beside the list: it asks first, naming the
+    // favourite, and No keeps it.
+    script.shown.clear();
+    script.confirmations = {false};
+    action(form, "ToolButton8")->trigger();
+    ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
+    EXPECT_EQ(script.shown[0].text, QStringLiteral("Delete B?"));
+    EXPECT_EQ(comboTexts(form).size(), 3);
+    EXPECT_EQ(combo(form)->currentIndex(), 1);
+    EXPECT_EQ(fileBytes(favFile()),
+              entry("A", loaded) + entry("B", file(QStringLiteral("b.cart"))) + entry("C", file(QStringLiteral("c.cart"))));
+
+    script.confirmations = {true};
     action(form, "ToolButton8")->trigger();
     EXPECT_EQ(comboTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(menuTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
@@ -395,6 +408,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
 
     // The loaded cart's own favourite: the wall and the caption stay.
     favouriteItems(form)[0]->trigger();
+    script.confirmations = {true};
     action(form, "ToolButton8")->trigger();
     EXPECT_EQ(form.document().CurrentCartFile(), loaded);
     EXPECT_TRUE(form.wall().items()[5].isAssigned());
@@ -404,6 +418,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     script.shown.clear();
     favouriteItems(form)[0]->trigger();
     EXPECT_EQ(script.shown.back().text, QStringLiteral("Cart not found"));  // C
+    script.confirmations = {true};
     action(form, "ToolButton8")->trigger();
     EXPECT_TRUE(comboTexts(form).isEmpty());
     EXPECT_TRUE(favouriteItems(form).isEmpty());
@@ -496,6 +511,7 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
     // The data folder gone: deleting reports it, the entry is gone in memory.
     form.favourites().setFavouritesFolder(data.filePath(QStringLiteral("gone")));
     favouriteItems(form)[0]->trigger();
+    script.confirmations = {true};
     EXPECT_FALSE(runGuarded([&] { form.DelFavoritClick(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
     EXPECT_EQ(comboTexts(form).size(), 1);

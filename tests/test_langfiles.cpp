@@ -177,6 +177,8 @@ const struct {
     {95, 3},  // MIDI learn: note, channel, slot
     {96, 2},  // MIDI learn: note, channel
     {97, 1},  // the sequencer port
+    {134, 1},  // the favourite about to be deleted
+    {139, 1},  // the sound system's reason after the missing output
 };
 
 TEST_P(ShippedLanguageFile, AddedLinesKeepTheirPlaceholders)

@@ -40,7 +40,7 @@ TEST(LanguageCatalogue, PairsOfLines)
     }
 }
 
-TEST(LanguageFile, LoadsAtMostItsLinesAndKeepsTheRest)
+TEST(LanguageFile, LoadsAtMostItsLineCountAndKeepsTheRest)
 {
     QTemporaryDir dir;
     QByteArray longFile;

@@ -228,6 +228,25 @@ TEST_F(LiveWindowTest, OscFromThisComputerFiresAndStopsSlotsButNeverAsksForAFile
     EXPECT_FALSE(form->live().oscListening());
 }
 
+// Autostop holds presses to playing once to the end; a stop sent by a desk
+// still stops.
+TEST_F(LiveWindowTest, AnOscStopStopsUnderAutostopWhereAPressDoesNot)
+{
+    const int port = freePort();
+    liveControl([&](QDialog* dialog) { enableOsc(dialog, port); });
+    ASSERT_TRUE(form->live().oscListening());
+    action(*form, "MenuAutostop")->trigger();
+    ASSERT_TRUE(form->switches().autostop());
+
+    assign(6, true);
+    sendOsc(port, "/tafelton/slot/6/press");
+    ASSERT_TRUE(waitUntil([&] { return form->wall().isPlaying(6); }));
+    sendOsc(port, "/tafelton/slot/6/press");
+    sendOsc(port, "/tafelton/slot/6/stop");
+    ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(6); }));
+    EXPECT_EQ(form->slotButton(6)->fillColor(), toQColor(form->wall().colors().played));
+}
+
 TEST_F(LiveWindowTest, AnOscPortThatCannotBeHadIsReportedNotIgnored)
 {
     OscReceiver other([](const RemoteCommand&) {});

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace tafelton;
@@ -79,6 +80,89 @@ TEST_F(MainWindowTest, SlotButtonIsAPushButtonToAccessibilityTools)
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(tafelton::test::waitUntil([&] { return !script.shown.empty(); }));  // an animated click
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("open")});
+}
+
+// The tool bar shows pictures only: a screen reader needs a name for each
+// control and the mouse a tip, both in the language in use.
+TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
+{
+    for (int n = 121; n <= 133; ++n)
+        form.languageLines().set(n, QStringLiteral("line %1").arg(n));
+    form.languageLines().set(80, QStringLiteral("&Stop all"));
+    form.languages().setlanguage();
+    form.show();
+    const struct {
+        const char* action;
+        QString name;
+        QString tip;
+    } buttons[] = {
+        {"ToolButton1", QStringLiteral("line 121"), QStringLiteral("line 122")},
+        {"OpenButton", QStringLiteral("line 123"), QStringLiteral("line 124")},
+        {"SaveButton", QStringLiteral("line 125"), QStringLiteral("line 126")},
+        {"ToolButton7", QStringLiteral("line 127"), QStringLiteral("line 128")},
+        {"ToolButton8", QStringLiteral("line 129"), QStringLiteral("line 130")},
+        {"StopAllButton", QStringLiteral("Stop all"), QStringLiteral("line 131")},
+    };
+    auto* bar = part<QToolBar>(form, "ToolBar1");
+    for (const auto& b : buttons) {
+        QWidget* button = bar->widgetForAction(action(form, b.action));
+        ASSERT_NE(button, nullptr) << b.action;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(iface, nullptr) << b.action;
+        EXPECT_EQ(iface->role(), QAccessible::Button) << b.action;
+        EXPECT_EQ(iface->text(QAccessible::Name), b.name) << b.action;
+        EXPECT_EQ(button->toolTip(), b.tip) << b.action;
+    }
+    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(favourites);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("line 132"));
+    EXPECT_EQ(favourites->toolTip(), QStringLiteral("line 133"));
+}
+
+// A screen reader sees the slot context menu's items, under the names shown,
+// offered or greyed as the slot allows, and can choose one.
+// A screen reader sees the open slot context menu's items under the names
+// shown, offered or greyed as the slot allows, and can choose one.
+TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
+{
+    const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
+    ASSERT_TRUE(form.wall().assignFile(4, clip));
+    form.OnButton(4);  // playing: Clear is not offered
+    form.show();
+    QMenu* menu = tafelton::test::rightClick(form, 4);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::PopupMenu);
+    EXPECT_FALSE(iface->state().invisible);
+
+    const char* actions[] = {"Delete1", "Belegen1", "Farbezurcksetzen1", "Umbenennen1", "Loop1"};
+    QStringList names;
+    QAccessibleInterface* loop = nullptr;
+    for (int i = 0, item = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        ASSERT_NE(child, nullptr);
+        if (child->role() == QAccessible::Separator)
+            continue;
+        ASSERT_LT(item, 5);
+        EXPECT_EQ(child->role(), QAccessible::MenuItem);
+        EXPECT_EQ(child->parent(), iface);
+        names << child->text(QAccessible::Name);
+        // Greyed for the tool as for the eye.
+        EXPECT_EQ(!child->state().disabled, action(form, actions[item])->isEnabled()) << actions[item];
+        if (item == 4)
+            loop = child;
+        ++item;
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"),
+                                  QStringLiteral("en 45"), QStringLiteral("en 46")}));
+    EXPECT_FALSE(action(form, "Delete1")->isEnabled());
+
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(loop->actionInterface(), nullptr);
+    loop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(tafelton::test::waitUntil([&] { return form.wall().items()[4].loops(); }));
+    menu->hide();
 }
 
 TEST_F(MainWindowTest, ClickAssignsPlaysAndStops)

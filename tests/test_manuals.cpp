@@ -77,6 +77,11 @@ TEST(ShippedManuals, EveryLanguageHasItsOwnWithItsKeyMap)
             EXPECT_FALSE(file.contains(QLatin1Char('/')) || file.contains(QLatin1Char(':'))) << file.toStdString();
             EXPECT_TRUE(manuals.exists(file)) << file.toStdString();
         }
+        // Its own pictures: the wall, the colours, and playing live.
+        for (const char* picture : {"screenshot_", "screenshot_colours_", "screenshot_options_", "screenshot_live_"})
+            EXPECT_TRUE(html.contains(QStringLiteral("src=\"") + QLatin1String(picture) + id + QStringLiteral(".png\"")))
+                << picture;
+        EXPECT_TRUE(html.contains(QStringLiteral("id=\"live\"")));
 
         // The key table names slot n's key as line 50 of the language file does.
         const QString keyMap =

@@ -36,7 +36,9 @@ const std::map<int, QString> kLines = {
     {61, QStringLiteral("No sound")},         {62, QStringLiteral("Lost, retrying")},
     {66, QStringLiteral("Default")},          {68, QStringLiteral("Low")},
     {69, QStringLiteral("Normal")},           {70, QStringLiteral("Safe")},
-    {71, QStringLiteral("%1 is not there")},
+    {71, QStringLiteral("%1 is not there")},  {135, QStringLiteral("no output")},
+    {136, QStringLiteral("Nothing answers.")}, {137, QStringLiteral("Device would not open.")},
+    {138, QStringLiteral("Device stopped.")},  {139, QStringLiteral("System: %1")},
 };
 
 class SoundOutputTest : public ::testing::Test {
@@ -91,18 +93,20 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
     ASSERT_TRUE(waitUntil([&] { return boxes() > 0; }));
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].kind, QStringLiteral("information"));
-    EXPECT_EQ(script.shown[0].text, QStringLiteral("No sound: no card in the stand-in"));
+    // What is missing in the user's words, then the sound system's own.
+    EXPECT_EQ(script.shown[0].text, QStringLiteral("Nothing answers.\nSystem: no card in the stand-in"));
     EXPECT_EQ(indicated(), QStringLiteral("No sound"));
-    EXPECT_EQ(indicator()->toolTip(), QStringLiteral("No sound: no card in the stand-in"));
+    EXPECT_EQ(indicator()->toolTip(), script.shown[0].text);
     EXPECT_EQ(indicator()->accessibleDescription(), indicator()->toolTip());
 
-    // Presses fail in their captions and bring up no box; showing the
-    // window again (always on top switched twice) does not repeat it.
+    // Presses fail in their captions, with the output's word rather than
+    // the moved file's, and bring up no box; showing the window again
+    // (always on top switched twice) does not repeat it.
     load(3);
     for (int press = 0; press < 3; ++press) {
         form->OnButton(3);
         EXPECT_FALSE(form->wall().isPlaying(3));
-        EXPECT_EQ(caption(3), QStringLiteral("tone\r\n0:02 (missing)"));
+        EXPECT_EQ(caption(3), QStringLiteral("tone\r\n0:02 (no output)"));
     }
     action(*form, "MenuVordergrund")->trigger();
     action(*form, "MenuVordergrund")->trigger();
@@ -136,7 +140,7 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     EXPECT_EQ(indicated(), QStringLiteral("Lost, retrying"));
     for (int n : {1, 12}) {
         EXPECT_FALSE(form->wall().isPlaying(n)) << n;
-        EXPECT_EQ(caption(n), QStringLiteral("tone\r\n0:02 (missing)")) << n;
+        EXPECT_EQ(caption(n), QStringLiteral("tone\r\n0:02 (no output)")) << n;
         EXPECT_EQ(form->wall().color(n), form->wall().colors().played) << n;
     }
     // The attempts to reopen fail for reasons of their own; it stays "lost".
@@ -241,10 +245,10 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
     };
     action(*form, "MenuAudioOutput")->trigger();
     ASSERT_TRUE(waitUntil([&] { return boxes() > 0; }));
-    EXPECT_EQ(script.shown.back().text, QStringLiteral("No sound: no card in the stand-in"));
+    EXPECT_EQ(script.shown.back().text, QStringLiteral("Nothing answers.\nSystem: no card in the stand-in"));
     EXPECT_EQ(indicated(), QStringLiteral("No sound"));
     EXPECT_FALSE(form->wall().isPlaying(5));
-    EXPECT_EQ(caption(5), QStringLiteral("tone\r\n0:02 (missing)"));
+    EXPECT_EQ(caption(5), QStringLiteral("tone\r\n0:02 (no output)"));
 
     // Choosing again while nothing can be opened still answers.
     action(*form, "MenuAudioOutput")->trigger();

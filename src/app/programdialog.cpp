@@ -1,6 +1,6 @@
 #include "app/programdialog.h"
 
-#include <QKeyEvent>
+#include <QFont>
 
 namespace tafelton {
 
@@ -12,15 +12,6 @@ ProgramDialog::ProgramDialog(QWidget* parent, const QSize& clientSize)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-}
-
-void ProgramDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace tafelton

@@ -62,7 +62,7 @@ void CartWall::outputChanged()
             continue;
         stopStream(n);
         m_colorsShown[index(n)] = m_colors.played;
-        m_captions[index(n)] = failureCaption(m_slots[n], m_failureText);
+        m_captions[index(n)] = failureCaption(m_slots[n], m_noOutputText);
         emit slotChanged(n);
     }
     emit outputStateChanged();
@@ -219,7 +219,7 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
     StreamHandle& entry = m_streams.at(index(slot));
     entry = m_engine->openPrepared(slot - 1, enginePath(item.FilePath));
     if (entry == 0) {
-        setCaption(slot, failureCaption(item, failureText));
+        setCaption(slot, startFailureCaption(slot, failureText));
         return;
     }
     const StreamHandle token = entry;
@@ -239,10 +239,15 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
         // The output went away, or the start could not be queued: as loud
         // as a file that would not open.
         stopStream(slot);
-        setCaption(slot, failureCaption(item, failureText));
+        setCaption(slot, startFailureCaption(slot, failureText));
         return;
     }
     setColor(slot, m_colors.playing);
+}
+
+QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) const
+{
+    return failureCaption(m_slots[slot], outputAvailable() ? fileFailureText : m_noOutputText);
 }
 
 void CartWall::stopStream(int slot, int fadeMs)

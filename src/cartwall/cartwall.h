@@ -39,6 +39,10 @@ public:
     // The text the failure caption carries when the output is lost while
     // slots play; press() sets it too. The window sets it on a language change.
     void setFailureText(const QString& text) { m_failureText = text; }
+    // The word the failure caption carries instead when the fault is the
+    // output's, not the file's: a lost output, or a press without one. A
+    // moved file and a missing sound card ask different things of the user.
+    void setNoOutputText(const QString& text) { m_noOutputText = text; }
 
     AudioEngine& engine() { return *m_engine; }
     SlotTable& items() { return m_slots; }
@@ -126,6 +130,9 @@ private:
     void stopStream(int slot, int fadeMs = 0);
     // Ends the slot's stream as a press ends it: played colour, idle caption.
     void stopAsPlayed(int slot, int fadeMs);
+    // The failure caption for a stream that would not start: the output's
+    // word while there is none, else the file's.
+    QString startFailureCaption(int slot, const QString& fileFailureText) const;
     std::size_t index(int slot) const;
 
     std::unique_ptr<AudioEngine> m_engine;
@@ -135,6 +142,7 @@ private:
     std::array<StoredColor, kSlotCount> m_colorsShown{};
     StateColors m_colors;
     QString m_failureText;
+    QString m_noOutputText;
     int m_stopFadeMs = 0;
 };
 

@@ -10,6 +10,12 @@
 
 namespace tafelton {
 
+namespace {
+
+constexpr int kDeleteQuestionLine = 134;
+
+}  // namespace
+
 Favourites::Favourites(CartDocument& document, const LanguageLines& lines, DialogService& dialogs,
                        QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_document(document), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent)
@@ -87,6 +93,13 @@ void Favourites::FavoritenComboChange(int index)
 void Favourites::DelFavoritClick()
 {
     if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_list.size())
+        return;
+    // The button sits right beside the list: one slip of the mouse must not
+    // cost a favourite.
+    QString question = m_lines[kDeleteQuestionLine];
+    if (question.isEmpty())
+        question = QStringLiteral("Delete the favourite \"%1\"?");
+    if (!m_dialogs.confirm(m_dialogParent, question.replace(QStringLiteral("%1"), m_list[m_selected].Name)))
         return;
     m_list.erase(m_list.begin() + m_selected);
     m_selected = -1;

@@ -56,8 +56,8 @@ public:
     // back to what it was. Then every slot stops and the cart is opened.
     void FavoritenComboChange(int index);
     void OnFavClick(int index) { FavoritenComboChange(index); }
-    // Removes the entry shown, without a question; afterwards none is shown.
-    // The cart on the wall is not touched.
+    // Removes the entry shown once the user said yes to a question naming
+    // it; afterwards none is shown. The cart on the wall is not touched.
     void DelFavoritClick();
     // Appends a favourite and writes the file; once written it is shown, but
     // not chosen: nothing is loaded.

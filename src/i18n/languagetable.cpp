@@ -83,7 +83,8 @@ constexpr LanguageRow kRows[] = {
     {"TAudioOutputForm", "OKButton", "text", 30},
     {"TAudioOutputForm", "CancelButton", "text", 31},
     {"TMainForm", "MenuStopAll", "text", 80},
-    {"TMainForm", "StopAllButton", "toolTip", 80, true},
+    {"TMainForm", "StopAllButton", "text", 80, true},
+    {"TMainForm", "StopAllButton", "toolTip", 131},
     {"TMainForm", "MenuFadeOnStop", "text", 81},
     {"TMainForm", "MenuMidiLearn", "text", 82},
     {"TMainForm", "MenuLiveControl", "text", 83},
@@ -96,6 +97,21 @@ constexpr LanguageRow kRows[] = {
     {"TLiveControlForm", "ResetMidiMap", "text", 90},
     {"TLiveControlForm", "OKButton", "text", 30},
     {"TLiveControlForm", "CancelButton", "text", 31},
+
+    // The tool bar shows pictures only: its names are for screen readers,
+    // its tips for the mouse.
+    {"TMainForm", "ToolButton1", "text", 121},
+    {"TMainForm", "ToolButton1", "toolTip", 122},
+    {"TMainForm", "OpenButton", "text", 123},
+    {"TMainForm", "OpenButton", "toolTip", 124},
+    {"TMainForm", "SaveButton", "text", 125},
+    {"TMainForm", "SaveButton", "toolTip", 126},
+    {"TMainForm", "ToolButton7", "text", 127},
+    {"TMainForm", "ToolButton7", "toolTip", 128},
+    {"TMainForm", "ToolButton8", "text", 129},
+    {"TMainForm", "ToolButton8", "toolTip", 130},
+    {"TMainForm", "FavoritenCombo", "accessibleName", 132},
+    {"TMainForm", "FavoritenCombo", "toolTip", 133},
 };
 
 QObject* byName(QObject* parent, const char* name)

@@ -68,8 +68,13 @@ void SlotPresses::remote(const RemoteCommand& command)
     }
     if (!SlotTable::isValidSlot(command.slot) || !m_wall.items()[command.slot].isAssigned())
         return;
-    if (command.kind == Kind::Stop && !m_wall.isPlaying(command.slot))
+    if (command.kind == Kind::Stop) {
+        // A stop sent from a desk means stop, Autostop or not: only presses
+        // are held to playing once to the end.
+        if (m_wall.isPlaying(command.slot))
+            m_wall.press(command.slot, false, m_lines[24]);
         return;
+    }
     m_wall.press(command.slot, m_switches.autostop(), m_lines[24]);
 }
 

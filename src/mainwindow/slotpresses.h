@@ -43,8 +43,9 @@ public:
     // well: stopping is never held back.
     void StopAllClick();
     // A command from a controller: a press as a click does, except that an
-    // empty slot is left alone (no file dialog pops up unasked); a stop as a
-    // press on a playing slot does; Stop all as above, without learning.
+    // empty slot is left alone (no file dialog pops up unasked); a stop ends
+    // a playing slot as a press with Autostop off does; Stop all as above,
+    // without learning.
     void remote(const RemoteCommand& command);
 
 private:

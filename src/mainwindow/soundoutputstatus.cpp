@@ -13,6 +13,11 @@ constexpr int kMessageLine = 60;
 constexpr int kMissingLine = 61;
 constexpr int kLostLine = 62;
 constexpr int kNotFoundLine = 71;
+constexpr int kNoOutputWordLine = 135;
+constexpr int kNothingAnswersLine = 136;
+constexpr int kOpenFailedLine = 137;
+constexpr int kStoppedLine = 138;
+constexpr int kSystemSaysLine = 139;
 
 // Long enough for the engine to try the new device (a sound server that
 // hangs included), short enough that a later loss is never taken for it.
@@ -34,7 +39,14 @@ SoundOutputStatus::SoundOutputStatus(CartWall& wall, SettingsStore& store, const
       m_choiceReport(QDeadlineTimer(0))
 {
     m_state = currentState();
+    m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
     connect(&m_wall, &CartWall::outputStateChanged, this, &SoundOutputStatus::outputChanged);
+}
+
+void SoundOutputStatus::refresh()
+{
+    m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
+    emit indicatorChanged();
 }
 
 SoundOutputStatus::State SoundOutputStatus::currentState() const
@@ -76,6 +88,34 @@ QString SoundOutputStatus::reason() const
 
 QString SoundOutputStatus::message() const
 {
+    // What is missing in the user's words first; the sound system's own
+    // words ("No such file or directory") only help whoever fixes it.
+    const OutputProblem problem = m_wall.outputProblem();
+    QString what;
+    if (m_state != State::Silent) {
+        switch (problem.kind) {
+        case OutputProblem::Kind::NoDevice:
+            what = line(kNothingAnswersLine,
+                        "No sound output: no sound server answers and no sound card was found.");
+            break;
+        case OutputProblem::Kind::OpenFailed:
+            what = line(kOpenFailedLine, "No sound output: the sound device could not be opened.");
+            break;
+        case OutputProblem::Kind::Lost:
+            what = line(kStoppedLine, "No sound output: the sound device stopped taking sound.");
+            break;
+        case OutputProblem::Kind::None:
+        case OutputProblem::Kind::DeviceNotFound:
+        case OutputProblem::Kind::NotStarted:
+            break;
+        }
+    }
+    if (!what.isEmpty()) {
+        const QString systemReason = QString::fromLocal8Bit(problem.detail).trimmed();
+        if (!systemReason.isEmpty())
+            what += QLatin1Char('\n') + line(kSystemSaysLine, "The system says: %1").replace(QStringLiteral("%1"), systemReason);
+        return what;
+    }
     const QString why = reason();
     if (why.isEmpty())
         return line(kMissingLine, "No sound output");

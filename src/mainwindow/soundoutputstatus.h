@@ -54,8 +54,9 @@ public:
     // opened, the reason is shown in a box, as at start.
     void choose(const OutputChoice& choice);
 
-    // The indicator's texts follow a change of language.
-    void refresh() { emit indicatorChanged(); }
+    // The indicator's texts and the wall's word for a slot without an
+    // output follow a change of language.
+    void refresh();
 
 signals:
     // indicatorText() or indicatorDetail() changed.

@@ -6,7 +6,7 @@ namespace tafelton {
 struct RemoteCommand {
     enum class Kind {
         Press,    // as a click on the slot
-        Stop,     // as a click on the slot while it plays; nothing otherwise
+        Stop,     // ends the slot as a click would, even under Autostop; nothing when idle
         StopAll,  // as the Stop all command
     };
     Kind kind = Kind::Press;
