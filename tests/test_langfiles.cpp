@@ -177,6 +177,7 @@ const struct {
     {95, 3},  // MIDI learn: note, channel, slot
     {96, 2},  // MIDI learn: note, channel
     {97, 1},  // the sequencer port
+    {162, 1},  // a cart too large: the limit in MB
 };
 
 TEST_P(ShippedLanguageFile, AddedLinesKeepTheirPlaceholders)
