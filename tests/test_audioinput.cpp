@@ -323,8 +323,9 @@ TEST_F(AudioInputTest, LengthBeyondTheSlotTableRangeIsClampedNotWrapped)
 // ------------------------------------------------ files that open others
 
 // Runs the decoder's open and its length count on a thread of their own and
-// waits a bounded time. When they hang in a FIFO's open, a writer is opened
-// to release them, so that the test fails rather than hangs.
+// waits a bounded time. When they hang in a FIFO's open, a writer comes and
+// goes at once to release them (their reads then end), so that the test
+// fails rather than hangs; a thread that still waits is left behind.
 void expectRefusedAtOnce(const std::string& path, const std::string& fifo)
 {
     auto result = std::make_shared<std::promise<std::pair<bool, std::int64_t>>>();
@@ -337,9 +338,9 @@ void expectRefusedAtOnce(const std::string& path, const std::string& fifo)
     if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         ADD_FAILURE() << path << ": the open still waits after 5 s";
         const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-        answer.wait();
         if (writer >= 0)
             ::close(writer);
+        answer.wait_for(std::chrono::seconds(5));
         return;
     }
     const auto [opened, frames] = answer.get();
