@@ -6,7 +6,6 @@
 #include "inputfile.h"
 #include "settings/storedsettings.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +17,6 @@ using namespace tafelton;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const QString root = fuzz::scratchFolder() + QStringLiteral("/settings");
-    static const QDateTime start = QDateTime::currentDateTimeUtc();
-    static qint64 run = 0;
     SettingsStore store(root);
     const QString file = store.keyFile(kSettingsKey);
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -29,10 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)
             || !out.flush())
             std::abort();
-        // The settings layer keeps a key file it has read and reads it again
-        // only when its size or time changed: every input gets a time of
-        // its own.
-        out.setFileTime(start.addSecs(++run), QFileDevice::FileModificationTime);
     }
     try {
         readStateColors(store);

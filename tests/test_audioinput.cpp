@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cartwall/audiodecoder.h"
@@ -313,6 +318,61 @@ TEST_F(AudioInputTest, LengthBeyondTheSlotTableRangeIsClampedNotWrapped)
     engine.play(0, stream);
     engine.render(kRate);
     EXPECT_EQ(engine.positionMs(stream), 1000);
+}
+
+// ------------------------------------------------ files that open others
+
+// Runs the decoder's open and its length count on a thread of their own and
+// waits a bounded time. When they hang in a FIFO's open, a writer comes and
+// goes at once to release them (their reads then end), so that the test
+// fails rather than hangs; a thread that still waits is left behind.
+void expectRefusedAtOnce(const std::string& path, const std::string& fifo)
+{
+    auto result = std::make_shared<std::promise<std::pair<bool, std::int64_t>>>();
+    auto answer = result->get_future();
+    std::thread([path, result] {
+        AudioDecoder decoder;
+        const bool opened = decoder.open(path, kRate);
+        result->set_value({opened, AudioDecoder::countFrames(path, kRate)});
+    }).detach();
+    if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << path << ": the open still waits after 5 s";
+        const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        answer.wait_for(std::chrono::seconds(5));
+        return;
+    }
+    const auto [opened, frames] = answer.get();
+    EXPECT_FALSE(opened) << path;
+    EXPECT_EQ(frames, -1) << path;
+}
+
+TEST_F(AudioInputTest, PlaylistsFifosAndDevicesAreRefusedWithoutWaiting)
+{
+    const std::string fifo = dir.filePath(QStringLiteral("feed")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A real sound file beside them: a list that reached it would play.
+    write(QStringLiteral("tone.wav"), wavFile(kRate, 2, 16, quietData(kRate * 4)));
+    const struct {
+        QString name;
+        QByteArray bytes;
+    } lists[] = {
+        {QStringLiteral("concat.wav"), "ffconcat version 1.0\nfile feed\n"},
+        {QStringLiteral("concat_file.wav"), "ffconcat version 1.0\nfile tone.wav\n"},
+        {QStringLiteral("list.m3u8"),
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
+         "#EXTINF:10.0,\nfeed\n#EXT-X-ENDLIST\n"},
+        {QStringLiteral("list_file.m3u8"),
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
+         "#EXTINF:10.0,\ntone.wav\n#EXT-X-ENDLIST\n"},
+    };
+    for (const auto& list : lists)
+        expectRefusedAtOnce(write(list.name, list.bytes), fifo);
+    expectRefusedAtOnce(fifo, fifo);
+    expectRefusedAtOnce("/dev/zero", fifo);
+    // A name FFmpeg would read as a protocol is a file name like any other.
+    expectRefusedAtOnce("concat:" + dir.filePath(QStringLiteral("tone.wav")).toStdString(), fifo);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/errors.h"
 #include "cartwall/cartwall.h"
 #include "documents/cartfile.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,29 +115,6 @@ protected:
         names.removeAll(QStringLiteral("show.cart"));
         return names;
     }
-};
-
-// Keeps the files this process writes below a size while it lives, so that
-// writing fails even where permissions do not stop root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
 };
 
 }  // namespace
@@ -346,7 +324,7 @@ TEST_F(CartFileTest, FailedWriteThrowsAndKeepsTheOldFile)
     for (int n = 1; n <= kSlotCount; ++n)
         full.push_back({n, "Title", "/audio/file.wav", 1000, false});
     try {
-        const FileSizeLimit limit(100);
+        const tafelton::test::FileSizeLimit limit(100);
         writeCartFile(cartPath(), tableOf(full));
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {

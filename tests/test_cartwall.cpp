@@ -381,16 +381,19 @@ TEST_F(CartWallTest, APreparedSlotWhoseFileWentShowsTheFailureCaption)
     }
 }
 
-// A file assigned again keeps the length measured the first time, as long
-// as its size and modification time say it is the same file. Shown with a
-// WAV whose header is made to claim half its data while neither changes.
-TEST_F(CartWallTest, ASecondAssignmentTakesTheLengthFromTheCache)
+// A file assigned again keeps the length measured the first time only while
+// it is the same file: one rewritten, even with its size kept and its
+// modification time set back, is measured again. Shown with a WAV whose
+// header is made to claim half its data.
+TEST_F(CartWallTest, ASecondAssignmentMeasuresAFileRewrittenWithItsTimeSetBack)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("measured.wav"));
     ASSERT_TRUE(QFile::copy(clip(), path));
     ASSERT_TRUE(wall.assignFile(1, path));
     EXPECT_EQ(wall.items()[1].LengthMs, 2000);
+    ASSERT_TRUE(wall.assignFile(2, path));
+    EXPECT_EQ(wall.items()[2].LengthMs, 2000);
 
     const auto file = std::filesystem::path(path.toStdString());
     const auto modified = std::filesystem::last_write_time(file);
@@ -402,10 +405,6 @@ TEST_F(CartWallTest, ASecondAssignmentTakesTheLengthFromTheCache)
     test::writeBytes(path, bytes);
 
     std::filesystem::last_write_time(file, modified);
-    ASSERT_TRUE(wall.assignFile(2, path));
-    EXPECT_EQ(wall.items()[2].LengthMs, 2000) << "measured again";
-
-    std::filesystem::last_write_time(file, modified + std::chrono::seconds(1));
     ASSERT_TRUE(wall.assignFile(3, path));
     EXPECT_EQ(wall.items()[3].LengthMs, 1000) << "an out-of-date length";
 }

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/version.h"
+#include "documents/cartfile.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/renameform.h"
 #include "mainwindow/slotbutton.h"
@@ -22,6 +23,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tafelton;
 using tafelton::test::action;
 using tafelton::test::chooseFromContextMenu;
@@ -38,7 +42,9 @@ const QString kSuffix = kTitleSuffix;
 const std::map<int, QString> kLines = {{20, QStringLiteral("Cart not found")},
                                        {21, QStringLiteral("Discard changes?")},
                                        {25, QStringLiteral("Untitled")},
-                                       {58, QStringLiteral("Replace %1?")}};
+                                       {58, QStringLiteral("Replace %1?")},
+                                       {161, QStringLiteral("Not a file")},
+                                       {162, QStringLiteral("Over %1 MB")}};
 
 class CommandsTest : public ::testing::Test {
 protected:
@@ -211,6 +217,77 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
         EXPECT_FALSE(saveOffered(form));
+    }
+}
+
+// Carts that are no files, or far too large for one: a pipe would block the
+// window for ever, a device be read until memory runs out. Whichever way
+// they come, they are refused before the wall is touched.
+TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
+{
+    const QString pipe = file("pipe.cart");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const QString device = file("zero.cart");
+    ASSERT_EQ(::symlink("/dev/zero", device.toLocal8Bit().constData()), 0);
+    const QString folder = file("folder.cart");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString huge = file("huge.cart");
+    {
+        QFile sparse(huge);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(kMaxCartFileBytes + 1));
+    }
+    const QString notAFile = QStringLiteral("Not a file\n");
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {pipe, notAFile + pipe},
+        {device, notAFile + device},
+        {QStringLiteral("/dev/zero"), notAFile + QStringLiteral("/dev/zero")},
+        {folder, notAFile + folder},
+        {huge, QStringLiteral("Over 8 MB\n") + huge},
+    };
+
+    const QString cart = file("show.cart");
+    writeBytes(cart, "1\r\nOpener\r\n" + clip.toUtf8() + "\r\n4000\r\n1\r\n");
+    script.files = {cart};
+    form.LblLoadClick();
+    form.OnButton(1);
+    ASSERT_TRUE(form.wall().isPlaying(1));
+    const auto expectWallAsItWas = [&](const QString& path) {
+        EXPECT_TRUE(form.wall().isPlaying(1)) << path.toStdString();
+        EXPECT_EQ(form.document().CurrentCartFile(), cart);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
+    };
+    for (const auto& c : cases) {
+        script.shown.clear();
+        script.files = {c.path};
+        form.LblLoadClick();
+        EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("information")}));
+        EXPECT_EQ(script.shown.back().text, c.message);
+        expectWallAsItWas(c.path);
+
+        if (!c.path.endsWith(QStringLiteral(".cart")))
+            continue;
+        // Dropped, as a later start hands it over too: refused before the
+        // question about the wall is asked.
+        script.shown.clear();
+        tafelton::test::dropAt(form, QPoint(2, 2), {c.path});
+        EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("information")}) << c.path.toStdString();
+        EXPECT_EQ(script.shown.back().text, c.message);
+        expectWallAsItWas(c.path);
+    }
+
+    // Named on the command line.
+    for (const auto& c : cases) {
+        ScriptedDialogs startScript;
+        TMainForm started(AudioOutputKind::Driven, config.path());
+        started.setProgramFolder(program.path());
+        ASSERT_TRUE(started.FormShow({c.path}));
+        EXPECT_EQ(startScript.kinds(), QStringList{QStringLiteral("information")});
+        EXPECT_EQ(startScript.shown.back().text, c.message);
+        EXPECT_TRUE(started.document().CurrentCartFile().isEmpty());
     }
 }
 

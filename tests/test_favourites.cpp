@@ -24,6 +24,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tafelton;
 using tafelton::test::action;
 using tafelton::test::fileBytes;
@@ -39,7 +41,8 @@ const QString kSuffix = kTitleSuffix;
 const std::map<int, QString> kLines = {{18, QStringLiteral("Folder failed")},  {19, QStringLiteral("No favourites")},
                                        {20, QStringLiteral("Cart not found")}, {21, QStringLiteral("Discard changes?")},
                                        {25, QStringLiteral("Untitled")},       {26, QStringLiteral("Carts|*.cart")},
-                                       {28, QStringLiteral("Open cart")},      {134, QStringLiteral("Delete %1?")}};
+                                       {28, QStringLiteral("Open cart")},      {134, QStringLiteral("Delete %1?")},
+                                       {161, QStringLiteral("Not a file")}};
 
 QComboBox* combo(const TMainForm& form)
 {
@@ -206,13 +209,19 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
     const QString broken = file(QStringLiteral("broken.cart"));
     writeBytes(broken, "3\r\nFirst\r\n/a.wav\r\n1000\r\n1\r\nx\r\n");
     QDir().mkdir(file(QStringLiteral("folder.cart")));
+    const QString pipe = file(QStringLiteral("pipe.cart"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     start(entry("Morning", present) + entry("Missing", file(QStringLiteral("missing.cart")))
-          + entry("Folder", file(QStringLiteral("folder.cart"))) + entry("Broken", broken) + entry("No path", {}));
+          + entry("Folder", file(QStringLiteral("folder.cart"))) + entry("Broken", broken) + entry("No path", {})
+          + entry("Pipe", pipe));
 
     const struct {
         int favourite;
-        const char* outcome;  // "loaded", "not found", "error"
-    } cases[] = {{1, "not found"}, {2, "not found"}, {0, "loaded"}, {4, "not found"}, {3, "error"}};
+        const char* outcome;  // "loaded", "not found", "not a file", "error"
+        QString path;         // named in the message of "not a file"
+    } cases[] = {{1, "not found", {}},  {2, "not a file", file(QStringLiteral("folder.cart"))},
+                 {5, "not a file", pipe}, {0, "loaded", {}},
+                 {4, "not found", {}},    {3, "error", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.favourite);
         const QString outcome = QString::fromLatin1(c.outcome);
@@ -224,9 +233,11 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
 
         runGuarded([&] { favouriteItems(form)[c.favourite]->trigger(); });
         EXPECT_EQ(combo(form)->currentIndex(), c.favourite);
-        if (outcome == QStringLiteral("not found")) {
+        if (outcome == QStringLiteral("not found") || outcome == QStringLiteral("not a file")) {
             ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
-            EXPECT_EQ(script.shown[0].text, QStringLiteral("Cart not found"));
+            EXPECT_EQ(script.shown[0].text, outcome == QStringLiteral("not found")
+                                                ? QStringLiteral("Cart not found")
+                                                : QStringLiteral("Not a file\n") + c.path);
             EXPECT_EQ(form.wall().engine().openStreamCount(), 3);  // nothing stopped
             EXPECT_EQ(form.windowTitle(), captionBefore);
             continue;

@@ -179,6 +179,7 @@ const struct {
     {97, 1},  // the sequencer port
     {134, 1},  // the favourite about to be deleted
     {139, 1},  // the sound system's reason after the missing output
+    {162, 1},  // a cart too large: the limit in MB
 };
 
 TEST_P(ShippedLanguageFile, AddedLinesKeepTheirPlaceholders)

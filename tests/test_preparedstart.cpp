@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -19,6 +20,9 @@
 #include "cartwall/lengthcache.h"
 #include "cartwall/preparedfile.h"
 #include "testsupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tafelton {
 namespace {
@@ -203,6 +207,53 @@ TEST_F(PreparedStartTest, AFileChangedOrRemovedAfterPreparingIsOpenedAsItIsNow)
     ASSERT_TRUE(QFile::remove(copy));
     EXPECT_EQ(engine.openPrepared(0, path), 0u);
     EXPECT_EQ(engine.openStreamCount(), 0);
+}
+
+// Another version of a file with the same size and, set back by hand, the
+// same modification time: put in place by a rename, or written over the old
+// one. The press must not play the old version's head and then the new
+// file behind it.
+TEST_F(PreparedStartTest, AVersionWithTheSameSizeAndTimeIsNotTakenForTheOld)
+{
+    const QByteArray original = test::fileBytes(QString::fromStdString(fixturePath("tone_44k.wav")));
+    const qsizetype data = original.indexOf("data") + 8;
+    ASSERT_GT(data, 8);
+    QByteArray other = original;
+    for (qsizetype i = data; i < other.size(); ++i)
+        other[i] = static_cast<char>(other[i] ^ 0x5A);
+
+    QTemporaryDir dir;
+    for (const bool inPlace : {false, true}) {
+        const int channel = inPlace ? 1 : 0;
+        const QString file = dir.filePath(inPlace ? QStringLiteral("inplace.wav") : QStringLiteral("renamed.wav"));
+        const std::string path = file.toStdString();
+        test::writeBytes(file, original);
+        prepareAndWait(channel, path);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        const QString written = inPlace ? file : dir.filePath(QStringLiteral("next.wav"));
+        {
+            QFile out(written);  // the same file when in place: truncated, not replaced
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(other), other.size());
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, written.toLocal8Bit().constData(), times, 0), 0);
+        if (!inPlace) {
+            ASSERT_EQ(std::rename(written.toLocal8Bit().constData(), path.c_str()), 0);
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+        const auto out = pressFor(channel, path, kHeadFrames + 4096);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(firstDifference(out, straightDecode(path), false), -1) << (inPlace ? "in place" : "renamed");
+    }
+    EXPECT_EQ(engine.counters().preparedOpens, 0u);
 }
 
 TEST_F(PreparedStartTest, PreparationsAreReleasedAndNeverServeAnotherPath)

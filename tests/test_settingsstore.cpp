@@ -2,9 +2,14 @@
 #include "settings/settingsstore.h"
 #include "settings/storedsettings.h"
 
+#include "testsupport.h"
+
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using namespace tafelton;
 
@@ -129,4 +134,89 @@ TEST(SettingsStoreFailures, KeyThatCannotBeOpenedIsSkipped)
     EXPECT_NO_THROW(storeInteger(store, QStringLiteral("autostop"), 1));
     EXPECT_EQ(readSwitch(store, QStringLiteral("autostop")), std::nullopt);
     EXPECT_EQ(readStateColors(store), StateColors{});
+}
+
+// Values the toolkit's own settings class must read as written, and the
+// other way round: a settings file written by an earlier version keeps
+// every value.
+TEST(SettingsFileForm, ValuesReadTheSameByTheToolkitAndByTheStore)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral(" blanks around "),
+        QStringLiteral("a, b; c = d # e"),
+        QStringLiteral("quote \" backslash \\ end\\"),
+        QStringLiteral("tab\tline\nreturn\r"),
+        QStringLiteral("control \x01" "7 after"),
+        QStringLiteral("@at"),
+        QStringLiteral("@@two"),
+        QStringLiteral("Ümlaut, 日本, 😀"),
+        QStringLiteral("[not a section]"),
+        QStringLiteral("%41 is no escape"),
+        QStringLiteral("36=1\n37=2\n"),
+    };
+    for (const bool storeWrites : {true, false}) {
+        QTemporaryDir dir;
+        SettingsStore store(dir.path());
+        const QString file = store.keyFile(kSettingsKey);
+        if (storeWrites) {
+            ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+            for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
+                store.WriteString(QStringLiteral("text%1").arg(i), texts[i]);
+            store.WriteInteger(QStringLiteral("number"), -42);
+            store.CloseKey();
+        } else {
+            QSettings toolkit(file, QSettings::IniFormat);
+            for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
+                toolkit.setValue(QStringLiteral("string/text%1").arg(i), texts[i]);
+            toolkit.setValue(QStringLiteral("integer/number"), QStringLiteral("-42"));
+        }
+        QSettings toolkit(file, QSettings::IniFormat);
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+        for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
+            const QString name = QStringLiteral("text%1").arg(i);
+            EXPECT_EQ(toolkit.value(QStringLiteral("string/") + name).toString(), texts[i]) << name.toStdString();
+            EXPECT_EQ(store.ReadString(name), texts[i]) << name.toStdString() << " written by the "
+                                                        << (storeWrites ? "store" : "toolkit");
+        }
+        EXPECT_EQ(store.ReadInteger(QStringLiteral("number")), -42);
+        store.CloseKey();
+    }
+}
+
+// A write that fails part way (a full disk, here the file-size limit) keeps
+// the old file whole and says which file and why.
+TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndNamesIt)
+{
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+    store.WriteInteger(QStringLiteral("autostop"), 0);
+    store.WriteString(QStringLiteral("btnfontname"), QStringLiteral("Sans"));
+    store.CloseKey();
+    const QString file = store.keyFile(kSettingsKey);
+    const QByteArray before = test::fileBytes(file);
+    {
+        const test::FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        store.WriteInteger(QStringLiteral("autostop"), 1);
+        store.WriteString(QStringLiteral("midimap"), QString(200, QLatin1Char('m')));
+        try {
+            store.CloseKey();
+            ADD_FAILURE() << "the failed write was not reported";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("File too large"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(test::fileBytes(file), before);
+    EXPECT_EQ(readSwitch(store, QStringLiteral("autostop")), std::optional<bool>(false));
+}
+
+// The store reads the file afresh at every open, even when a write within
+// the same instant left it the same size.
+TEST_F(SettingsTest, EveryOpenReadsWhatTheLastCloseWrote)
+{
+    for (int i = 0; i < 20; ++i) {
+        storeInteger(store, QStringLiteral("autostop"), i % 2);
+        EXPECT_EQ(readSwitch(store, QStringLiteral("autostop")), std::optional<bool>(i % 2 == 1)) << i;
+    }
 }

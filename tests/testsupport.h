@@ -9,6 +9,9 @@
 #include <functional>
 #include <string>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace tafelton::test {
 
 // A file made by the fixture script (folder from TAFELTON_FIXTURES).
@@ -33,5 +36,31 @@ void writeLanguage(const QString& programFolder, const QString& id, const std::m
                    int lineCount = 57);
 // A program folder with English only.
 void writeEnglishOnly(const QString& programFolder, const std::map<int, QString>& lines = {});
+
+// Keeps the files this process writes below a size while it lives, so that
+// writing fails even where permissions do not stop root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
 
 }  // namespace tafelton::test

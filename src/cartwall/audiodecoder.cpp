@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -66,21 +69,52 @@ bool isMixable(int rate, int channels)
     return rate >= kMinInputRate && rate <= kMaxInputRate && channels >= 1 && channels <= kMaxInputChannels;
 }
 
-bool isPlainFile(const std::string& path)
-{
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status))
-        return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    return !ec && size > 0;
-}
+// The demuxers of audio files, by FFmpeg's names. Left out on purpose are
+// those that open further inputs named inside the file (playlists such as
+// concat, HLS and DASH, image sequences, tee), which would turn one chosen
+// file into reads of others: a FIFO among them blocks the thread for ever,
+// a URL fetches from the network.
+constexpr const char* kAudioFileFormats =
+    "wav,w64,aiff,flac,ogg,mp3,mov,aac,loas,ac3,eac3,dts,truehd,mlp,asf,caf,wv,ape,tta,au,"
+    "matroska,amr,mpc,mpc8,dsf,tak,shn,voc";
+
+// The file itself, opened without waiting: a FIFO or a device would block
+// the open, or feed bytes without end. Closes on scope exit.
+class RegularFile {
+public:
+    explicit RegularFile(const std::string& path)
+    {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RegularFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // A name that opens this very file again, whatever takes the path's place
+    // in the meantime; no text of the user's path reaches FFmpeg, so nothing
+    // in it can be taken for a protocol ("concat:", "http:").
+    std::string reopenName() const { return "/proc/self/fd/" + std::to_string(m_fd); }
+
+private:
+    int m_fd = -1;
+};
 
 // Opens the container with a small probe: the default probing reads far
 // more than an audio file needs and costs milliseconds on every press.
 AVFormatContext* openInput(const std::string& path, int* streamIndex, const AVCodec** codec)
 {
-    if (!isPlainFile(path))
+    const RegularFile file(path);
+    if (!file.isOpen())
         return nullptr;
     AVFormatContext* fmt = avformat_alloc_context();
     if (!fmt)
@@ -90,7 +124,12 @@ AVFormatContext* openInput(const std::string& path, int* streamIndex, const AVCo
     // 16-bit WAV data is otherwise sniffed packet after packet for codecs
     // hidden inside it (DTS CDs), which alone costs about a millisecond.
     fmt->max_probe_packets = 1;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kAudioFileFormats, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&fmt, file.reopenName().c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return nullptr;  // frees fmt
     // Finding the streams' parameters would decode an embedded cover picture
     // (or a video track's first frames) at every open: 200 ms for a 16 MB

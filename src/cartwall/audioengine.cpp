@@ -398,9 +398,13 @@ StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
     if (!outputAvailable())
         return 0;
     auto [prepared, stream] = d.preparer->take(channel, path);
-    // One stat: a file rewritten since it was prepared must not start with
-    // the old version's head.
-    if (!prepared || stampOf(path) != prepared->stamp) {
+    // A file rewritten or replaced since it was prepared must not start
+    // with the old version's head. The stamp tells nearly every change; the
+    // first bytes also one made within the same tick of the file system's
+    // clock. One open and one small read of a page that is in memory.
+    FileStart now;
+    const auto stamp = prepared ? sampleFile(path, now) : std::nullopt;
+    if (!prepared || stamp != prepared->stamp || !(now == prepared->start)) {
         d.preparer->dispose(std::move(stream));
         d.preparer->refresh(channel, path);
         return open(path);

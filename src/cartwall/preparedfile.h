@@ -21,6 +21,7 @@ inline constexpr int kHeadMs = 750;
 struct PreparedFile {
     std::string path;
     FileStamp stamp;           // the file as it was measured and decoded
+    FileStart start;           // and its first bytes then
     std::int64_t length = 0;   // frames per pass at the mix rate
     // The first min(length, kHeadMs) frames of a pass, exactly as a
     // decoder opened on the file puts them out (silence where it yields

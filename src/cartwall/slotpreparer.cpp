@@ -239,7 +239,8 @@ void SlotPreparer::makeWaitingStream(const Job& job)
 std::shared_ptr<const PreparedFile> SlotPreparer::make(const Job& job)
 {
     const auto cancelled = [&job] { return job.cancel->load(std::memory_order_relaxed); };
-    const auto stamp = stampOf(job.path);
+    FileStart start;
+    const auto stamp = sampleFile(job.path, start);
     AudioDecoder decoder;
     if (!stamp || cancelled() || !decoder.open(job.path, m_rate))
         return nullptr;
@@ -264,6 +265,7 @@ std::shared_ptr<const PreparedFile> SlotPreparer::make(const Job& job)
     auto prepared = std::make_shared<PreparedFile>();
     prepared->path = job.path;
     prepared->stamp = *stamp;
+    prepared->start = start;
     prepared->length = length;
     prepared->head = std::move(head);
     return prepared;

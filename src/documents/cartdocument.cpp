@@ -80,12 +80,19 @@ void CartDocument::LoadCartDialog()
     openCartFile(path);
 }
 
-void CartDocument::openCartFile(const QString& path)
+bool CartDocument::openCartFile(const QString& path)
 {
+    // Read whole first: a pipe, a device or a huge file would otherwise
+    // stop a show that is on air, or empty the wall and then fail.
+    const RegularFileBytes cart = readCartFileBytes(path);
+    if (cart.refusal != FileRefusal::None) {
+        refuseCart(cart.refusal, path);
+        return false;
+    }
     m_wall.stopAll();
     m_wall.ResetCart();
     try {
-        LoadCart(path);
+        readCartRecords(path, cart.bytes, [this](int slot, const TSlotItem& item) { m_wall.loadSlot(slot, item); });
     } catch (...) {
         // The wall no longer holds the cart it was named after, nor the one
         // that failed: keeping either name would let Save write what was
@@ -97,6 +104,42 @@ void CartDocument::openCartFile(const QString& path)
     }
     setCurrentCartFile(path);
     setModified(false);
+    return true;
+}
+
+bool CartDocument::checkCartFile(const QString& path)
+{
+    const FileRefusal refusal = regularFileRefusal(path, kMaxCartFileBytes);
+    if (refusal == FileRefusal::None)
+        return true;
+    refuseCart(refusal, path);
+    return false;
+}
+
+void CartDocument::refuseCart(FileRefusal refusal, const QString& path)
+{
+    // A language file from before these lines: the English words, never a
+    // message without its reason.
+    const auto line = [this](int n, const char* english) {
+        const QString text = m_lines[n];
+        return text.isEmpty() ? QString::fromUtf8(english) : text;
+    };
+    QString why;
+    switch (refusal) {
+    case FileRefusal::None:
+        return;
+    case FileRefusal::Missing:
+        why = m_lines[20];
+        break;
+    case FileRefusal::NotAFile:
+        why = line(161, "The cart file was not opened: this is a folder, a device or a pipe, not a file.");
+        break;
+    case FileRefusal::TooLarge:
+        why = line(162, "The cart file was not opened: it is larger than %1 MB, far more than any cart holds.")
+                  .arg(kMaxCartFileBytes >> 20);
+        break;
+    }
+    m_dialogs.information(m_dialogParent, missingCartMessage(why, path));
 }
 
 bool CartDocument::holdsAnySlot() const
@@ -112,14 +155,12 @@ void CartDocument::openGivenCart(const QString& path)
 {
     // Checked before the question: a wall is not offered to be discarded
     // for a file that cannot replace it, nor emptied by one.
-    if (!QFileInfo(path).isFile()) {
-        m_dialogs.information(m_dialogParent, missingCartMessage(m_lines[20], path));
+    if (!checkCartFile(path))
         return;
-    }
     if (!confirmDiscard())
         return;
-    openCartFile(path);
-    m_openDialog.setFileName(path);
+    if (openCartFile(path))
+        m_openDialog.setFileName(path);
 }
 
 void CartDocument::save()

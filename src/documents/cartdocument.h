@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/regularfile.h"
+
 #include <QObject>
 #include <QString>
 
@@ -60,18 +62,25 @@ public:
     // existing file of that name is asked about (line 58) before it is
     // replaced.
     void SaveCartDialog();
-    // Stops every slot, empties the wall and reads the cart into it; the
-    // cart becomes the current, unchanged file. What Open does once a file
-    // is chosen, and what a chosen favourite does. When the cart fails to
-    // load, the error goes on, and what was read stays on the wall as an
-    // untitled cart, changed when it holds anything.
-    void openCartFile(const QString& path);
+    // Reads the cart whole, then stops every slot, empties the wall and puts
+    // the cart on it; the cart becomes the current, unchanged file. What Open
+    // does once a file is chosen, and what a chosen favourite does. A file
+    // that is missing, is not a regular file or is larger than any cart is
+    // refused before the wall is touched: its clips play on, and the message
+    // says why (line 20, 161 or 162) with the path. False then. When the cart
+    // fails to load, the error goes on, and what was read stays on the wall
+    // as an untitled cart, changed when it holds anything.
+    bool openCartFile(const QString& path);
     // A cart named from outside the open dialog (dropped on the window, or
     // handed over by a later start of the program): the unsaved-changes
     // question, then openCartFile, and the open dialog starts at it next
-    // time. A name of a file that does not exist gets line 20 with the path
-    // and changes nothing.
+    // time. A file that openCartFile would refuse is refused before the
+    // question, and changes nothing.
     void openGivenCart(const QString& path);
+    // False, with openCartFile's message, for a path that names no file a
+    // cart can be read from; nothing is opened. For the questions asked
+    // before a cart replaces the wall.
+    bool checkCartFile(const QString& path);
     // Reads a cart file onto the wall, over what it holds.
     void LoadCart(const QString& path);
     // Writes the wall to the cart file path names.
@@ -96,6 +105,7 @@ private:
     void setCurrentCartFile(const QString& path);
     bool holdsAnySlot() const;
     QString replaceQuestion(const QString& path) const;
+    void refuseCart(FileRefusal refusal, const QString& path);
 
     CartWall& m_wall;
     const LanguageLines& m_lines;

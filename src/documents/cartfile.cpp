@@ -50,9 +50,30 @@ void writeCartFile(const QString& path, const SlotTable& table)
     writeFileAtomically(path, cartBytes(table));
 }
 
+RegularFileBytes readCartFileBytes(const QString& path)
+{
+    return readRegularFile(path, kMaxCartFileBytes);
+}
+
 void readCartFile(const QString& path, const ApplyCartRecord& apply)
 {
-    TextReader reader(path);
+    const RegularFileBytes cart = readCartFileBytes(path);
+    switch (cart.refusal) {
+    case FileRefusal::None:
+        break;
+    case FileRefusal::Missing:
+        throw Error(QStringLiteral("Cannot open %1: No such file or directory").arg(path));
+    case FileRefusal::NotAFile:
+        throw Error(QStringLiteral("Cannot open %1: not a regular file").arg(path));
+    case FileRefusal::TooLarge:
+        throw Error(QStringLiteral("Cannot open %1: larger than any cart").arg(path));
+    }
+    readCartRecords(path, cart.bytes, apply);
+}
+
+void readCartRecords(const QString& path, const QByteArray& bytes, const ApplyCartRecord& apply)
+{
+    TextReader reader(path, bytes);
     while (!reader.atEnd()) {
         TSlotItem item;
         const std::int32_t slot = reader.readInteger(QStringLiteral("slot number"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cartwall/slottable.h"
+#include "documents/regularfile.h"
 
 #include <QString>
 #include <functional>
@@ -30,5 +31,19 @@ void writeCartFile(const QString& path, const SlotTable& table);
 // file is applied with empty texts and zero numbers for its missing fields.
 using ApplyCartRecord = std::function<void(int slot, const TSlotItem& item)>;
 void readCartFile(const QString& path, const ApplyCartRecord& apply);
+
+// The most bytes a cart file may hold: far above any real cart (a few KB) and
+// above the largest the program can write (30 titles of 32,767 characters,
+// about 3 MB), yet read in a few milliseconds. A larger file is refused
+// unread.
+constexpr qint64 kMaxCartFileBytes = qint64{8} << 20;
+
+// The whole cart file, read before anything is done with it: refused when it
+// is not a regular file or holds more than kMaxCartFileBytes. Throws
+// tafelton::Error as readRegularFile does.
+RegularFileBytes readCartFileBytes(const QString& path);
+// The records of a cart file's bytes (from readCartFileBytes), as
+// readCartFile hands them over; path names the file in errors.
+void readCartRecords(const QString& path, const QByteArray& bytes, const ApplyCartRecord& apply);
 
 }  // namespace tafelton

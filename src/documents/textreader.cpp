@@ -103,6 +103,17 @@ TextReader::TextReader(const QString& path, TextDecoder decode) : m_path(path), 
     m_data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    endAtMark();
+}
+
+TextReader::TextReader(const QString& path, const QByteArray& bytes, TextDecoder decode)
+    : m_path(path), m_decode(std::move(decode)), m_data(bytes)
+{
+    endAtMark();
+}
+
+void TextReader::endAtMark()
+{
     const qsizetype mark = m_data.indexOf(kEndOfFileMark);
     if (mark >= 0)
         m_data.truncate(mark);

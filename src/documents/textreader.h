@@ -33,6 +33,8 @@ class TextReader {
 public:
     // Throws tafelton::Error naming the file when it cannot be opened or read.
     explicit TextReader(const QString& path, TextDecoder decode = decodeUtf8OrWindows1252);
+    // Reads bytes the caller already took from the file path names.
+    TextReader(const QString& path, const QByteArray& bytes, TextDecoder decode = decodeUtf8OrWindows1252);
 
     const QString& path() const { return m_path; }
 
@@ -52,6 +54,7 @@ public:
     QString readText();
 
 private:
+    void endAtMark();
     void skipToNextLine();
     int lineAt(qsizetype pos) const;
 

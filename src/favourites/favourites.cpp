@@ -78,11 +78,14 @@ void Favourites::FavoritenComboChange(int index)
     const int previous = m_selected;
     select(index);
     const QString path = m_list[static_cast<std::size_t>(index)].FilePath;
-    // A folder of that name is no cart; nothing is stopped for it.
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         inform(20);
         return;
     }
+    // A folder, a pipe or a huge file of that name is no cart; nothing is
+    // stopped for it.
+    if (!m_document.checkCartFile(path))
+        return;
     if (!m_document.confirmDiscard()) {
         select(previous);
         return;

@@ -1,10 +1,11 @@
 #include "settings/settingsstore.h"
 
 #include "app/errors.h"
+#include "documents/atomicfile.h"
+#include "documents/regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <limits>
 
@@ -15,6 +16,10 @@ namespace {
 // One group per type: a value lives in exactly one of them.
 const QString kIntegers = QStringLiteral("integer/");
 const QString kStrings = QStringLiteral("string/");
+
+// Far above what the program stores (a MIDI map of a few KB at most); a
+// larger file is not taken for the key.
+constexpr qint64 kMaxKeyFileBytes = qint64{4} << 20;
 
 QString configFolder()
 {
@@ -30,7 +35,12 @@ SettingsStore::SettingsStore(const QString& configRoot)
 
 SettingsStore::~SettingsStore()
 {
-    CloseKey();
+    // Every user closes the key itself; one that did not has lost its chance
+    // to hear of a failure.
+    try {
+        CloseKey();
+    } catch (const Error&) {
+    }
 }
 
 QString SettingsStore::keyFile(const QString& keyPath) const
@@ -61,28 +71,38 @@ bool SettingsStore::OpenKey(const QString& keyPath, bool create)
         if (!create || !QDir().mkpath(info.absolutePath()))
             return false;
     }
-    m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    if (m_settings->status() != QSettings::NoError) {
-        m_settings.reset();
-        return false;
+    SettingsValues values;
+    if (info.exists()) {
+        try {
+            const RegularFileBytes read = readRegularFile(file, kMaxKeyFileBytes);
+            if (read.refusal != FileRefusal::None)
+                return false;
+            values = parseSettingsFile(read.bytes);
+        } catch (const Error&) {
+            return false;
+        }
     }
+    m_file = file;
+    m_values = std::move(values);
+    m_changed = false;
+    m_open = true;
     return true;
 }
 
 bool SettingsStore::ValueExists(const QString& name) const
 {
-    return m_settings && (m_settings->contains(kIntegers + name) || m_settings->contains(kStrings + name));
+    return m_open && (m_values.contains(kIntegers + name) || m_values.contains(kStrings + name));
 }
 
 std::int32_t SettingsStore::ReadInteger(const QString& name) const
 {
-    if (!m_settings || !m_settings->contains(kIntegers + name)) {
+    if (!m_open || !m_values.contains(kIntegers + name)) {
         if (ValueExists(name))
             throw Error(QStringLiteral("The setting \"%1\" is not an integer.").arg(name));
         throw Error(QStringLiteral("The setting \"%1\" does not exist.").arg(name));
     }
     bool ok = false;
-    const qlonglong value = m_settings->value(kIntegers + name).toString().trimmed().toLongLong(&ok);
+    const qlonglong value = m_values.value(kIntegers + name).trimmed().toLongLong(&ok);
     if (!ok || value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         throw Error(QStringLiteral("The setting \"%1\" is not a valid integer.").arg(name));
     return static_cast<std::int32_t>(value);
@@ -90,35 +110,42 @@ std::int32_t SettingsStore::ReadInteger(const QString& name) const
 
 QString SettingsStore::ReadString(const QString& name) const
 {
-    if (!m_settings)
+    if (!m_open)
         return {};
-    if (m_settings->contains(kIntegers + name))
+    if (m_values.contains(kIntegers + name))
         throw Error(QStringLiteral("The setting \"%1\" is not a string.").arg(name));
-    return m_settings->value(kStrings + name).toString();
+    return m_values.value(kStrings + name);
 }
 
 void SettingsStore::WriteInteger(const QString& name, std::int32_t value)
 {
-    if (!m_settings)
+    if (!m_open)
         return;
-    m_settings->remove(kStrings + name);
-    m_settings->setValue(kIntegers + name, QString::number(value));
+    m_values.remove(kStrings + name);
+    m_values.insert(kIntegers + name, QString::number(value));
+    m_changed = true;
 }
 
 void SettingsStore::WriteString(const QString& name, const QString& value)
 {
-    if (!m_settings)
+    if (!m_open)
         return;
-    m_settings->remove(kIntegers + name);
-    m_settings->setValue(kStrings + name, value);
+    m_values.remove(kIntegers + name);
+    m_values.insert(kStrings + name, value);
+    m_changed = true;
 }
 
 void SettingsStore::CloseKey()
 {
-    if (m_settings) {
-        m_settings->sync();
-        m_settings.reset();
-    }
+    if (!m_open)
+        return;
+    const bool changed = m_changed;
+    const SettingsValues values = std::move(m_values);
+    m_values.clear();
+    m_open = false;
+    m_changed = false;
+    if (changed)
+        writeFileAtomically(m_file, settingsFileBytes(values));
 }
 
 QString applicationDataFolder()

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "settings/settingsfile.h"
+
 #include <QString>
 #include <cstdint>
-#include <memory>
-
-class QSettings;
 
 namespace tafelton {
 
@@ -16,7 +15,8 @@ inline const QString kSettingsKey = QStringLiteral("Software\\Dravonel Software\
 // reads or writes its group of values and closes it again.
 //
 // A value keeps its type, so reading it as the other type is an error that
-// names the value. GUI thread only.
+// names the value. The file is read whole at OpenKey and written whole at
+// CloseKey. GUI thread only.
 class SettingsStore {
 public:
     // configRoot: the folder that holds the key files; empty means the user's
@@ -36,7 +36,9 @@ public:
     QString ReadString(const QString& name) const;
     void WriteInteger(const QString& name, std::int32_t value);
     void WriteString(const QString& name, const QString& value);
-    // Writes what changed; a key that cannot be written is left as it was.
+    // Writes the key when a value was written, through the program's atomic
+    // writer: on failure the file stays as it was and tafelton::Error names
+    // it and the reason ("No space left on device"). Closed either way.
     void CloseKey();
 
     // The file that holds a key.
@@ -44,7 +46,10 @@ public:
 
 private:
     QString m_root;
-    std::unique_ptr<QSettings> m_settings;
+    bool m_open = false;
+    bool m_changed = false;
+    QString m_file;
+    SettingsValues m_values;
 };
 
 // The user's application-data folder, without a trailing separator
