@@ -24,6 +24,10 @@ public:
     std::atomic<bool> present{true};
     std::atomic<bool> stalled{false};
     std::atomic<bool> broken{false};
+    // The device's better way (a sound server) is closed: the factory opens
+    // a stand-in for it, marked as such, and nothing when asked for the
+    // preferred way only.
+    std::atomic<bool> preferredClosed{false};
     std::atomic<int> opened{0};
     std::string absentReason = "no card in the stand-in";
 
@@ -38,12 +42,15 @@ public:
                 std::lock_guard lock(m_mutex);
                 m_lastChoice = request.choice;
             }
-            if (!present.load()) {
+            if (!present.load() || (preferredClosed.load() && request.preferredOnly)) {
                 problem = {OutputProblem::Kind::NoDevice, absentReason};
                 return nullptr;
             }
             ++opened;
-            return std::make_unique<Output>(*this, render, context);
+            auto output = std::make_unique<Output>(*this, render, context);
+            const bool standIn = preferredClosed.load();
+            output->setRoute(standIn ? "second best" : "best", standIn);
+            return output;
         };
     }
 
@@ -64,6 +71,7 @@ public:
         t.stallAfter = std::chrono::milliseconds(300);
         t.stallPeriods = 1;
         t.reopenEvery = std::chrono::milliseconds(10);
+        t.preferredEvery = std::chrono::milliseconds(10);
         return t;
     }
 

@@ -36,7 +36,7 @@ const std::map<int, QString> kLines = {
     {61, QStringLiteral("No sound")},         {62, QStringLiteral("Lost, retrying")},
     {66, QStringLiteral("Default")},          {68, QStringLiteral("Low")},
     {69, QStringLiteral("Normal")},           {70, QStringLiteral("Safe")},
-    {71, QStringLiteral("%1 is not there")},
+    {71, QStringLiteral("%1 is not there")},  {175, QStringLiteral("Now through %1")},
 };
 
 class SoundOutputTest : public ::testing::Test {
@@ -154,6 +154,34 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     form->OnButton(1);
     ASSERT_TRUE(form->wall().isPlaying(1));
     EXPECT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));
+    EXPECT_EQ(boxes(), 0);
+}
+
+// The server is killed while the wall is open: the stand-in that plays
+// instead is named for as long as it plays, and so is the return.
+TEST_F(SoundOutputTest, AStandInAndTheReturnOfTheUsualOutputAreNamed)
+{
+    start();
+    form->show();
+    settle();
+    EXPECT_TRUE(indicator()->isHidden()) << "the first output is news to no one";
+
+    device.preferredClosed = true;
+    device.present = false;
+    device.stalled = true;
+    ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Lost, retrying"); }));
+    device.stalled = false;
+    device.present = true;
+    ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Now through second best"); }))
+        << indicated().toStdString() << " / " << form->wall().engine().outputRoute();
+    EXPECT_EQ(indicator()->toolTip(), QStringLiteral("Now through second best"));
+    load(2);
+    form->OnButton(2);
+    EXPECT_TRUE(form->wall().isPlaying(2));
+
+    device.preferredClosed = false;
+    ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Now through best"); }));
+    EXPECT_TRUE(form->wall().isPlaying(2)) << "the return ended what played";
     EXPECT_EQ(boxes(), 0);
 }
 

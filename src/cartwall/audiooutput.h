@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cartwall/audiotypes.h"
 
@@ -53,6 +54,22 @@ public:
     // late-call count.
     virtual std::size_t periodFrames() const { return 0; }
     virtual std::size_t bufferFrames() const { return 0; }
+
+    // Set by the factory before it hands the output out: the way the sound
+    // takes, as the window names it ("PipeWire", "PortAudio"), and whether
+    // the output only stands in for a better one that could not be opened,
+    // so that the better one is tried again. Any thread afterwards.
+    void setRoute(std::string name, bool fallback)
+    {
+        m_routeName = std::move(name);
+        m_fallback = fallback;
+    }
+    const std::string& routeName() const { return m_routeName; }
+    bool isFallback() const { return m_fallback; }
+
+private:
+    std::string m_routeName;
+    bool m_fallback = false;
 };
 
 // An output on a sound device: it keeps the figures it was opened with, and
@@ -87,6 +104,9 @@ struct OutputRequest {
     AudioOutputKind kind = AudioOutputKind::Automatic;
     int rate = 44100;
     OutputChoice choice;
+    // Only the best way to the chosen output, never a stand-in for it: null
+    // when that way is closed. Asked while a stand-in plays.
+    bool preferredOnly = false;
 };
 
 // Opens and starts an output, or says why it could not (filling problem).
