@@ -169,15 +169,17 @@ void OutputSupervisor::adopt(std::unique_ptr<AudioOutput> output, std::unique_pt
 
 // A stand-in plays: the preferred output takes over if it opens now. Its
 // factory never opens a stand-in for it, so nothing plays twice.
-void OutputSupervisor::returnToPreferred()
+bool OutputSupervisor::returnToPreferred()
 {
     OutputRequest request = m_request;
     request.preferredOnly = true;
     OutputProblem problem;
     std::unique_ptr<OutputGate> gate;
     auto output = openThroughGate(request, gate, problem);
-    if (output && !output->isFallback())
-        adopt(std::move(output), std::move(gate));
+    if (!output || output->isFallback())
+        return false;
+    adopt(std::move(output), std::move(gate));
+    return true;
 }
 
 void OutputSupervisor::close()
@@ -243,6 +245,7 @@ void OutputSupervisor::run()
     nameThread("tafelton-watch");
     auto nextAttempt = Clock::now() + m_timings.reopenEvery;
     auto nextPreferred = Clock::now() + m_timings.preferredEvery;
+    auto preferredWait = m_timings.preferredEvery;
     for (;;) {
         std::optional<OutputChoice> choice;
         {
@@ -282,8 +285,18 @@ void OutputSupervisor::run()
             if (!m_output) {
                 nextAttempt = now + m_timings.reopenEvery;
             } else if (m_output->isFallback() && now >= nextPreferred) {
-                returnToPreferred();
-                nextPreferred = Clock::now() + m_timings.preferredEvery;
+                // A way that is simply closed says so at once, and is asked
+                // again soon. One that answers but will not play (its graph
+                // never starts) holds this thread up on every attempt: it is
+                // asked less and less often, down to one in eight.
+                const bool returned = returnToPreferred();
+                const auto after = Clock::now();
+                const bool slow = after - now > std::chrono::milliseconds(100);
+                preferredWait = returned || !slow ? m_timings.preferredEvery
+                                                  : std::min(2 * preferredWait, 8 * m_timings.preferredEvery);
+                nextPreferred = after + preferredWait;
+            } else if (!m_output->isFallback()) {
+                preferredWait = m_timings.preferredEvery;
             }
             continue;
         }

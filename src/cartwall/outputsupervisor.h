@@ -83,7 +83,7 @@ private:
     bool open(OutputProblem& problem);
     std::unique_ptr<AudioOutput> openThroughGate(const OutputRequest& request, std::unique_ptr<OutputGate>& gate,
                                                  OutputProblem& problem);
-    void returnToPreferred();
+    bool returnToPreferred();
     void adopt(std::unique_ptr<AudioOutput> output, std::unique_ptr<OutputGate> gate);
     void close();
     void giveUp(const OutputProblem& why);

@@ -150,6 +150,15 @@ private:
 
     void process()
     {
+        // PipeWire's client asks for real-time scheduling of this thread
+        // only through RealtimeKit; where that is missing the thread would
+        // compete with every busy process for each period. The first call
+        // is before the output is handed out, so its cost is no one's.
+        if (!m_tuned) {
+            m_tuned = true;
+            if (realtimeOutputWanted())
+                makeThreadRealtime(kRealtimePriority);
+        }
         pw_buffer* buffer = pw_stream_dequeue_buffer(m_stream);
         if (!buffer)
             return;
@@ -215,6 +224,7 @@ private:
     pw_stream* m_stream = nullptr;
     spa_hook m_coreListener{};
     spa_hook m_streamListener{};
+    bool m_tuned = false;  // the graph's data thread only
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_inProcess{0};
     std::atomic<std::uint64_t> m_pulled{0};
