@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev libpipewire-0.3-dev
   liblo-dev libfontconfig-dev
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all

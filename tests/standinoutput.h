@@ -24,6 +24,10 @@ public:
     std::atomic<bool> present{true};
     std::atomic<bool> stalled{false};
     std::atomic<bool> broken{false};
+    // The device's better way (a sound server) is closed: the factory opens
+    // a stand-in for it, marked as such, and nothing when asked for the
+    // preferred way only.
+    std::atomic<bool> preferredClosed{false};
     std::atomic<int> opened{0};
     // Each is taken by the next call and cleared: the call comes this much
     // later than its period; it says the device ran dry; the sound server
@@ -45,12 +49,15 @@ public:
                 std::lock_guard lock(m_mutex);
                 m_lastChoice = request.choice;
             }
-            if (!present.load()) {
+            if (!present.load() || (preferredClosed.load() && request.preferredOnly)) {
                 problem = {OutputProblem::Kind::NoDevice, absentReason};
                 return nullptr;
             }
             ++opened;
-            return std::make_unique<Output>(*this, render, context, request.figures);
+            auto output = std::make_unique<Output>(*this, render, context, request.figures);
+            const bool standIn = preferredClosed.load();
+            output->setRoute(standIn ? "second best" : "best", standIn);
+            return output;
         };
     }
 
@@ -71,6 +78,7 @@ public:
         t.stallAfter = std::chrono::milliseconds(300);
         t.stallPeriods = 1;
         t.reopenEvery = std::chrono::milliseconds(10);
+        t.preferredEvery = std::chrono::milliseconds(10);
         return t;
     }
 

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "cartwall/audioengine.h"
+#include "cartwall/outputgate.h"
+#include "cartwall/soundserver.h"
 #include "standinoutput.h"
 #include "testsupport.h"
 
@@ -152,6 +157,121 @@ TEST_F(OutputTest, AnotherChoiceReopensTheDeviceAndPlayingStreamsGoOn)
     ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable(); }));
     EXPECT_EQ(engine.outputProblem().kind, OutputProblem::Kind::NoDevice);
     EXPECT_TRUE(engine.isLost(a));
+}
+
+// The sound server goes away while a clip plays (killed, restarted): a
+// stand-in takes over after the loss, and once the server is back the sound
+// moves there by itself, without ending what plays on the stand-in.
+TEST_F(OutputTest, AfterALossAStandInPlaysUntilThePreferredOutputReturns)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(engine.outputRoute(), "best");
+    EXPECT_FALSE(engine.outputOnFallback());
+    const StreamHandle a = playLooped(0);
+    ASSERT_TRUE(sounds());
+
+    device.preferredClosed = true;
+    loseDevice();
+    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable(); }));
+    EXPECT_TRUE(engine.isLost(a));
+    bringDeviceBack();
+    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
+    EXPECT_EQ(engine.outputRoute(), "second best");
+    EXPECT_TRUE(engine.outputOnFallback());
+    const StreamHandle b = playLooped(1);
+    ASSERT_NE(b, 0u);
+    ASSERT_TRUE(sounds());
+
+    // While the server stays away it is asked for again and again, and the
+    // stand-in is never closed for that.
+    const int openedOnStandIn = device.opened.load();
+    EXPECT_FALSE(waitUntil([&] { return device.opened.load() != openedOnStandIn || !engine.outputOnFallback(); },
+                           std::chrono::milliseconds(100)));
+
+    const int announcedBefore = announcements.load();
+    device.preferredClosed = false;
+    ASSERT_TRUE(waitUntil([&] { return !engine.outputOnFallback(); }));
+    EXPECT_EQ(engine.outputRoute(), "best");
+    EXPECT_TRUE(waitUntil([&] { return announcements.load() > announcedBefore; })) << "the window is not told";
+    EXPECT_TRUE(engine.outputAvailable());
+    EXPECT_FALSE(engine.isLost(b));
+    EXPECT_TRUE(sounds());
+    EXPECT_EQ(engine.counters().outputLosses, 1u) << "the return counted as a loss";
+    // Back on the preferred output nothing is tried any more.
+    const int openedOnReturn = device.opened.load();
+    EXPECT_FALSE(waitUntil([&] { return device.opened.load() != openedOnReturn; }, std::chrono::milliseconds(100)));
+}
+
+// Two outputs during a hand-over call the mixer through their gates: only
+// the open gate's calls reach it, and never while the other's call is still
+// inside; a call kept out plays silence.
+TEST(OutputGate, OnlyTheOpenGateReachesTheMixerAndNeverTwoAtOnce)
+{
+    struct Mixer {
+        int calls = 0;
+        int inside = 0;
+        int overlaps = 0;
+        std::function<void()> during;
+        static void render(void* self, float* out, std::size_t frames, bool)
+        {
+            auto* m = static_cast<Mixer*>(self);
+            if (++m->inside > 1)
+                ++m->overlaps;
+            ++m->calls;
+            std::fill(out, out + 2 * frames, 0.5f);
+            if (m->during)
+                std::exchange(m->during, nullptr)();
+            --m->inside;
+        }
+    } mixer;
+    OutputGate::Shared shared;
+    OutputGate oldOutput(shared, &Mixer::render, &mixer);
+    OutputGate newOutput(shared, &Mixer::render, &mixer);
+    float buffer[8];
+    const auto peak = [&] { return *std::max_element(buffer, buffer + 8); };
+
+    OutputGate::render(&oldOutput, buffer, 4, false);
+    EXPECT_EQ(peak(), 0.0f) << "a gate that was never opened let a call through";
+    oldOutput.openExclusively();
+    OutputGate::render(&newOutput, buffer, 4, false);
+    EXPECT_EQ(peak(), 0.0f);
+    EXPECT_EQ(mixer.calls, 0);
+
+    // The hand-over comes while the old output's call is inside the mixer.
+    float newBuffer[8];
+    mixer.during = [&] {
+        newOutput.openExclusively();
+        OutputGate::render(&newOutput, newBuffer, 4, false);
+    };
+    OutputGate::render(&oldOutput, buffer, 4, false);
+    EXPECT_EQ(peak(), 0.5f);
+    EXPECT_EQ(*std::max_element(newBuffer, newBuffer + 8), 0.0f);
+    EXPECT_EQ(mixer.calls, 1);
+
+    OutputGate::render(&newOutput, buffer, 4, false);
+    EXPECT_EQ(peak(), 0.5f);
+    OutputGate::render(&oldOutput, buffer, 4, false);
+    EXPECT_EQ(peak(), 0.0f) << "the closed gate still reaches the mixer";
+    EXPECT_EQ(mixer.calls, 2);
+    EXPECT_EQ(mixer.overlaps, 0);
+}
+
+// The server says what it is; PipeWire's layer for the PulseAudio protocol
+// says so in its name.
+TEST(SoundServer, TheServersNameChoosesTheRoute)
+{
+    const struct {
+        const char* name;
+        ServerRoute route;
+    } cases[] = {
+        {"", ServerRoute::None},
+        {"pulseaudio", ServerRoute::Pulse},
+        {"PulseAudio (on PipeWire 0.3.65)", ServerRoute::PipeWire},
+        {"PulseAudio (on PIPEWIRE 1.2.7)", ServerRoute::PipeWire},
+        {"some other server", ServerRoute::Pulse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(routeForServer(c.name), c.route) << c.name;
 }
 
 // The built-in automatic output, whatever this machine has: a device, or a

@@ -39,6 +39,7 @@ const std::map<int, QString> kLines = {
     {71, QStringLiteral("%1 is not there")},  {135, QStringLiteral("no output")},
     {136, QStringLiteral("Nothing answers.")}, {137, QStringLiteral("Device would not open.")},
     {138, QStringLiteral("Device stopped.")},  {139, QStringLiteral("System: %1")},
+    {175, QStringLiteral("Now through %1")},
 };
 
 class SoundOutputTest : public ::testing::Test {
@@ -158,6 +159,34 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     form->OnButton(1);
     ASSERT_TRUE(form->wall().isPlaying(1));
     EXPECT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));
+    EXPECT_EQ(boxes(), 0);
+}
+
+// The server is killed while the wall is open: the stand-in that plays
+// instead is named for as long as it plays, and so is the return.
+TEST_F(SoundOutputTest, AStandInAndTheReturnOfTheUsualOutputAreNamed)
+{
+    start();
+    form->show();
+    settle();
+    EXPECT_TRUE(indicator()->isHidden()) << "the first output is news to no one";
+
+    device.preferredClosed = true;
+    device.present = false;
+    device.stalled = true;
+    ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Lost, retrying"); }));
+    device.stalled = false;
+    device.present = true;
+    ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Now through second best"); }))
+        << indicated().toStdString() << " / " << form->wall().engine().outputRoute();
+    EXPECT_EQ(indicator()->toolTip(), QStringLiteral("Now through second best"));
+    load(2);
+    form->OnButton(2);
+    EXPECT_TRUE(form->wall().isPlaying(2));
+
+    device.preferredClosed = false;
+    ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Now through best"); }));
+    EXPECT_TRUE(form->wall().isPlaying(2)) << "the return ended what played";
     EXPECT_EQ(boxes(), 0);
 }
 

@@ -30,12 +30,14 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
   --str NAME=VALUE   a string in the program's settings file (repeatable; sprachid=en is always set)
   --keep DIR         keep the recording, the clock stamps and each play's figures in DIR
   --seed N           seed for the random spacing between plays
+  --pipewire         the sound server is a private PipeWire session (pipewire, wireplumber,
+                     pipewire-pulse) with a null sink at 48 kHz, instead of PulseAudio
 EOF
 }
 
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
-plays= stress=0 interleave=0 paplay=0 selftest=0 keep= seed= workers=4 loadargs= binary=
+plays= stress=0 interleave=0 paplay=0 selftest=0 pipewire=0 keep= seed= workers=4 loadargs= binary=
 mixed=0 reference=0 as_user=
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
@@ -54,6 +56,7 @@ while [ $# -gt 0 ]; do
     --load) loadargs=$2; shift 2 ;;
     --paplay) paplay=1; shift ;;
     --self-test) selftest=1; shift ;;
+    --pipewire) pipewire=1; shift ;;
     --env) envs+=("$2"); shift 2 ;;
     --arg) pargs+=("$2"); shift 2 ;;
     --int) ints+=("$2"); shift 2 ;;
@@ -74,6 +77,9 @@ missing=()
 "$py" -c 'import numpy' 2>/dev/null || missing+=(python3-numpy)
 [ $selftest -eq 0 ] || return 0
 for c in pulseaudio pactl parec paplay; do command -v $c >/dev/null || missing+=("$c"); done
+if [ $pipewire -eq 1 ]; then
+  for c in pipewire pipewire-pulse wireplumber dbus-daemon; do command -v $c >/dev/null || missing+=("$c"); done
+fi
 if [ $paplay -eq 0 ]; then
   command -v Xvfb >/dev/null || missing+=(Xvfb)
   "$py" -c 'import Xlib' 2>/dev/null || missing+=(python3-xlib)
@@ -174,12 +180,55 @@ unset PULSE_SINK PULSE_SOURCE
 
 # The sound server: one null sink as the virtual sound card. The server runs
 # with the priority it gets by itself, as on a desktop.
+if [ $pipewire -eq 1 ]; then
+  # PipeWire as a desktop runs it: the daemon, its session manager and its
+  # PulseAudio layer, on a session bus of their own. On a virtual machine
+  # PipeWire raises its smallest period; the copies of its settings leave
+  # those blocks out, so that it behaves as on a desktop PC.
+  mkdir -p "$D/config/pipewire/pipewire.conf.d"
+  for f in pipewire.conf pipewire-pulse.conf; do
+    "$py" - "/usr/share/pipewire/$f" >"$D/config/pipewire/$f" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+while True:
+    m = re.search(r'vm\.overrides\s*=\s*\{', text)
+    if not m:
+        break
+    depth, i = 1, m.end()
+    while depth:
+        depth += {'{': 1, '}': -1}.get(text[i], 0)
+        i += 1
+    text = text[:m.start()] + text[i:]
+sys.stdout.write(text)
+PY
+  done
+  cat >"$D/config/pipewire/pipewire.conf.d/vsink.conf" <<'CONF'
+context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink node.name = vsink
+  media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = 48000 object.linger = true } } ]
+CONF
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$D/run/bus" >"$D/dbus.out" 2>&1 9>&- &
+  pids+=($!)
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$D/run/bus"
+  wait_for 10 test -S "$D/run/bus" || fail "the private session bus did not come up within 10 s"
+  export PULSE_SERVER=unix:$D/run/pulse/native
+  for daemon in pipewire wireplumber pipewire-pulse; do
+    "$daemon" >"$D/$daemon.out" 2>&1 9>&- &
+    pids+=($!)
+    [ "$daemon" = pipewire ] && wait_for 10 test -S "$D/run/pipewire-0"
+  done
+  wait_for 10 pactl info || fail "the private PipeWire session did not come up within 10 s ($(tail -n 2 "$D"/pipewire*.out | tr '\n' ' '))"
+  wait_for 10 sh -c 'pactl list short sinks | grep -q vsink' || fail "PipeWire's null sink did not appear"
+  pactl set-default-sink vsink
+  : >"$D/pulse.log"
+else
 pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --log-level=info \
   --log-target=file:"$D/pulse.log" \
   --load="module-native-protocol-unix socket=$D/run/pulse.sock auth-anonymous=1" \
   --load="module-null-sink sink_name=vsink rate=44100 channels=2" >"$D/pulse.out" 2>&1 9>&- &
 pids+=($!)
 wait_for 10 pactl info || fail "the private sound server did not come up within 10 s ($(tail -n 2 "$D/pulse.out" "$D/pulse.log" 2>/dev/null | tr '\n' ' '))"
+fi
+echo "sound server: $(pactl info | sed -n 's/^Server Name: //p')"
 # Keep-alive reader: an idle null sink works in 2-second blocks, and a new
 # stream could stall that long.
 parec --device=vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 9>&- &

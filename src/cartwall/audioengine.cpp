@@ -349,6 +349,16 @@ OutputChoice AudioEngine::outputChoice() const
     return m_impl->initialised.load() ? m_impl->supervisor->choice() : OutputChoice{};
 }
 
+std::string AudioEngine::outputRoute() const
+{
+    return m_impl->initialised.load() ? m_impl->supervisor->route() : std::string();
+}
+
+bool AudioEngine::outputOnFallback() const
+{
+    return m_impl->initialised.load() && m_impl->supervisor->onFallback();
+}
+
 void AudioEngine::chooseOutput(const OutputChoice& choice)
 {
     if (m_impl->initialised.load() && !m_impl->driven)

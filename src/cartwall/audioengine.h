@@ -25,7 +25,7 @@ public:
     // Called once per stream that ends by itself (never after stop()), with
     // the stream's handle and the user value given to setEndCallback().
     using EndHandler = std::function<void(StreamHandle stream, int userValue)>;
-    // Called when outputAvailable() or outputProblem() changed.
+    // Called when outputAvailable(), outputProblem() or outputRoute() changed.
     using OutputListener = std::function<void()>;
 
     struct Options {
@@ -60,6 +60,11 @@ public:
     AudioOutputKind outputKind() const;
     // The device and latency asked for last. Any thread.
     OutputChoice outputChoice() const;
+    // The way the sound takes ("PipeWire", "PortAudio"; empty without an
+    // output), and whether it stands in for a better way that is being
+    // tried again. Any thread.
+    std::string outputRoute() const;
+    bool outputOnFallback() const;
     // Moves the output to another device or latency; playing streams go on
     // there. The outcome is announced to the listener. Any thread.
     void chooseOutput(const OutputChoice& choice);

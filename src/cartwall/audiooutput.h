@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cartwall/audiotypes.h"
 #include "cartwall/playrecord.h"
@@ -56,6 +57,22 @@ public:
     // late-call count.
     virtual std::size_t periodFrames() const { return 0; }
     virtual std::size_t bufferFrames() const { return 0; }
+
+    // Set by the factory before it hands the output out: the way the sound
+    // takes, as the window names it ("PipeWire", "PortAudio"), and whether
+    // the output only stands in for a better one that could not be opened,
+    // so that the better one is tried again. Any thread afterwards.
+    void setRoute(std::string name, bool fallback)
+    {
+        m_routeName = std::move(name);
+        m_fallback = fallback;
+    }
+    const std::string& routeName() const { return m_routeName; }
+    bool isFallback() const { return m_fallback; }
+
+private:
+    std::string m_routeName;
+    bool m_fallback = false;
 };
 
 // An output on a sound device: it keeps the figures it was opened with, and
@@ -93,6 +110,9 @@ struct OutputRequest {
     // Where the output tells what it goes through (the server's notices,
     // rewrites); null when nobody keeps count.
     OutputFigures* figures = nullptr;
+    // Only the best way to the chosen output, never a stand-in for it: null
+    // when that way is closed. Asked while a stand-in plays.
+    bool preferredOnly = false;
 };
 
 // Opens and starts an output, or says why it could not (filling problem).

@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "cartwall/pipewireoutput.h"
 #include "cartwall/portaudiooutput.h"
 #include "cartwall/pulseoutput.h"
+#include "cartwall/soundserver.h"
 #include "cartwall/threadtuning.h"
 
 namespace tafelton {
@@ -22,8 +24,9 @@ bool nullRequestedByEnvironment()
     return value && std::strcmp(value, "null") == 0;
 }
 
-// TAFELTON_AUDIO_BACKEND=portaudio skips the sound server's own protocol,
-// to measure the difference.
+// TAFELTON_AUDIO_BACKEND=portaudio skips the sound server, =pulse its
+// PulseAudio protocol even on PipeWire, =pipewire all but PipeWire's own
+// stream: to measure the difference.
 bool backendAllowed(const char* backend)
 {
     const char* only = std::getenv("TAFELTON_AUDIO_BACKEND");
@@ -118,14 +121,39 @@ std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, Aud
     }
     if (nullRequestedByEnvironment())
         return std::make_unique<RealTimeNullOutput>(request.rate, render, context);
-    // The default device on a desktop is the sound server: talk to it
-    // directly when it answers. A chosen device, or no server, goes through
-    // PortAudio (ALSA, JACK).
-    if (request.choice.device.empty() && backendAllowed("pulse")) {
-        if (auto output = openPulseOutput(request, render, context, problem))
-            return output;
+    // A chosen device goes through PortAudio (ALSA, JACK), and so does the
+    // default one when told to.
+    if (!request.choice.device.empty() || !(backendAllowed("pulse") || backendAllowed("pipewire"))) {
+        if (request.preferredOnly)
+            return nullptr;
+        auto output = openPortAudioOutput(request, render, context, problem);
+        if (output)
+            output->setRoute("PortAudio", false);
+        return output;
     }
-    return openPortAudioOutput(request, render, context, problem);
+    // The default device on a desktop is the sound server: talk to it in
+    // its own terms when it answers. Anything less is a stand-in, which the
+    // engine replaces once the server is back.
+    const ServerRoute route = routeForServer(soundServerName());
+    const bool nativePipeWire = route == ServerRoute::PipeWire && backendAllowed("pipewire");
+    if (nativePipeWire) {
+        if (auto output = openPipeWireOutput(request, render, context, problem)) {
+            output->setRoute("PipeWire", false);
+            return output;
+        }
+    }
+    if (route != ServerRoute::None && backendAllowed("pulse") && !(nativePipeWire && request.preferredOnly)) {
+        if (auto output = openPulseOutput(request, render, context, problem)) {
+            output->setRoute(route == ServerRoute::PipeWire ? "PulseAudio (on PipeWire)" : "PulseAudio", nativePipeWire);
+            return output;
+        }
+    }
+    if (request.preferredOnly)
+        return nullptr;
+    auto output = openPortAudioOutput(request, render, context, problem);
+    if (output)
+        output->setRoute("PortAudio", true);
+    return output;
 }
 
 }  // namespace tafelton

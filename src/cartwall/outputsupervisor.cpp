@@ -1,6 +1,7 @@
 #include "cartwall/outputsupervisor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cartwall/threadtuning.h"
 
@@ -79,6 +80,31 @@ OutputChoice OutputSupervisor::choice() const
     return m_choice;
 }
 
+std::string OutputSupervisor::route() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_route;
+}
+
+bool OutputSupervisor::onFallback() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_onFallback;
+}
+
+void OutputSupervisor::publishRoute(const AudioOutput* output)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string route = output ? output->routeName() : std::string();
+    const bool fallback = output && output->isFallback();
+    // Another way for the sound is news even when it sounds as before: the
+    // window says so.
+    if (route != m_route || fallback != m_onFallback)
+        m_announceOutcome = true;
+    m_route = route;
+    m_onFallback = fallback;
+}
+
 void OutputSupervisor::publish(bool available, const OutputProblem& problem, AudioOutputKind kind)
 {
     bool changed = false;
@@ -97,43 +123,92 @@ void OutputSupervisor::publish(bool available, const OutputProblem& problem, Aud
         m_hooks.changed();
 }
 
-bool OutputSupervisor::open(OutputProblem& problem)
+std::unique_ptr<AudioOutput> OutputSupervisor::openThroughGate(const OutputRequest& request,
+                                                              std::unique_ptr<OutputGate>& gate,
+                                                              OutputProblem& problem)
 {
     problem = {OutputProblem::Kind::OpenFailed, {}};
     // A new output's thread tells its id with its first call.
-    if (m_request.figures)
-        m_request.figures->mixingThread.store(0, std::memory_order_relaxed);
-    auto output = m_factory(m_request, m_render, m_context, problem);
+    if (request.figures)
+        request.figures->mixingThread.store(0, std::memory_order_relaxed);
+    gate = std::make_unique<OutputGate>(m_gates, m_render, m_context);
+    auto output = m_factory(request, &OutputGate::render, gate.get(), problem);
+    if (!output)
+        gate.reset();
+    return output;
+}
+
+bool OutputSupervisor::open(OutputProblem& problem)
+{
+    std::unique_ptr<OutputGate> gate;
+    auto output = openThroughGate(m_request, gate, problem);
     if (!output)
         return false;
+    adopt(std::move(output), std::move(gate));
+    return true;
+}
+
+// The new output already runs (on silence); the mixer moves over to it in
+// one step and the old one, if any, is closed after.
+void OutputSupervisor::adopt(std::unique_ptr<AudioOutput> output, std::unique_ptr<OutputGate> gate)
+{
+    std::unique_ptr<AudioOutput> old;
+    std::unique_ptr<OutputGate> oldGate;
     {
         std::lock_guard lock(m_outputMutex);
-        m_output = std::move(output);
+        old = std::exchange(m_output, std::move(output));
+        oldGate = std::exchange(m_gate, std::move(gate));
+        m_gate->openExclusively();
     }
+    if (old)
+        old->stop();
     const std::size_t rate = static_cast<std::size_t>(std::max(m_request.rate, 1));
     m_meter.setQueuedNs(static_cast<std::int64_t>(m_output->bufferFrames() * 1000000000 / rate));
     m_seenCallbacks = m_meter.callbacks();
     m_lastProgress = Clock::now();
+    publishRoute(m_output.get());
     publish(true, OutputProblem{OutputProblem::Kind::None, {}}, m_output->kind());
+}
+
+// A stand-in plays: the preferred output takes over if it opens now. Its
+// factory never opens a stand-in for it, so nothing plays twice.
+bool OutputSupervisor::returnToPreferred()
+{
+    OutputRequest request = m_request;
+    request.preferredOnly = true;
+    OutputProblem problem;
+    std::unique_ptr<OutputGate> gate;
+    auto output = openThroughGate(request, gate, problem);
+    if (!output || output->isFallback())
+        return false;
+    adopt(std::move(output), std::move(gate));
     return true;
 }
 
 void OutputSupervisor::close()
 {
     std::unique_ptr<AudioOutput> old;
+    std::unique_ptr<OutputGate> oldGate;
     {
         std::lock_guard lock(m_outputMutex);
         old = std::move(m_output);
+        oldGate = std::move(m_gate);
     }
     if (old)
         old->stop();
+    // Its gate goes after the output's last call, and is no longer the
+    // open one (a later gate may come to live at the same address).
+    const OutputGate* closing = oldGate.get();
+    m_gates.open.compare_exchange_strong(closing, nullptr);
 }
 
 void OutputSupervisor::startSoon(AudioOutput::StartEarlyFn startEarly, void* context)
 {
     std::unique_lock lock(m_outputMutex, std::try_to_lock);
-    if (lock.owns_lock() && m_output && available())
-        m_output->startSoon(startEarly, context);
+    if (lock.owns_lock() && m_output && available()) {
+        OutputGate::EarlyStart early{m_gate.get(), startEarly, context};
+        m_output->startSoon(&OutputGate::startEarly, &early);
+    }
 }
 
 // The output is gone: say so first, so that nothing more is started on it,
@@ -149,6 +224,7 @@ void OutputSupervisor::giveUp(const OutputProblem& why)
     }
     if (m_hooks.lost)
         m_hooks.lost();
+    publishRoute(nullptr);
     publish(false, why, m_request.kind);
     close();
 }
@@ -171,6 +247,8 @@ void OutputSupervisor::run()
 {
     nameThread("tafelton-watch");
     auto nextAttempt = Clock::now() + m_timings.reopenEvery;
+    auto nextPreferred = Clock::now() + m_timings.preferredEvery;
+    auto preferredWait = m_timings.preferredEvery;
     for (;;) {
         std::optional<OutputChoice> choice;
         {
@@ -207,8 +285,22 @@ void OutputSupervisor::run()
                 giveUp({OutputProblem::Kind::Lost, detail});
             else if (stalled(now))
                 giveUp({OutputProblem::Kind::Lost, {}});
-            if (!m_output)
+            if (!m_output) {
                 nextAttempt = now + m_timings.reopenEvery;
+            } else if (m_output->isFallback() && now >= nextPreferred) {
+                // A way that is simply closed says so at once, and is asked
+                // again soon. One that answers but will not play (its graph
+                // never starts) holds this thread up on every attempt: it is
+                // asked less and less often, down to one in eight.
+                const bool returned = returnToPreferred();
+                const auto after = Clock::now();
+                const bool slow = after - now > std::chrono::milliseconds(100);
+                preferredWait = returned || !slow ? m_timings.preferredEvery
+                                                  : std::min(2 * preferredWait, 8 * m_timings.preferredEvery);
+                nextPreferred = after + preferredWait;
+            } else if (!m_output->isFallback()) {
+                preferredWait = m_timings.preferredEvery;
+            }
             continue;
         }
         if (now >= nextAttempt) {

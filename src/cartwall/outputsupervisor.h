@@ -8,10 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "cartwall/audiooutput.h"
 #include "cartwall/callbackmeter.h"
+#include "cartwall/outputgate.h"
 
 namespace tafelton {
 
@@ -24,12 +26,17 @@ struct WatchdogTimings {
     std::chrono::milliseconds stallAfter{500};
     int stallPeriods = 16;
     std::chrono::milliseconds reopenEvery{1000};
+    // While a stand-in plays, how often the output it stands in for is tried.
+    std::chrono::milliseconds preferredEvery{2000};
 };
 
 // Owns the engine's output: opens it, watches that it keeps calling, gives
 // it up when it stalls or fails, and opens it again about every second
 // until it comes back. A new choice of device or latency is applied the
-// same way. Everything but the first opening happens on its own thread.
+// same way. While a stand-in plays (an output the factory marked as a
+// fallback), the preferred output is tried every few seconds and takes over
+// without a gap once it opens. Everything but the first opening happens on
+// its own thread.
 class OutputSupervisor {
 public:
     struct Hooks {
@@ -37,7 +44,7 @@ public:
         // broken output is closed: every stream that was given to the mixer
         // is gone.
         std::function<void()> lost;
-        // Watchdog thread: available() or problem() changed.
+        // Watchdog thread: available(), problem() or route() changed.
         std::function<void()> changed;
     };
 
@@ -66,14 +73,23 @@ public:
     AudioOutputKind kind() const;                                                    // any thread
     OutputChoice choice() const;                                                     // any thread
     std::uint64_t losses() const { return m_losses.load(std::memory_order_relaxed); }  // any thread
+    // The way the sound takes now (AudioOutput::routeName), and whether that
+    // is a stand-in for the preferred one. Any thread.
+    std::string route() const;
+    bool onFallback() const;
 
 private:
     void run();
     bool open(OutputProblem& problem);
+    std::unique_ptr<AudioOutput> openThroughGate(const OutputRequest& request, std::unique_ptr<OutputGate>& gate,
+                                                 OutputProblem& problem);
+    bool returnToPreferred();
+    void adopt(std::unique_ptr<AudioOutput> output, std::unique_ptr<OutputGate> gate);
     void close();
     void giveUp(const OutputProblem& why);
     bool stalled(std::chrono::steady_clock::time_point now);
     void publish(bool available, const OutputProblem& problem, AudioOutputKind kind);
+    void publishRoute(const AudioOutput* output);
 
     const OutputFactory m_factory;
     const AudioOutput::RenderFn m_render;
@@ -85,6 +101,8 @@ private:
     // Owner thread until start() returns, then the watchdog thread only;
     // replaced under m_outputMutex, which startSoon() only tries to take.
     std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<OutputGate> m_gate;  // m_output's; outlives its calls
+    OutputGate::Shared m_gates;
     std::mutex m_outputMutex;
     OutputRequest m_request;
     std::uint64_t m_seenCallbacks = 0;
@@ -100,6 +118,8 @@ private:
     bool m_announced = false;
     bool m_announceOutcome = false;  // the next publish() is a choice's outcome
     AudioOutputKind m_kind = AudioOutputKind::Automatic;
+    std::string m_route;
+    bool m_onFallback = false;
     OutputChoice m_choice;
     std::optional<OutputChoice> m_pendingChoice;
     bool m_quit = false;

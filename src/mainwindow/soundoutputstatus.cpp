@@ -18,10 +18,15 @@ constexpr int kNothingAnswersLine = 136;
 constexpr int kOpenFailedLine = 137;
 constexpr int kStoppedLine = 138;
 constexpr int kSystemSaysLine = 139;
+constexpr int kRouteChangedLine = 175;
 
 // Long enough for the engine to try the new device (a sound server that
 // hangs included), short enough that a later loss is never taken for it.
 constexpr int kChoiceOutcomeMs = 5000;
+
+// Long enough to be read after a glance back at the screen; the usual
+// output's return is good news, not a state to keep showing.
+constexpr int kReturnNoticeMs = 15000;
 
 }  // namespace
 
@@ -40,6 +45,13 @@ SoundOutputStatus::SoundOutputStatus(CartWall& wall, SettingsStore& store, const
 {
     m_state = currentState();
     m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
+    m_route = QString::fromStdString(m_wall.engine().outputRoute());
+    m_routeNoticeEnd.setSingleShot(true);
+    m_routeNoticeEnd.setInterval(kReturnNoticeMs);
+    connect(&m_routeNoticeEnd, &QTimer::timeout, this, [this] {
+        m_routeNotice.clear();
+        emit indicatorChanged();
+    });
     connect(&m_wall, &CartWall::outputStateChanged, this, &SoundOutputStatus::outputChanged);
 }
 
@@ -47,6 +59,24 @@ void SoundOutputStatus::refresh()
 {
     m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
     emit indicatorChanged();
+}
+
+void SoundOutputStatus::followRoute()
+{
+    if (m_state != State::Sounding)
+        return;
+    const QString route = QString::fromStdString(m_wall.engine().outputRoute());
+    const bool standIn = m_wall.engine().outputOnFallback();
+    const bool moved = route != m_route && !m_route.isEmpty();
+    m_route = route;
+    if (!moved)
+        return;
+    m_routeNotice = route;
+    // A stand-in is named for as long as it plays; a return for a while.
+    if (standIn)
+        m_routeNoticeEnd.stop();
+    else
+        m_routeNoticeEnd.start();
 }
 
 SoundOutputStatus::State SoundOutputStatus::currentState() const
@@ -63,6 +93,7 @@ SoundOutputStatus::State SoundOutputStatus::currentState() const
 void SoundOutputStatus::outputChanged()
 {
     m_state = currentState();
+    followRoute();
     const bool choiceFailed = !m_choiceReport.hasExpired() && !m_wall.outputAvailable();
     m_choiceReport = QDeadlineTimer(0);
     // The indicator goes up before a box could hold the event loop.
@@ -126,7 +157,9 @@ QString SoundOutputStatus::indicatorText() const
 {
     switch (m_state) {
     case State::Sounding:
-        return {};
+        if (m_routeNotice.isEmpty())
+            return {};
+        return QString(line(kRouteChangedLine, "Sound output changed: %1")).replace(QStringLiteral("%1"), m_routeNotice);
     case State::Lost:
         return line(kLostLine, "Sound output lost \u2014 retrying");
     case State::Missing:
@@ -139,7 +172,7 @@ QString SoundOutputStatus::indicatorText() const
 QString SoundOutputStatus::indicatorDetail() const
 {
     if (m_state == State::Sounding)
-        return {};
+        return indicatorText();
     return message();
 }
 

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QWidget;
 
@@ -18,6 +19,9 @@ class SettingsStore;
 // What the window tells the user about the sound output: a message box once
 // at start when nothing can play, an indicator for as long as sound does not
 // reach an output, and the outcome of a new choice of device or latency.
+// When sound moves to another way while it plays (a stand-in after a loss,
+// the usual output again once it is back) the indicator names the new way:
+// for as long as a stand-in plays, and for a few seconds after a return.
 // A loss on air never brings a box up: it would cover the wall while the
 // operator needs it; the indicator and the failure captions tell instead.
 // GUI thread only.
@@ -68,6 +72,7 @@ private:
     QString reason() const;
     QString message() const;
     QString line(int n, const char* fallback) const;
+    void followRoute();
 
     CartWall& m_wall;
     SettingsStore& m_store;
@@ -79,6 +84,11 @@ private:
     // A new choice was applied: its failure is told in a box if it comes
     // within this time. Later news is about something else.
     QDeadlineTimer m_choiceReport;
+    // The way the sound took last while it sounded, and the way it moved
+    // to that the indicator names now (empty: no notice).
+    QString m_route;
+    QString m_routeNotice;
+    QTimer m_routeNoticeEnd;
 };
 
 // The sound system's reason for a missing output, worded for the user;
