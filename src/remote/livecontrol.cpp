@@ -14,13 +14,10 @@ LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, const LanguageL
                          QWidget* window, QObject* parent)
     : QObject(parent), m_settings(settings), m_lines(lines), m_dialogs(dialogs),
       m_window(window),
-      // Both run on their inputs' threads: they only hand over.
-      m_midi([this](const MidiNoteOn& note) {
-          QMetaObject::invokeMethod(this, [this, note] { noteOn(note); }, Qt::QueuedConnection);
-      }),
-      m_osc([this](const RemoteCommand& command) {
-          QMetaObject::invokeMethod(this, [this, command] { run(command); }, Qt::QueuedConnection);
-      })
+      // These run on the inputs' threads: they only hand over.
+      m_inbox([this] { QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection); }),
+      m_midi([this](const MidiNoteOn& note) { m_inbox.pushNote(note); }),
+      m_osc([this](const RemoteCommand& command) { m_inbox.pushOsc(command); })
 {
     connect(&m_settings, &LiveSettings::stopFadeChanged, &wall, &CartWall::setStopFadeMs);
     wall.setStopFadeMs(m_settings.stopFadeMs());
@@ -78,6 +75,22 @@ void LiveControl::applyOsc(const LiveSettings::OscChoice& choice)
     // Never quietly deaf: the user expects the wall to answer.
     m_dialogs.error(m_window, kApplicationTitle,
                     m_lines[92].arg(choice.port).arg(problem));
+}
+
+void LiveControl::takeWaiting()
+{
+    // Each one may start a clip; a handful keeps this turn of the event loop
+    // well within a frame.
+    constexpr int kPerTurn = 8;
+    const RemoteInbox::Taken taken = m_inbox.take(kPerTurn);
+    if (taken.stopAll)
+        run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
+    for (const RemoteCommand& command : taken.commands)
+        run(command);
+    for (const MidiNoteOn& note : taken.notes)
+        noteOn(note);
+    if (taken.more)
+        QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection);
 }
 
 void LiveControl::noteOn(const MidiNoteOn& note)
