@@ -492,25 +492,30 @@ TEST(RemoteInbox, KeepsTheLatestCommandPerSlotAndOneStopAll)
     EXPECT_EQ(inbox.waiting(), 0);
 }
 
-TEST(RemoteInbox, TakesSoManyPerSecondFromEachSourceAndHasRoomForFewNotes)
+TEST(RemoteInbox, TakesABurstThenSoManyPerSecondFromEachSourceAndHasRoomForFewNotes)
 {
     SteppedClock clock;
-    RemoteInbox inbox([] {}, 10, clock.function());
+    RemoteInbox inbox([] {}, 10, 12, clock.function());
     for (int slot = 1; slot <= 15; ++slot)
         inbox.pushOsc({Kind::Press, slot});
-    EXPECT_EQ(inbox.waiting(), 10);
-    EXPECT_EQ(inbox.dropped(), 5u);
-    // MIDI has a second of its own: an OSC flood does not silence a controller.
-    inbox.pushNote({0, 36});
-    EXPECT_EQ(inbox.waiting(), 11);
-    clock.now += std::chrono::milliseconds(999);
-    inbox.pushOsc({Kind::Press, 20});
-    EXPECT_EQ(inbox.waiting(), 11);
-    clock.now += std::chrono::milliseconds(1);
-    inbox.pushOsc({Kind::Press, 20});
     EXPECT_EQ(inbox.waiting(), 12);
+    EXPECT_EQ(inbox.dropped(), 3u);
+    // MIDI has a bucket of its own: an OSC flood does not silence a controller.
+    inbox.pushNote({0, 36});
+    EXPECT_EQ(inbox.waiting(), 13);
+    clock.now += std::chrono::milliseconds(90);
+    inbox.pushOsc({Kind::Press, 20});
+    EXPECT_EQ(inbox.waiting(), 13);
+    clock.now += std::chrono::milliseconds(20);  // a tenth of a second since the last
+    inbox.pushOsc({Kind::Press, 20});
+    EXPECT_EQ(inbox.waiting(), 14);
+    // However long the quiet, the burst stays the burst.
+    clock.now += std::chrono::hours(1);
+    for (int slot = 1; slot <= 30; ++slot)
+        inbox.pushOsc({Kind::Stop, slot});
+    EXPECT_EQ(inbox.dropped(), 4u + 18u + 12u);  // 18 over, 12 that replaced waiting ones
 
-    RemoteInbox notes([] {}, 1000, clock.function());
+    RemoteInbox notes([] {}, 1000, 1000, clock.function());
     for (int note = 0; note < RemoteInbox::kNoteRoom + 8; ++note)
         notes.pushNote({0, note});
     notes.pushNote({0, 0});  // waits already: merged
@@ -524,7 +529,7 @@ TEST(RemoteInbox, TakesSoManyPerSecondFromEachSourceAndHasRoomForFewNotes)
 TEST(OscFlood, LeavesABoundedMergedInboxAndCountsWhatItDropped)
 {
     std::atomic<int> wakes{0};
-    RemoteInbox inbox([&] { ++wakes; }, 100000);
+    RemoteInbox inbox([&] { ++wakes; }, 100000, 100000);
     OscReceiver receiver([&](const RemoteCommand& command) { inbox.pushOsc(command); });
     ASSERT_EQ(receiver.start(0, false), QString());
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);

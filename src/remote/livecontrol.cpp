@@ -6,6 +6,7 @@
 #include "cartwall/cartwall.h"
 #include "i18n/languagelines.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 namespace tafelton {
@@ -79,16 +80,22 @@ void LiveControl::applyOsc(const LiveSettings::OscChoice& choice)
 
 void LiveControl::takeWaiting()
 {
-    // Each one may start a clip; a handful keeps this turn of the event loop
-    // well within a frame.
-    constexpr int kPerTurn = 8;
-    const RemoteInbox::Taken taken = m_inbox.take(kPerTurn);
-    if (taken.stopAll)
-        run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
-    for (const RemoteCommand& command : taken.commands)
-        run(command);
-    for (const MidiNoteOn& note : taken.notes)
-        noteOn(note);
+    // Each one may start a clip: one at a time, and back to the event loop
+    // once a few milliseconds are used, so that a click or a key on the
+    // window never waits more than a frame behind remote work.
+    constexpr qint64 kTurnMs = 4;
+    QElapsedTimer turn;
+    turn.start();
+    RemoteInbox::Taken taken;
+    do {
+        taken = m_inbox.take(1);
+        if (taken.stopAll)
+            run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
+        for (const RemoteCommand& command : taken.commands)
+            run(command);
+        for (const MidiNoteOn& note : taken.notes)
+            noteOn(note);
+    } while (taken.more && turn.elapsed() < kTurnMs);
     if (taken.more)
         QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection);
 }

@@ -4,21 +4,24 @@
 
 namespace tafelton {
 
-RemoteInbox::RemoteInbox(std::function<void()> wake, int perSecond, Now now)
-    : m_wake(std::move(wake)), m_perSecond(perSecond), m_now(std::move(now))
+RemoteInbox::RemoteInbox(std::function<void()> wake, int perSecond, int burst, Now now)
+    : m_wake(std::move(wake)), m_perSecond(perSecond), m_burst(burst), m_now(std::move(now))
 {
 }
 
 bool RemoteInbox::admit(RateWindow& window)
 {
     const Clock::time_point now = m_now();
-    if (window.count == 0 || now - window.start >= std::chrono::seconds(1)) {
-        window.start = now;
-        window.count = 0;
+    if (window.tokens < 0) {
+        window.tokens = m_burst;
+    } else {
+        const double seconds = std::chrono::duration<double>(now - window.last).count();
+        window.tokens = std::min<double>(m_burst, window.tokens + std::max(seconds, 0.0) * m_perSecond);
     }
-    if (window.count >= m_perSecond)
+    window.last = now;
+    if (window.tokens < 1)
         return false;
-    ++window.count;
+    window.tokens -= 1;
     return true;
 }
 

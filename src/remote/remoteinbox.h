@@ -27,13 +27,16 @@ public:
 
     // Distinct notes that may wait; the GUI thread maps them to slots.
     static constexpr int kNoteRoom = 32;
-    // Far above what a hand on a controller sends, far below a flood.
-    static constexpr int kDefaultPerSecond = 200;
+    // What hands on a controller send: every pad at once, then a steady
+    // rate no player keeps up for long. A flood is cut to this.
+    static constexpr int kDefaultBurst = 30;
+    static constexpr int kDefaultPerSecond = 20;
 
     // wake: called on an input's thread when the inbox stops being empty and
     // no call is outstanding; it must only hand over to the GUI thread, which
-    // then calls take() until nothing is left.
-    explicit RemoteInbox(std::function<void()> wake, int perSecond = kDefaultPerSecond,
+    // then calls take() until nothing is left. Each source may send burst
+    // commands at once, and perSecond more each second after.
+    explicit RemoteInbox(std::function<void()> wake, int perSecond = kDefaultPerSecond, int burst = kDefaultBurst,
                          Now now = &Clock::now);
     RemoteInbox(const RemoteInbox&) = delete;
     RemoteInbox& operator=(const RemoteInbox&) = delete;
@@ -63,10 +66,10 @@ private:
         RemoteCommand command;
         MidiNoteOn note;
     };
-    // A fixed window of one second per source.
+    // A bucket of commands per source, refilled at m_perSecond up to m_burst.
     struct RateWindow {
-        Clock::time_point start{};
-        int count = 0;
+        Clock::time_point last{};
+        double tokens = -1;  // below zero: not used yet, full
     };
     static constexpr int kRoom = 30 + kNoteRoom;
 
@@ -76,6 +79,7 @@ private:
 
     const std::function<void()> m_wake;
     const int m_perSecond;
+    const int m_burst;
     const Now m_now;
     mutable std::mutex m_mutex;
     std::array<Entry, kRoom> m_entries{};
