@@ -9,9 +9,11 @@
 #include "scripteddialogs.h"
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -512,6 +514,31 @@ TEST_F(TwoStarts, ALaterStartHandsOverAndEndsUnlessToldToRunItsOwn)
     QProcess& next = start({});
     EXPECT_TRUE(wallAnswers());
     EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST_F(TwoStarts, TheWallRemovesWhatAKilledSaveOfOursLeftBehind)
+{
+    const auto leaveOld = [](const QString& path) {
+        tafelton::test::writeBytes(path, {});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
+    const QString cart = home.filePath(QStringLiteral("show.cart"));
+    tafelton::test::writeBytes(cart, {});
+    const QString cartCopy = cart + QStringLiteral(".Ab12Cd");
+    leaveOld(cartCopy);
+    const QString settings = home.filePath(QStringLiteral("config/Dravonel Software/tafelton2.conf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    tafelton::test::writeBytes(settings, {});
+    const QString settingsCopy = settings + QStringLiteral(".Zz9900");
+    leaveOld(settingsCopy);
+
+    QProcess& wall = start({cart});
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(cartCopy) && !QFile::exists(settingsCopy); }, 15s))
+        << wall.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(cart));
+    EXPECT_EQ(wall.state(), QProcess::Running);
 }
 
 }  // namespace
