@@ -20,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <lo/lo.h>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -76,7 +77,8 @@ protected:
                                                           {95, QStringLiteral("note %1 channel %2 fires %3")},
                                                           {96, QStringLiteral("note %1 channel %2 stops all")},
                                                           {97, QStringLiteral("port %1")},
-                                                          {98, QStringLiteral("no MIDI")}});
+                                                          {98, QStringLiteral("no MIDI")},
+                                                          {151, QStringLiteral("dropped %1")}});
         form = std::make_unique<TMainForm>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
@@ -245,6 +247,40 @@ TEST_F(LiveWindowTest, AnOscStopStopsUnderAutostopWhereAPressDoesNot)
     sendOsc(port, "/tafelton/slot/6/stop");
     ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(6); }));
     EXPECT_EQ(form->slotButton(6)->fillColor(), toQColor(form->wall().colors().played));
+}
+
+TEST_F(LiveWindowTest, AFloodOfPressesOnOneSlotPressesItOnceAndTheDialogCountsTheRest)
+{
+    const int port = freePort();
+    liveControl([&](QDialog* dialog) { enableOsc(dialog, port); });
+    ASSERT_TRUE(form->live().oscListening());
+    assign(1, true);
+
+    // 2,000 presses of slot 1 in one bundle, as a hostile sender packs them.
+    const lo_bundle flood = lo_bundle_new(LO_TT_IMMEDIATE);
+    for (int i = 0; i < 2000; ++i) {
+        lo_message press = lo_message_new();
+        lo_bundle_add_message(flood, "/tafelton/slot/1/press", press);
+    }
+    const lo_address to = lo_address_new("127.0.0.1", QByteArray::number(port).constData());
+    ASSERT_GT(lo_send_bundle(to, flood), 0);
+    lo_address_free(to);
+    lo_bundle_free_recursive(flood);
+
+    // The GUI thread takes nothing until the whole packet waits: each press
+    // run would toggle the slot, the merged one starts it once.
+    const std::uint64_t expected = 2000 - 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (form->live().remoteDropped() < expected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(form->live().remoteDropped(), expected);
+    ASSERT_TRUE(waitUntil([&] { return form->wall().isPlaying(1); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->wall().isPlaying(1));
+
+    liveControl([&](QDialog* dialog) {
+        EXPECT_EQ(part<QLabel>(*dialog, "RemoteDropped")->text(), QStringLiteral("dropped %1").arg(expected));
+    });
 }
 
 TEST_F(LiveWindowTest, AnOscPortThatCannotBeHadIsReportedNotIgnored)

@@ -1,11 +1,13 @@
 // Playing the wall from outside: the MIDI map and its learning, the
 // sequencer events that count as note-ons, OSC packets as they come off the
-// network, and the OSC listener on the loopback port.
+// network, the OSC listener on the loopback port, and the inbox that bounds
+// what waits for the GUI thread in a flood.
 
 #include "remote/midiinput.h"
 #include "remote/midilearn.h"
 #include "remote/oscmessages.h"
 #include "remote/oscreceiver.h"
+#include "remote/remoteinbox.h"
 #include "testsupport.h"
 
 #include <alsa/asoundlib.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <QSignalSpy>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -327,6 +330,7 @@ TEST(OscPackets, FireOnlyWhatTheyNameAndCountWhatTheyCannot)
         const OscPacket packet = decodeOscPacket(c.packet.data(), c.packet.size());
         EXPECT_EQ(packet.commands, c.commands) << c.what;
         EXPECT_EQ(packet.ignored, c.ignored) << c.what;
+        EXPECT_EQ(packet.dropped, 0) << c.what;
     }
     EXPECT_EQ(decodeOscPacket(nullptr, 0).ignored, 1);
 }
@@ -413,6 +417,150 @@ TEST_F(OscListener, APortAlreadyTakenIsReportedWithTheSystemsReason)
     EXPECT_FALSE(receiver.isListening());
     EXPECT_EQ(receiver.port(), 0);
     receiver.stop();  // harmless when not listening
+}
+
+// ---- Floods
+
+// A bundle as big as UDP carries: 2,000 messages, slots 1 to 30 in turn,
+// with a let-go and a malformed one among the first so that every message
+// read counts against the packet's share, not only the ones that fire.
+std::vector<std::uint8_t> floodBundle(const char* action = "press")
+{
+    std::vector<std::vector<std::uint8_t>> messages;
+    messages.push_back(oscMessage("/tafelton/slot/1/press", {{'i', 0}}));
+    messages.push_back(oscMessage("/tafelton/slot/1/press", {{'s', 0, "x"}}));
+    for (int i = 2; i < 2000; ++i)
+        messages.push_back(oscMessage(("/tafelton/slot/" + std::to_string(i % 30 + 1) + "/" + action).c_str()));
+    return bundle(messages);
+}
+
+TEST(OscPackets, ABundleGivesOnlyItsShareAndCountsTheRest)
+{
+    const std::vector<std::uint8_t> flood = floodBundle();
+    ASSERT_LE(flood.size(), 65507u);  // one UDP datagram
+    const OscPacket packet = decodeOscPacket(flood.data(), flood.size());
+    EXPECT_EQ(packet.commands.size(), std::size_t(kOscMessagesPerPacket - 2));
+    EXPECT_EQ(packet.ignored, 1);
+    EXPECT_EQ(packet.dropped, 2000 - kOscMessagesPerPacket);
+}
+
+// A clock the test moves.
+struct SteppedClock {
+    RemoteInbox::Clock::time_point now{};
+    RemoteInbox::Now function()
+    {
+        return [this] { return now; };
+    }
+};
+
+TEST(RemoteInbox, KeepsTheLatestCommandPerSlotAndOneStopAll)
+{
+    int wakes = 0;
+    RemoteInbox inbox([&] { ++wakes; });
+    inbox.pushOsc({Kind::Press, 3});
+    inbox.pushOsc({Kind::Press, 5});
+    inbox.pushOsc({Kind::Stop, 3});
+    inbox.pushOsc({Kind::Press, 3});
+    EXPECT_EQ(wakes, 1);  // one call waits in the GUI thread's queue, not four
+    EXPECT_EQ(inbox.waiting(), 2);
+    EXPECT_EQ(inbox.dropped(), 2u);
+
+    // Taken a few at a time; the rest waits without a second wake-up.
+    RemoteInbox::Taken first = inbox.take(1);
+    EXPECT_EQ(first.commands, (std::vector<RemoteCommand>{{Kind::Press, 3}}));
+    EXPECT_TRUE(first.more);
+    inbox.pushOsc({Kind::Stop, 5});
+    EXPECT_EQ(wakes, 1);
+    RemoteInbox::Taken second = inbox.take(8);
+    EXPECT_EQ(second.commands, (std::vector<RemoteCommand>{{Kind::Stop, 5}}));
+    EXPECT_FALSE(second.more);
+
+    // Stop all stands for everything before it; what comes after it follows it.
+    inbox.pushOsc({Kind::Press, 1});
+    EXPECT_EQ(wakes, 2);
+    inbox.pushNote({0, 40});
+    inbox.pushOsc({Kind::StopAll, 0});
+    inbox.pushOsc({Kind::StopAll, 0});
+    inbox.pushOsc({Kind::Press, 7});
+    inbox.pushNote({1, 36});
+    EXPECT_EQ(inbox.waiting(), 3);
+    const RemoteInbox::Taken after = inbox.take(8);
+    EXPECT_TRUE(after.stopAll);
+    EXPECT_EQ(after.commands, (std::vector<RemoteCommand>{{Kind::Press, 7}}));
+    EXPECT_EQ(after.notes, (std::vector<MidiNoteOn>{{1, 36}}));
+    EXPECT_EQ(inbox.dropped(), 3u + 3u);
+    EXPECT_EQ(inbox.waiting(), 0);
+}
+
+TEST(RemoteInbox, TakesABurstThenSoManyPerSecondFromEachSourceAndHasRoomForFewNotes)
+{
+    SteppedClock clock;
+    RemoteInbox inbox([] {}, 10, 12, clock.function());
+    for (int slot = 1; slot <= 15; ++slot)
+        inbox.pushOsc({Kind::Press, slot});
+    EXPECT_EQ(inbox.waiting(), 12);
+    EXPECT_EQ(inbox.dropped(), 3u);
+    // MIDI has a bucket of its own: an OSC flood does not silence a controller.
+    inbox.pushNote({0, 36});
+    EXPECT_EQ(inbox.waiting(), 13);
+    clock.now += std::chrono::milliseconds(90);
+    inbox.pushOsc({Kind::Press, 20});
+    EXPECT_EQ(inbox.waiting(), 13);
+    clock.now += std::chrono::milliseconds(20);  // a tenth of a second since the last
+    inbox.pushOsc({Kind::Press, 20});
+    EXPECT_EQ(inbox.waiting(), 14);
+    // However long the quiet, the burst stays the burst.
+    clock.now += std::chrono::hours(1);
+    for (int slot = 1; slot <= 30; ++slot)
+        inbox.pushOsc({Kind::Stop, slot});
+    EXPECT_EQ(inbox.dropped(), 4u + 18u + 12u);  // 18 over, 12 that replaced waiting ones
+
+    RemoteInbox notes([] {}, 1000, 1000, clock.function());
+    for (int note = 0; note < RemoteInbox::kNoteRoom + 8; ++note)
+        notes.pushNote({0, note});
+    notes.pushNote({0, 0});  // waits already: merged
+    EXPECT_EQ(notes.waiting(), RemoteInbox::kNoteRoom);
+    EXPECT_EQ(notes.dropped(), 9u);
+    EXPECT_EQ(notes.take(100).notes.size(), std::size_t(RemoteInbox::kNoteRoom));
+}
+
+// A flood through the listener's own path, with nobody taking: what waits
+// stays within one entry per slot, and everything else is counted.
+TEST(OscFlood, LeavesABoundedMergedInboxAndCountsWhatItDropped)
+{
+    std::atomic<int> wakes{0};
+    RemoteInbox inbox([&] { ++wakes; }, 100000, 100000);
+    OscReceiver receiver([&](const RemoteCommand& command) { inbox.pushOsc(command); });
+    ASSERT_EQ(receiver.start(0, false), QString());
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(receiver.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto send = [&](const std::vector<std::uint8_t>& packet) {
+        const std::uint64_t before = receiver.packets();
+        ASSERT_EQ(::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address),
+                  static_cast<ssize_t>(packet.size()));
+        // One at a time: the system's buffer must not be what bounds it.
+        ASSERT_TRUE(waitUntil([&] { return receiver.packets() > before; }));
+    };
+    const int bundles = 20;
+    for (int i = 0; i < bundles; ++i)
+        send(floodBundle(i % 2 ? "stop" : "press"));
+    EXPECT_EQ(inbox.waiting(), 30);
+    EXPECT_EQ(receiver.dropped(), std::uint64_t(bundles * (2000 - kOscMessagesPerPacket)));
+    EXPECT_EQ(receiver.ignored(), std::uint64_t(bundles));
+    EXPECT_EQ(inbox.dropped(), std::uint64_t(bundles * (kOscMessagesPerPacket - 2) - 30));
+    EXPECT_EQ(wakes.load(), 1);
+
+    send(oscMessage("/tafelton/slot/4/press"));
+    const RemoteInbox::Taken taken = inbox.take(100);
+    ASSERT_EQ(taken.commands.size(), 30u);
+    // The last bundle stopped every slot; slot 4 was pressed after it.
+    for (const RemoteCommand& command : taken.commands)
+        EXPECT_EQ(command.kind, command.slot == 4 ? Kind::Press : Kind::Stop) << command.slot;
+    ::close(fd);
 }
 
 }  // namespace

@@ -9,16 +9,22 @@
 #include "scripteddialogs.h"
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -139,7 +145,7 @@ protected:
     QTemporaryDir runtime;
     TMainForm form{AudioOutputKind::Driven, config.path()};
     WallServer server;
-    WallRequests requests{form, form.document()};
+    WallRequests requests{form, form.document(), form.languageLines()};
     QString name;
     QString cart;
 
@@ -147,7 +153,9 @@ protected:
     {
         tafelton::test::writeEnglishOnly(program.path(), {{20, QStringLiteral("Not found:")},
                                                           {21, QStringLiteral("Discard changes?")},
-                                                          {25, QStringLiteral("Untitled")}});
+                                                          {25, QStringLiteral("Untitled")},
+                                                          {152, QStringLiteral("Could not open:")},
+                                                          {153, QStringLiteral("and %1 more")}});
         form.setProgramFolder(program.path());
         form.createDialogs();
         ASSERT_TRUE(form.FormShow());
@@ -197,6 +205,34 @@ TEST_F(RunningWall, AMissingCartIsNamedAndTheWallStays)
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
     EXPECT_TRUE(script.shown[0].text.contains(missing)) << script.shown[0].text.toStdString();
     EXPECT_TRUE(form.document().isModified());
+}
+
+TEST_F(RunningWall, ABurstOfBadCartsMakesOneMessageNamingThem)
+{
+    const QString damaged = dir.filePath(QStringLiteral("damaged.cart"));
+    tafelton::test::writeBytes(damaged, QByteArray("not a cart\r\n\xff\xfe", 16));
+    QStringList paths{damaged};
+    for (int i = 1; i < 50; ++i)
+        paths << dir.filePath(QStringLiteral("gone-%1.cart").arg(i));
+    const QString to = name;
+    const int delivered = inAnotherStart([to, paths] {
+        int n = 0;
+        for (const QString& path : paths)
+            n += handOverToWall(to, {path}) == HandOver::Delivered;
+        return n;
+    });
+    ASSERT_EQ(delivered, 50);
+    ASSERT_TRUE(waitUntil([&] { return !script.shown.empty(); }));
+    // Nothing more follows.
+    EXPECT_FALSE(waitUntil([&] { return script.shown.size() > 1; }, 1500ms));
+    ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
+    const QStringList text = script.shown[0].text.split(u'\n');
+    EXPECT_EQ(text.value(0), QStringLiteral("Could not open:"));
+    EXPECT_TRUE(text.value(1).contains(damaged)) << text.value(1).toStdString();
+    EXPECT_EQ(text.value(2), paths[1] + QStringLiteral(": Not found:"));
+    EXPECT_EQ(text.size(), 1 + 20 + 1);
+    EXPECT_EQ(text.last(), QStringLiteral("and 30 more"));
+    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
 }
 
 TEST_F(RunningWall, AStartWithoutACartBringsTheWallToTheFront)
@@ -287,6 +323,8 @@ protected:
 
 TEST_F(WallClaimTest, AStartWhileAWallRunsHandsOverAndEnds)
 {
+    const WallLock::Attempt held = WallLock::tryTake(name);
+    ASSERT_EQ(held.result, WallLock::Take::Taken);
     WallServer running;
     ASSERT_TRUE(running.listen(name));
     std::vector<QString> got;
@@ -314,14 +352,75 @@ TEST_F(WallClaimTest, ASocketLeftByACrashIsRemovedAndTheStartBecomesTheWall)
     expectReachedThrough(claim);
 }
 
-TEST_F(WallClaimTest, AWallThatDoesNotAnswerIsReplacedAndTheStartSaysSo)
+TEST_F(WallClaimTest, AWallThatHoldsTheLockIsNeverReplacedHoweverLongItIsSilent)
 {
-    // Listens, never answers: this thread is busy in claimWall.
+    // As a wall that is busy, or still starting: it holds the lock, and
+    // listens without answering, or does not listen yet.
+    WallLock::Attempt held = WallLock::tryTake(name);
+    ASSERT_EQ(held.result, WallLock::Take::Taken) << held.reason.toStdString();
+    for (const bool listening : {true, false}) {
+        QLocalServer mute;
+        if (listening) {
+            ASSERT_TRUE(mute.listen(name));
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const WallClaim claim = claimWall(name, {QStringLiteral("/srv/a.cart")}, 300, 1200);
+        EXPECT_EQ(claim.outcome, WallClaim::Outcome::WallDoesNotAnswer) << listening;
+        EXPECT_FALSE(claim.server);
+        EXPECT_TRUE(claim.note.contains(QStringLiteral("did not answer"))) << claim.note.toStdString();
+        // It waited for the whole patience, not for one answer's time.
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 1200ms);
+        EXPECT_EQ(QFile::exists(name), listening);
+        if (listening) {
+            EXPECT_TRUE(mute.isListening());
+        }
+    }
+}
+
+TEST_F(WallClaimTest, AWallWhoseLockIsGoneIsReplacedAtOnce)
+{
+    // The socket of a wall that died listens still (here: nobody answers),
+    // but nothing holds the lock any more.
+    {
+        WallLock::Attempt died = WallLock::tryTake(name);
+        ASSERT_EQ(died.result, WallLock::Take::Taken);
+    }
     QLocalServer hanging;
     ASSERT_TRUE(hanging.listen(name));
-    WallClaim claim = claimWall(name, {}, 300);
-    EXPECT_TRUE(claim.note.contains(QStringLiteral("did not answer"))) << claim.note.toStdString();
+    const auto started = std::chrono::steady_clock::now();
+    WallClaim claim = claimWall(name, {}, 2000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1000ms);
+    EXPECT_TRUE(claim.note.isEmpty()) << claim.note.toStdString();
+    ASSERT_TRUE(claim.lock);
+    EXPECT_EQ(WallLock::tryTake(name).result, WallLock::Take::HeldElsewhere);
     expectReachedThrough(claim);
+}
+
+TEST_F(WallClaimTest, IdleConnectionsDoNotKeepARealStartOut)
+{
+    WallServer running;
+    ASSERT_TRUE(running.listen(name));
+    std::vector<QString> got;
+    QObject::connect(&running, &WallServer::requested, [&](const WallRequest& request) { got.push_back(request.cartFile); });
+    // More idle peers than the wall serves at once, all accepted.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < WallServer::kMaxOpenConnections + 4; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(name);
+        ASSERT_TRUE(idle.back()->waitForConnected(1000));
+    }
+    QTest::qWait(100);
+    const QString to = name;
+    EXPECT_EQ(inAnotherStart([to] { return handOverToWall(to, {QStringLiteral("/srv/a.cart")}, 500); }),
+              HandOver::Delivered);
+    EXPECT_EQ(got, std::vector<QString>{QStringLiteral("/srv/a.cart")});
+    // And they are let go of after a short while.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(),
+                               [](const auto& s) { return s->state() == QLocalSocket::UnconnectedState; });
+        },
+        5s));
 }
 
 TEST_F(WallClaimTest, WithoutAPrivateRuntimeFolderTheStartRunsUnnamedAndSaysSo)
@@ -399,12 +498,47 @@ TEST_F(TwoStarts, ALaterStartHandsOverAndEndsUnlessToldToRunItsOwn)
     QProcess& own = start({QStringLiteral("--new-instance")});
     EXPECT_FALSE(own.waitForFinished(1000));
 
+    // A wall that answers nothing (stopped, as if busy) is not replaced: the
+    // later start says so and ends without a window.
+    ::kill(pid_t(first.processId()), SIGSTOP);
+    QProcess& blocked = start({QStringLiteral("show.cart")});
+    ASSERT_TRUE(blocked.waitForFinished(20000));
+    EXPECT_NE(blocked.exitCode(), 0);
+    EXPECT_TRUE(blocked.readAllStandardError().contains("did not answer"));
+    ::kill(pid_t(first.processId()), SIGCONT);
+    EXPECT_TRUE(wallAnswers());
+
     // A wall that dies leaves its socket behind; the next start takes over.
     first.kill();
     first.waitForFinished();
     QProcess& next = start({});
     EXPECT_TRUE(wallAnswers());
     EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST_F(TwoStarts, TheWallRemovesWhatAKilledSaveOfOursLeftBehind)
+{
+    const auto leaveOld = [](const QString& path) {
+        tafelton::test::writeBytes(path, {});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
+    const QString cart = home.filePath(QStringLiteral("show.cart"));
+    tafelton::test::writeBytes(cart, {});
+    const QString cartCopy = cart + QStringLiteral(".Ab12Cd");
+    leaveOld(cartCopy);
+    const QString settings = home.filePath(QStringLiteral("config/Dravonel Software/tafelton2.conf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    tafelton::test::writeBytes(settings, {});
+    const QString settingsCopy = settings + QStringLiteral(".Zz9900");
+    leaveOld(settingsCopy);
+
+    QProcess& wall = start({cart});
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(cartCopy) && !QFile::exists(settingsCopy); }, 15s))
+        << wall.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(cart));
+    EXPECT_EQ(wall.state(), QProcess::Running);
 }
 
 }  // namespace

@@ -1,21 +1,45 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/leftovers.h"
 #include "app/version.h"
 #include "app/wallhandover.h"
 #include "documents/atomicfile.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/wallrequests.h"
+#include "settings/settingsstore.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Says on the terminal what start-up cleaned away.
+void reportRemoved(const QStringList& removed)
+{
+    for (const QString& path : removed)
+        std::fputs(QStringLiteral("%1: removed %2, left by a save that was cut off\n")
+                       .arg(tafelton::kExecutableName, path)
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     using namespace tafelton;
+    // What was last changed before this moment cannot be a save of this
+    // process's.
+    const QDateTime started = QDateTime::currentDateTime();
 
     // Read before the application object exists: --help, --version and a
     // mistyped option are answered on the terminal, with or without a display.
@@ -48,6 +72,9 @@ int main(int argc, char** argv)
 
     // One wall per desktop session: with one running, the cart goes to it
     // (only the cart: this start's output choice and environment stay here).
+    // A running wall is never replaced: one that does not answer in time is
+    // reported, and this start ends without a window.
+    std::unique_ptr<WallLock> wallLock;  // held until the program ends
     std::unique_ptr<WallServer> wallServer;
     if (!command.newInstance) {
         const QString cart = command.cartFile.isEmpty() ? QString() : QFileInfo(command.cartFile).absoluteFilePath();
@@ -57,13 +84,23 @@ int main(int argc, char** argv)
         if (!claim.note.isEmpty())
             std::fputs((QStringLiteral("%1: ").arg(kExecutableName) + claim.note + u'\n').toLocal8Bit().constData(),
                        stderr);
+        if (claim.outcome == WallClaim::Outcome::WallDoesNotAnswer)
+            return 1;
+        wallLock = std::move(claim.lock);
         wallServer = std::move(claim.server);
     }
 
     app.setWindowIcon(applicationIcon());
     TMainForm form(command.audioOutput);
+    // Only the one wall that holds the lock can know that no save of another
+    // is under way; the settings' leftovers go before the settings are read.
+    const LeftoverOwner owner{unsigned(::getuid()), started, QCoreApplication::applicationPid()};
+    const QString settingsFile = form.settings().keyFile(kSettingsKey);
+    if (wallLock)
+        reportRemoved(removeLeftovers({{}, {settingsFile, form.favourites().filePath()}, {settingsFile + QStringLiteral(".lock")}},
+                                      owner));
     form.createDialogs();
-    WallRequests wallRequests(form, form.document());
+    WallRequests wallRequests(form, form.document(), form.languageLines());
     if (wallServer)
         QObject::connect(wallServer.get(), &WallServer::requested, &wallRequests, &WallRequests::take);
 
@@ -73,6 +110,14 @@ int main(int argc, char** argv)
         // The start-up sequence could not go on: the window closes unseen.
         form.close();
         return 1;
+    }
+    if (wallLock) {
+        LeftoverPlaces carts;
+        for (const auto& favourite : form.favourites().FavoriteList())
+            carts.cartFolders << QFileInfo(favourite.FilePath).absolutePath();
+        if (!form.document().CurrentCartFile().isEmpty())
+            carts.cartFolders << QFileInfo(form.document().CurrentCartFile()).absolutePath();
+        reportRemoved(removeLeftovers(carts, owner));
     }
     form.show();
     wallRequests.start();

@@ -4,13 +4,19 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tafelton {
@@ -18,11 +24,11 @@ namespace tafelton {
 namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("TAFW");
-// A peer that connects and says nothing is dropped after this.
-constexpr int kPeerSilenceMs = 5000;
-// Beyond this many unfinished connections a new one is closed at once, so
-// that a local program looping on connect cannot exhaust the wall's files.
-constexpr int kMaxOpenConnections = 16;
+// A start sends its whole request as soon as it is connected; a peer that
+// takes longer is dropped.
+constexpr int kPeerSilenceMs = 1000;
+// Between attempts to reach a wall that holds the lock but does not listen.
+constexpr unsigned kRetryPauseMs = 100;
 
 QString displayPart(const QString& value)
 {
@@ -111,9 +117,59 @@ QString wallServerName()
                           qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
 }
 
+WallLock::Attempt WallLock::tryTake(const QString& serverName)
+{
+    Attempt attempt;
+    const QString path = fileName(serverName);
+    // Not followed through a link: the folder is private, but the lock must
+    // be the file the wall made.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        attempt.reason = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return attempt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            attempt.result = Take::HeldElsewhere;
+        } else {
+            attempt.reason = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        return attempt;
+    }
+    attempt.result = Take::Taken;
+    attempt.lock.reset(new WallLock(fd));
+    return attempt;
+}
+
+QString WallLock::fileName(const QString& serverName)
+{
+    return serverName + QStringLiteral(".live");
+}
+
+WallLock::~WallLock()
+{
+    // The file stays: removing it could let two starts lock two files.
+    ::close(m_fd);
+}
+
+struct WallServer::Peer {
+    QLocalSocket* socket = nullptr;
+    QTimer* silence = nullptr;
+    QByteArray received;
+    bool finished = false;
+};
+
 WallServer::WallServer(QObject* parent) : QObject(parent)
 {
     connect(&m_server, &QLocalServer::newConnection, this, &WallServer::accept);
+}
+
+WallServer::~WallServer()
+{
+    while (!m_peers.empty())
+        finish(m_peers.front(), nullptr);
 }
 
 bool WallServer::listen(const QString& name)
@@ -126,67 +182,87 @@ bool WallServer::listen(const QString& name)
 void WallServer::accept()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        if (m_open >= kMaxOpenConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++m_open;
-        struct Peer {
-            QByteArray received;
-            bool finished = false;
-        };
+        makeRoom();
         auto peer = std::make_shared<Peer>();
-        auto* silence = new QTimer(socket);
-        silence->setSingleShot(true);
-        // Ends the connection once, with the answer if there is one; the
-        // byte is flushed before the socket closes, so it is not lost.
-        auto finish = [this, socket, silence, peer](const char* answer) {
-            if (peer->finished)
-                return;
-            peer->finished = true;
-            silence->stop();
-            --m_open;
-            socket->disconnect(this);
-            if (answer) {
-                socket->write(answer, 1);
-                socket->flush();
-                socket->disconnectFromServer();
-            } else {
-                socket->abort();
-            }
-            socket->deleteLater();
+        peer->socket = socket;
+        peer->silence = new QTimer(socket);
+        peer->silence->setSingleShot(true);
+        m_peers.push_back(peer);
+        // The list owns the peer; the connections only look it up.
+        const std::weak_ptr<Peer> weak = peer;
+        const auto drop = [this, weak] {
+            if (const std::shared_ptr<Peer> p = weak.lock())
+                finish(p, nullptr);
         };
-        auto read = [this, socket, peer, finish] {
-            if (peer->finished)
-                return;
-            // Never more than a whole request is taken in: a peer that sends
-            // more is cut off, not buffered.
-            const qsizetype room = kWallHeaderBytes + kWallMaxPathBytes + 1 - peer->received.size();
-            peer->received += socket->read(room);
-            const ParsedWallRequest parsed = parseWallRequest(peer->received);
-            switch (parsed.state) {
-            case ParsedWallRequest::State::Incomplete:
-                return;
-            case ParsedWallRequest::State::Malformed:
-                finish(nullptr);
-                return;
-            case ParsedWallRequest::State::UnknownVersion:
-                finish(&kWallUnknownVersion);
-                return;
-            case ParsedWallRequest::State::Complete:
-                finish(&kWallAccepted);
-                emit requested(parsed.request);
-                return;
-            }
-        };
-        connect(silence, &QTimer::timeout, this, [finish] { finish(nullptr); });
-        connect(socket, &QLocalSocket::disconnected, this, [finish] { finish(nullptr); });
-        connect(socket, &QLocalSocket::readyRead, this, read);
-        silence->start(kPeerSilenceMs);
+        connect(peer->silence, &QTimer::timeout, this, drop);
+        connect(socket, &QLocalSocket::disconnected, this, drop);
+        connect(socket, &QLocalSocket::readyRead, this, [this, weak] {
+            if (const std::shared_ptr<Peer> p = weak.lock())
+                read(p);
+        });
+        peer->silence->start(kPeerSilenceMs);
         if (socket->bytesAvailable() > 0)
-            read();
+            read(peer);
     }
+}
+
+void WallServer::makeRoom()
+{
+    if (int(m_peers.size()) < kMaxOpenConnections)
+        return;
+    // A start sends its request as soon as it is connected: a peer that has
+    // said nothing yet is the likeliest to be idle.
+    auto victim = std::find_if(m_peers.begin(), m_peers.end(),
+                               [](const std::shared_ptr<Peer>& p) { return p->received.isEmpty(); });
+    if (victim == m_peers.end())
+        victim = m_peers.begin();
+    finish(*victim, nullptr);
+}
+
+void WallServer::read(const std::shared_ptr<Peer>& peer)
+{
+    if (peer->finished)
+        return;
+    // Never more than a whole request is taken in: a peer that sends more is
+    // cut off, not buffered.
+    const qsizetype room = kWallHeaderBytes + kWallMaxPathBytes + 1 - peer->received.size();
+    peer->received += peer->socket->read(room);
+    const ParsedWallRequest parsed = parseWallRequest(peer->received);
+    switch (parsed.state) {
+    case ParsedWallRequest::State::Incomplete:
+        return;
+    case ParsedWallRequest::State::Malformed:
+        finish(peer, nullptr);
+        return;
+    case ParsedWallRequest::State::UnknownVersion:
+        finish(peer, &kWallUnknownVersion);
+        return;
+    case ParsedWallRequest::State::Complete:
+        finish(peer, &kWallAccepted);
+        emit requested(parsed.request);
+        return;
+    }
+}
+
+// By value: the list may hold the only other reference, and it is erased here.
+void WallServer::finish(std::shared_ptr<Peer> peer, const char* answer)
+{
+    if (peer->finished)
+        return;
+    peer->finished = true;
+    m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), peer), m_peers.end());
+    peer->silence->stop();
+    QLocalSocket* socket = peer->socket;
+    socket->disconnect(this);
+    // The byte is flushed before the socket closes, so it is not lost.
+    if (answer) {
+        socket->write(answer, 1);
+        socket->flush();
+        socket->disconnectFromServer();
+    } else {
+        socket->abort();
+    }
+    socket->deleteLater();
 }
 
 HandOver handOverToWall(const QString& name, const WallRequest& request, int timeoutMs)
@@ -213,7 +289,7 @@ HandOver handOverToWall(const QString& name, const WallRequest& request, int tim
     return HandOver::NoAnswer;
 }
 
-WallClaim claimWall(const QString& name, const WallRequest& request, int timeoutMs)
+WallClaim claimWall(const QString& name, const WallRequest& request, int timeoutMs, int patienceMs)
 {
     using Outcome = WallClaim::Outcome;
     WallClaim claim;
@@ -222,38 +298,52 @@ WallClaim claimWall(const QString& name, const WallRequest& request, int timeout
         claim.note = QStringLiteral("no private runtime folder; ") + own;
         return claim;
     }
-    // Held from the question "does a wall run?" to listening, so that two
-    // starts at one moment do not both find none and both listen.
-    QLockFile lock(name + QStringLiteral(".lock"));
-    if (!lock.tryLock(2 * timeoutMs + 1000)) {
-        claim.note = QStringLiteral("%1 is held by another start; ").arg(lock.fileName()) + own;
-        return claim;
+    const QDeadlineTimer patience(patienceMs);
+    for (;;) {
+        WallLock::Attempt attempt = WallLock::tryTake(name);
+        if (attempt.result == WallLock::Take::Failed) {
+            claim.note = QStringLiteral("cannot lock %1; ").arg(attempt.reason) + own;
+            return claim;
+        }
+        if (attempt.result == WallLock::Take::Taken) {
+            // No wall lives: a socket is what a dead one left behind.
+            QLocalServer::removeServer(name);
+            auto server = std::make_unique<WallServer>();
+            if (!server->listen(name)) {
+                claim.note = QStringLiteral("cannot listen at %1 (%2); ").arg(name, server->errorString()) + own;
+                return claim;
+            }
+            claim.outcome = Outcome::OwnWall;
+            claim.lock = std::move(attempt.lock);
+            claim.server = std::move(server);
+            return claim;
+        }
+        // A wall lives, however long it takes to answer.
+        const int wait = int(std::min<qint64>(timeoutMs, std::max<qint64>(patience.remainingTime(), 1)));
+        switch (handOverToWall(name, request, wait)) {
+        case HandOver::Delivered:
+            claim.outcome = Outcome::HandedOver;
+            return claim;
+        case HandOver::NotUnderstood:
+            claim.note = QStringLiteral("the wall that runs is another version and did not take the request; ") + own;
+            return claim;
+        case HandOver::NoWall:
+            // Starting up and not listening yet, or just ended: asked again shortly.
+            if (!patience.hasExpired())
+                QThread::msleep(kRetryPauseMs);
+            break;
+        case HandOver::NoAnswer:
+            break;
+        }
+        if (patience.hasExpired()) {
+            claim.outcome = Outcome::WallDoesNotAnswer;
+            claim.note = QStringLiteral("the wall that runs (it holds %1) did not answer within %2 s; this start "
+                                        "ends. Try again once it answers, or use --new-instance for a wall of its own.")
+                             .arg(WallLock::fileName(name))
+                             .arg(patienceMs / 1000.0);
+            return claim;
+        }
     }
-    switch (handOverToWall(name, request, timeoutMs)) {
-    case HandOver::Delivered:
-        claim.outcome = Outcome::HandedOver;
-        return claim;
-    case HandOver::NotUnderstood:
-        claim.note = QStringLiteral("the wall that runs is another version and did not take the request; ") + own;
-        return claim;
-    case HandOver::NoAnswer:
-        claim.note = QStringLiteral("the wall that runs did not answer within %1 ms; this start takes its place.")
-                         .arg(timeoutMs);
-        break;
-    case HandOver::NoWall:
-        break;
-    }
-    // Nothing answers: a socket left behind (by a crash, or by a wall that
-    // hangs) is removed, and this start listens in its place.
-    QLocalServer::removeServer(name);
-    auto server = std::make_unique<WallServer>();
-    if (!server->listen(name)) {
-        claim.note = QStringLiteral("cannot listen at %1 (%2); ").arg(name, server->errorString()) + own;
-        return claim;
-    }
-    claim.outcome = Outcome::OwnWall;
-    claim.server = std::move(server);
-    return claim;
 }
 
 }  // namespace tafelton

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace tafelton {
 
@@ -52,12 +53,43 @@ QString wallServerName(const QString& runtimeFolder, unsigned userId, const QStr
 // The same for this process: its runtime folder, user and display.
 QString wallServerName();
 
+// Held by the running wall for its whole life: an flock on a file beside
+// the socket, which the kernel lets go of when the process ends, however it
+// ends. A later start tells a live wall (however busy) from what a dead one
+// left behind by this lock, never by how fast an answer comes.
+class WallLock {
+public:
+    enum class Take { Taken, HeldElsewhere, Failed };
+    struct Attempt {
+        Take result = Take::Failed;
+        std::unique_ptr<WallLock> lock;  // Taken only
+        QString reason;                  // Failed only: the file and the system's reason
+    };
+    // Without waiting.
+    static Attempt tryTake(const QString& serverName);
+    static QString fileName(const QString& serverName);
+    ~WallLock();
+    WallLock(const WallLock&) = delete;
+    WallLock& operator=(const WallLock&) = delete;
+
+private:
+    explicit WallLock(int fd) : m_fd(fd) {}
+    int m_fd;
+};
+
 // The running wall's side: reads each request defensively (bounded, length
-// checked, a silent or slow peer dropped), answers it and reports it.
+// checked, a silent or slow peer dropped), answers it and reports it. A
+// peer gets a short while to say what it wants; when all places are taken,
+// a new peer takes the place of the one that has waited longest without
+// saying anything, so that idle connections never keep a real start out.
 class WallServer : public QObject {
     Q_OBJECT
 public:
+    // Connections served at once.
+    static constexpr int kMaxOpenConnections = 16;
+
     explicit WallServer(QObject* parent = nullptr);
+    ~WallServer() override;
     bool listen(const QString& name);
     QString errorString() const { return m_server.errorString(); }
 
@@ -66,10 +98,15 @@ signals:
     void requested(const WallRequest& request);
 
 private:
+    struct Peer;
     void accept();
+    void read(const std::shared_ptr<Peer>& peer);
+    // Ends the connection once, with the answer if there is one.
+    void finish(std::shared_ptr<Peer> peer, const char* answer);
+    void makeRoom();
 
     QLocalServer m_server;
-    int m_open = 0;  // connections not yet done with
+    std::vector<std::shared_ptr<Peer>> m_peers;  // open, oldest first
 };
 
 // A later start's side. Blocks for at most about timeoutMs.
@@ -82,16 +119,21 @@ enum class HandOver {
 HandOver handOverToWall(const QString& name, const WallRequest& request, int timeoutMs = 2000);
 
 // Either the request went to the running wall, or this start is the wall:
-// it listens under the name (a stale socket removed first), or, where it
-// could not, runs unnamed and says why. Starts at the same moment are taken
-// one after the other, so that two walls never listen under one name.
+// it holds the wall's lock and listens under the name (a socket left by a
+// dead wall removed first), or, where it could not, runs unnamed and says
+// why. A wall that holds the lock is never replaced: it is asked again until
+// patienceMs have passed, and then this start ends with a note instead of
+// opening a second window. Of starts at the same moment one takes the lock;
+// the others hand over to it.
 struct WallClaim {
-    enum class Outcome { HandedOver, OwnWall, OwnWallUnnamed };
+    enum class Outcome { HandedOver, OwnWall, OwnWallUnnamed, WallDoesNotAnswer };
     Outcome outcome = Outcome::OwnWallUnnamed;
+    std::unique_ptr<WallLock> lock;      // OwnWall only: keep it for the program's life
     std::unique_ptr<WallServer> server;  // OwnWall only
     QString note;                        // for the terminal; empty when all went as usual
 };
-WallClaim claimWall(const QString& name, const WallRequest& request, int timeoutMs = 2000);
+WallClaim claimWall(const QString& name, const WallRequest& request, int timeoutMs = 2000,
+                    int patienceMs = 10000);
 
 }  // namespace tafelton
 

@@ -64,6 +64,22 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
         fail("Cannot write", path, reason(file, errno));
 }
 
+QString atomicWriteTarget(const QString& temporaryName)
+{
+    // QSaveFile's temporary: the target's name, a dot and six letters or
+    // digits (an unnamed file linked under that name just before the rename).
+    constexpr int kRandomPart = 6;
+    const qsizetype dot = temporaryName.size() - kRandomPart - 1;
+    if (dot < 1 || temporaryName[dot] != u'.')
+        return {};
+    for (qsizetype i = dot + 1; i < temporaryName.size(); ++i) {
+        const QChar c = temporaryName[i];
+        if (c.unicode() >= 128 || !c.isLetterOrNumber())
+            return {};
+    }
+    return temporaryName.left(dot);
+}
+
 void ignoreFileSizeSignal()
 {
     // A handler that does nothing rather than SIG_IGN: an ignored signal

@@ -13,13 +13,19 @@ namespace tafelton {
 // target (a shared folder that is read-only while the file itself is
 // writable) the target is written in place instead, and a failure there can
 // leave it cut short. A temporary left behind by a killed program
-// ("<name>.XXXXXX", a complete copy) is left alone: nothing tells it apart
-// from a file of the user's with a name like it.
+// ("<name>.XXXXXX", a complete copy) is left alone here: only the start of
+// the program, which can tell that no other copy of it is running, removes
+// those that are provably its own (see app/leftovers).
 //
 // Throws tafelton::Error naming the file and the system's reason ("No space
 // left on device", "Permission denied", ...). GUI thread or any other, one
 // writer per file at a time.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// The target a temporary copy of this writer's stands for, by its file name
+// ("show.cart.k3XbQ9" -> "show.cart"); empty when the name is not one of
+// them.
+QString atomicWriteTarget(const QString& temporaryName);
 
 // Once at program start, before any thread: a write beyond the process's
 // file-size limit then fails with its error instead of killing the program.

@@ -6,6 +6,7 @@
 #include "cartwall/cartwall.h"
 #include "i18n/languagelines.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 namespace tafelton {
@@ -14,13 +15,10 @@ LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, const LanguageL
                          QWidget* window, QObject* parent)
     : QObject(parent), m_settings(settings), m_lines(lines), m_dialogs(dialogs),
       m_window(window),
-      // Both run on their inputs' threads: they only hand over.
-      m_midi([this](const MidiNoteOn& note) {
-          QMetaObject::invokeMethod(this, [this, note] { noteOn(note); }, Qt::QueuedConnection);
-      }),
-      m_osc([this](const RemoteCommand& command) {
-          QMetaObject::invokeMethod(this, [this, command] { run(command); }, Qt::QueuedConnection);
-      })
+      // These run on the inputs' threads: they only hand over.
+      m_inbox([this] { QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection); }),
+      m_midi([this](const MidiNoteOn& note) { m_inbox.pushNote(note); }),
+      m_osc([this](const RemoteCommand& command) { m_inbox.pushOsc(command); })
 {
     connect(&m_settings, &LiveSettings::stopFadeChanged, &wall, &CartWall::setStopFadeMs);
     wall.setStopFadeMs(m_settings.stopFadeMs());
@@ -78,6 +76,28 @@ void LiveControl::applyOsc(const LiveSettings::OscChoice& choice)
     // Never quietly deaf: the user expects the wall to answer.
     m_dialogs.error(m_window, kApplicationTitle,
                     m_lines[92].arg(choice.port).arg(problem));
+}
+
+void LiveControl::takeWaiting()
+{
+    // Each one may start a clip: one at a time, and back to the event loop
+    // once a few milliseconds are used, so that a click or a key on the
+    // window never waits more than a frame behind remote work.
+    constexpr qint64 kTurnMs = 4;
+    QElapsedTimer turn;
+    turn.start();
+    RemoteInbox::Taken taken;
+    do {
+        taken = m_inbox.take(1);
+        if (taken.stopAll)
+            run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
+        for (const RemoteCommand& command : taken.commands)
+            run(command);
+        for (const MidiNoteOn& note : taken.notes)
+            noteOn(note);
+    } while (taken.more && turn.elapsed() < kTurnMs);
+    if (taken.more)
+        QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection);
 }
 
 void LiveControl::noteOn(const MidiNoteOn& note)

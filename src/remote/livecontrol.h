@@ -3,6 +3,7 @@
 #include "remote/midiinput.h"
 #include "remote/midilearn.h"
 #include "remote/oscreceiver.h"
+#include "remote/remoteinbox.h"
 #include "settings/livesettings.h"
 
 #include <QObject>
@@ -17,12 +18,13 @@ class DialogService;
 class LanguageLines;
 
 // Playing the wall from outside the window: MIDI notes through the
-// sequencer port and OSC messages over the network each reach the GUI
-// thread as a queued call and come out as command(), which the window hands
-// to the same commands as a click (SlotPresses), so Autostop and everything
-// else apply alike. Applies the live settings (the stop fade to the wall,
-// the OSC listener) as they change. GUI thread only; the inputs' threads
-// only hand over.
+// sequencer port and OSC messages over the network wait in the inbox (merged,
+// bounded and rate-capped) and reach the GUI thread a few at a time through
+// one queued call, so that a flood never holds up a click on the screen.
+// They come out as command(), which the window hands to the same commands as
+// a click (SlotPresses), so Autostop and everything else apply alike.
+// Applies the live settings (the stop fade to the wall, the OSC listener) as
+// they change. GUI thread only; the inputs' threads only hand over.
 class LiveControl : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,9 @@ public:
     QString midiPort() const;
     // OSC messages ignored since start, for the user to see.
     std::uint64_t oscIgnored() const { return m_osc.ignored(); }
+    // Remote commands and notes let go of in a flood since start (over the
+    // rate, beyond a packet's share, replaced by a later one for the slot).
+    std::uint64_t remoteDropped() const { return m_inbox.dropped() + m_osc.dropped(); }
     bool oscListening() const { return m_osc.isListening(); }
     int oscPort() const { return m_osc.port(); }
 
@@ -58,12 +63,17 @@ signals:
 
 private:
     void applyOsc(const LiveSettings::OscChoice& choice);
+    // Runs a few of what waits in the inbox, and comes back for the rest
+    // after the events that came in meanwhile.
+    void takeWaiting();
 
     LiveSettings& m_settings;
     const LanguageLines& m_lines;
     DialogService& m_dialogs;
     QWidget* m_window;
     MidiLearn m_learn;
+    // Before the inputs that fill it: it outlives their threads.
+    RemoteInbox m_inbox;
     // Their destructors end the inputs' threads, before the object their
     // hand-overs are queued to goes.
     MidiInput m_midi;

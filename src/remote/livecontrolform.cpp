@@ -36,7 +36,7 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 }
 }  // namespace
 
-TLiveControlForm::TLiveControlForm(QWidget* parent) : ProgramDialog(parent, QSize(440, 340))
+TLiveControlForm::TLiveControlForm(QWidget* parent) : ProgramDialog(parent, QSize(440, 380))
 {
     setObjectName(QStringLiteral("TLiveControlForm"));
 
@@ -63,6 +63,7 @@ TLiveControlForm::TLiveControlForm(QWidget* parent) : ProgramDialog(parent, QSiz
     keepPlace.setRetainSizeWhenHidden(true);
     OscWarning->setSizePolicy(keepPlace);
     OscStatus = plainLabel(this, "OscStatus");
+    RemoteDropped = plainLabel(this, "RemoteDropped");
     MidiStatus = plainLabel(this, "MidiStatus");
     ResetMidiMap = new QPushButton(this);
     ResetMidiMap->setObjectName(QStringLiteral("ResetMidiMap"));
@@ -88,6 +89,8 @@ TLiveControlForm::TLiveControlForm(QWidget* parent) : ProgramDialog(parent, QSiz
     grid->addWidget(rule(this), 7, 0, 1, 2);
     grid->addWidget(MidiStatus, 8, 0, 1, 2);
     grid->addWidget(ResetMidiMap, 9, 0, Qt::AlignLeft);
+    grid->addWidget(rule(this), 10, 0, 1, 2);
+    grid->addWidget(RemoteDropped, 11, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -135,6 +138,7 @@ void TLiveControlForm::run(LiveSettings& settings, LiveControl& live, const Lang
     OscStatus->setText(lines[91].arg(live.oscIgnored()));
     const QString port = live.midiPort();
     MidiStatus->setText(port.isEmpty() ? lines[98] : lines[97].arg(port));
+    RemoteDropped->setText(lines[151].arg(live.remoteDropped()));
     if (dialogs.exec(this) != QDialog::Accepted)
         return;
     settings.setFadeMs(fadeMs());

@@ -42,6 +42,7 @@ private:
     QCheckBox* OscAllInterfaces = nullptr;
     QLabel* OscWarning = nullptr;
     QLabel* OscStatus = nullptr;
+    QLabel* RemoteDropped = nullptr;
     QLabel* MidiStatus = nullptr;
     QPushButton* ResetMidiMap = nullptr;
     QPushButton* OKButton = nullptr;

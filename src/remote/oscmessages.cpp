@@ -80,8 +80,14 @@ struct MessageFree {
     void operator()(lo_message m) const { lo_message_free(m); }
 };
 
-void decodeMessage(const std::uint8_t* data, std::size_t size, OscPacket& packet)
+// read: messages of this packet looked at so far, whatever they said.
+void decodeMessage(const std::uint8_t* data, std::size_t size, OscPacket& packet, int& read)
 {
+    if (read >= kOscMessagesPerPacket) {
+        ++packet.dropped;
+        return;
+    }
+    ++read;
     // liblo checks every string, type tag and argument against the size; it
     // is given a copy of its own, aligned as it expects.
     std::vector<std::uint8_t> copy(data, data + size);
@@ -117,10 +123,10 @@ bool isBundle(const std::uint8_t* data, std::size_t size)
 // "#bundle", a time tag, then elements: a 32-bit size and that many bytes,
 // each a message or a bundle. A size that does not fit ends the bundle and
 // counts once.
-void decodeElement(const std::uint8_t* data, std::size_t size, int depth, OscPacket& packet)
+void decodeElement(const std::uint8_t* data, std::size_t size, int depth, OscPacket& packet, int& read)
 {
     if (!isBundle(data, size)) {
-        decodeMessage(data, size, packet);
+        decodeMessage(data, size, packet, read);
         return;
     }
     if (depth >= kDeepestBundle || size < 16) {
@@ -139,7 +145,7 @@ void decodeElement(const std::uint8_t* data, std::size_t size, int depth, OscPac
             ++packet.ignored;
             return;
         }
-        decodeElement(data + at, length, depth + 1, packet);
+        decodeElement(data + at, length, depth + 1, packet, read);
         at += length;
     }
 }
@@ -174,7 +180,8 @@ OscPacket decodeOscPacket(const std::uint8_t* data, std::size_t size)
         ++packet.ignored;
         return packet;
     }
-    decodeElement(data, size, 0, packet);
+    int read = 0;
+    decodeElement(data, size, 0, packet, read);
     return packet;
 }
 

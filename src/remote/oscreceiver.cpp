@@ -179,6 +179,7 @@ void OscReceiver::run()
                 }
                 const OscPacket packet = decodeOscPacket(buffer.data(), static_cast<std::size_t>(got));
                 m_ignored.fetch_add(static_cast<std::uint64_t>(packet.ignored), std::memory_order_relaxed);
+                m_dropped.fetch_add(static_cast<std::uint64_t>(packet.dropped), std::memory_order_relaxed);
                 for (const RemoteCommand& command : packet.commands)
                     m_handler(command);
             }

@@ -14,7 +14,8 @@ namespace tafelton {
 // Takes OSC packets over UDP on a thread of its own and hands every command
 // they carry to the handler. It listens on this computer's loopback
 // addresses only (127.0.0.1 and ::1) unless told to listen on every
-// interface. Malformed or unknown messages are ignored and counted.
+// interface. Malformed or unknown messages are ignored and counted, and so
+// are messages beyond a packet's share (kOscMessagesPerPacket).
 class OscReceiver {
 public:
     // Runs on the receiver's thread: must only hand the command over.
@@ -39,6 +40,8 @@ public:
     // Any thread: packets taken, and messages ignored, since construction.
     std::uint64_t packets() const { return m_packets.load(std::memory_order_relaxed); }
     std::uint64_t ignored() const { return m_ignored.load(std::memory_order_relaxed); }
+    // Any thread: messages left unread beyond a packet's share.
+    std::uint64_t dropped() const { return m_dropped.load(std::memory_order_relaxed); }
 
 private:
     QString bindSockets(int port, bool allInterfaces);
@@ -52,6 +55,7 @@ private:
     std::thread m_thread;
     std::atomic<std::uint64_t> m_packets{0};
     std::atomic<std::uint64_t> m_ignored{0};
+    std::atomic<std::uint64_t> m_dropped{0};
 };
 
 }  // namespace tafelton
