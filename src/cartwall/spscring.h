@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <type_traits>
+
+#include "cartwall/lockedmemory.h"
 
 namespace tafelton {
 
@@ -28,12 +29,17 @@ public:
         // Left unset: an element is only ever read after it was written, and
         // a large ring is then not touched page by page by whoever makes it
         // (the GUI thread, on a press).
-        m_data = std::make_unique_for_overwrite<T[]>(cap);
+        m_data.reset(static_cast<T*>(allocatePages(cap * sizeof(T))));
     }
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;
 
     std::size_t capacity() const { return m_capacity; }
+
+    // Keeps the ring's pages in memory while the limit allows (see
+    // PageLocker); true when they are. Any thread but the audio callback,
+    // and best before the ring is in use: it faults every page in.
+    bool lockPages(LockClaim claim) { return pageLocker().lock(m_data.get(), m_capacity * sizeof(T), claim); }
 
     // Either side: a snapshot that can only grow for the consumer and only
     // shrink for the producer until the other side acts.
@@ -101,7 +107,10 @@ private:
     alignas(64) std::atomic<std::size_t> m_read{0};
     alignas(64) std::size_t m_capacity = 0;
     std::size_t m_mask = 0;
-    std::unique_ptr<T[]> m_data;
+    struct FreePages {
+        void operator()(T* data) const { freePages(data); }
+    };
+    std::unique_ptr<T, FreePages> m_data;
 };
 
 }  // namespace tafelton

@@ -5,9 +5,9 @@
 
 namespace tafelton {
 
-inline constexpr int kLanguageLineCount = 100;
+inline constexpr int kLanguageLineCount = 180;
 
-// The texts of the current language, lines 1..100; empty until a language is
+// The texts of the current language, lines 1..180; empty until a language is
 // loaded. A line outside that range reads as empty.
 class LanguageLines {
 public:
