@@ -40,17 +40,17 @@ TEST(LanguageCatalogue, PairsOfLines)
     }
 }
 
-TEST(LanguageFile, LoadsAtMostHundredLinesAndKeepsTheRest)
+TEST(LanguageFile, LoadsAtMostTheLinesInUseAndKeepsTheRest)
 {
     QTemporaryDir dir;
     QByteArray longFile;
-    for (int n = 1; n <= 120; ++n)
+    for (int n = 1; n <= kLanguageLineCount + 20; ++n)
         longFile += "long " + QByteArray::number(n) + "\r\n";
     LanguageLines lines;
     readLanguageFile(write(dir, "long.lang", longFile), lines);
     EXPECT_EQ(lines[1], QStringLiteral("long 1"));
-    EXPECT_EQ(lines[100], QStringLiteral("long 100"));
-    EXPECT_EQ(lines[101], QString());
+    EXPECT_EQ(lines[kLanguageLineCount], QStringLiteral("long %1").arg(kLanguageLineCount));
+    EXPECT_EQ(lines[kLanguageLineCount + 1], QString());
 
     readLanguageFile(write(dir, "short.lang", "one\r\n two \r\n"), lines);
     EXPECT_EQ(lines[1], QStringLiteral("one"));
