@@ -15,7 +15,7 @@ namespace {
 
 struct Pages {
     explicit Pages(std::size_t count) : bytes(count * PageLocker::pageSize()), data(allocatePages(bytes)) {}
-    ~Pages() { freePages(data); }
+    ~Pages() { freePages(data, bytes); }
     std::size_t bytes;
     void* data;
 };

@@ -1,7 +1,7 @@
 #include "cartwall/lockedmemory.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <new>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -90,18 +90,19 @@ PageLocker& pageLocker()
 
 void* allocatePages(std::size_t bytes)
 {
-    void* pages = std::aligned_alloc(PageLocker::pageSize(), PageLocker::roundToPages(bytes));
-    if (!pages)
+    void* pages = mmap(nullptr, PageLocker::roundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+    if (pages == MAP_FAILED)
         throw std::bad_alloc();
     return pages;
 }
 
-void freePages(void* pages)
+void freePages(void* pages, std::size_t bytes)
 {
     if (!pages)
         return;
     pageLocker().unlock(pages);
-    std::free(pages);
+    munmap(pages, PageLocker::roundToPages(bytes));
 }
 
 }  // namespace tafelton

@@ -63,9 +63,11 @@ PageLocker& pageLocker();
 inline LockedMemoryFigures lockedMemory() { return pageLocker().figures(); }
 
 // Page-aligned memory, whole pages, not touched (a large buffer costs
-// nothing until it is written or locked). freePages() unlocks it first.
+// nothing until it is written or locked), mapped on its own so that freeing
+// it gives it back to the system at once. freePages() takes the size it was
+// allocated with, and unlocks it first.
 void* allocatePages(std::size_t bytes);
-void freePages(void* pages);
+void freePages(void* pages, std::size_t bytes);
 
 // For containers whose storage the callback reads: their storage comes
 // from allocatePages(), so that it can be locked.
@@ -83,7 +85,7 @@ struct PageAllocator {
             throw std::bad_array_new_length();
         return static_cast<T*>(allocatePages(n * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t) noexcept { freePages(p); }
+    void deallocate(T* p, std::size_t n) noexcept { freePages(p, n * sizeof(T)); }
     template <typename U>
     bool operator==(const PageAllocator<U>&) const noexcept
     {

@@ -39,8 +39,8 @@ public:
     // pages of their own, so that lockMemory() can keep them in memory.
     static void* operator new(std::size_t bytes) { return allocatePages(bytes); }
     static void* operator new(std::size_t bytes, std::align_val_t) { return allocatePages(bytes); }
-    static void operator delete(void* pages) { freePages(pages); }
-    static void operator delete(void* pages, std::align_val_t) { freePages(pages); }
+    static void operator delete(void* pages, std::size_t bytes) { freePages(pages, bytes); }
+    static void operator delete(void* pages, std::size_t bytes, std::align_val_t) { freePages(pages, bytes); }
     // Keeps the mixer's pages and its queues' in memory (see PageLocker).
     // Owner thread, before the mixer is in use.
     void lockMemory()

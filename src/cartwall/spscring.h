@@ -29,7 +29,7 @@ public:
         // Left unset: an element is only ever read after it was written, and
         // a large ring is then not touched page by page by whoever makes it
         // (the GUI thread, on a press).
-        m_data.reset(static_cast<T*>(allocatePages(cap * sizeof(T))));
+        m_data = std::unique_ptr<T, FreePages>(static_cast<T*>(allocatePages(cap * sizeof(T))), FreePages{cap * sizeof(T)});
     }
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;
@@ -108,7 +108,8 @@ private:
     alignas(64) std::size_t m_capacity = 0;
     std::size_t m_mask = 0;
     struct FreePages {
-        void operator()(T* data) const { freePages(data); }
+        std::size_t bytes = 0;
+        void operator()(T* data) const { freePages(data, bytes); }
     };
     std::unique_ptr<T, FreePages> m_data;
 };
