@@ -227,6 +227,8 @@ void memoryTable(const fs::path& dir)
     const std::size_t heads = engine.preparedBytes();
     for (int channel = 0; channel < 30; ++channel)
         engine.unprepare(channel);
+    // The streams kept for the next press end on the preparer's workers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long released = residentKb();
     std::printf("| decoded heads MB | resident before MB | with 30 prepared MB | growth MB | after releasing MB |\n"
                 "|---|---|---|---|---|\n| %.1f | %.1f | %.1f | %.1f | %.1f |\n",

@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev libpipewire-0.3-dev
   liblo-dev libfontconfig-dev
+  libsystemd-dev
   libgtest-dev
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core fonts-liberation2

@@ -13,12 +13,15 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cartwall/audiodecoder.h"
 #include "cartwall/audioengine.h"
+#include "cartwall/decoderstream.h"
 #include "cartwall/lengthcache.h"
 #include "cartwall/preparedfile.h"
+#include "cartwall/slotpreparer.h"
 #include "testsupport.h"
 
 #include <fcntl.h>
@@ -51,7 +54,14 @@ std::vector<StereoFrame> straightDecode(const std::string& path)
 
 class PreparedStartTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(engine.init(kRate, 30, AudioOutputKind::Driven)); }
+    void SetUp() override
+    {
+        AudioEngine::Options options;
+        options.output = AudioOutputKind::Driven;
+        options.wholeClipBudgetBytes = wholeClipBudget();
+        ASSERT_TRUE(engine.init(kRate, 30, options));
+    }
+    virtual std::size_t wholeClipBudget() const { return kWholeClipBudgetBytes; }
 
     void prepareAndWait(int channel, const std::string& path)
     {
@@ -109,15 +119,25 @@ void PrintTo(const HandOverCase& c, std::ostream* os)
     *os << c.file << (c.loop ? " looped" : " once");
 }
 
-class HandOverTest : public PreparedStartTest, public ::testing::WithParamInterface<HandOverCase> {};
+// Each file prepared with a head that its decoder takes over from, and
+// decoded whole (every fixture is shorter than a whole clip may be).
+class HandOverTest : public PreparedStartTest,
+                     public ::testing::WithParamInterface<std::tuple<HandOverCase, bool>> {
+protected:
+    bool whole() const { return std::get<1>(GetParam()); }
+    std::size_t wholeClipBudget() const override { return whole() ? kWholeClipBudgetBytes : 0; }
+};
 
 TEST_P(HandOverTest, OutputIsTheStraightDecodeFrameForFrame)
 {
-    const HandOverCase& c = GetParam();
+    const HandOverCase& c = std::get<0>(GetParam());
     const std::string path = fixturePath(c.file);
     const auto pass = straightDecode(path);
     ASSERT_FALSE(pass.empty());
     prepareAndWait(4, path);
+    const auto headFrames = static_cast<std::int64_t>(engine.preparedBytes() / sizeof(StereoFrame));
+    EXPECT_EQ(headFrames, whole() ? static_cast<std::int64_t>(pass.size())
+                                  : std::min<std::int64_t>(kHeadFrames, static_cast<std::int64_t>(pass.size())));
 
     const StreamHandle stream = engine.openPrepared(4, path);
     ASSERT_NE(stream, 0u);
@@ -130,7 +150,12 @@ TEST_P(HandOverTest, OutputIsTheStraightDecodeFrameForFrame)
     // Past the hand-over, and for a loop into its third pass.
     const auto length = static_cast<std::int64_t>(pass.size());
     const auto out = render(c.loop ? 2 * length + std::max(length / 2, kHeadFrames + 1000) : length + 4096);
-    EXPECT_EQ(firstDifference(out, pass, c.loop), -1) << "hand-over at frame " << std::min(length, kHeadFrames);
+    EXPECT_EQ(firstDifference(out, pass, c.loop), -1) << "hand-over at frame " << headFrames;
+    // A clip decoded whole plays from memory: no decoder ran for it, nor
+    // for the stream kept for its next press. Only a loop needs one.
+    if (whole() && !c.loop) {
+        EXPECT_EQ(DecoderStream::runningDecoders(), 0);
+    }
     EXPECT_EQ(engine.counters().starvations, 0u);
     ASSERT_TRUE(engine.waitForNotices());
     EXPECT_EQ(ends.load(), c.loop ? 0 : 1);
@@ -142,7 +167,7 @@ TEST_P(HandOverTest, OutputIsTheStraightDecodeFrameForFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, HandOverTest,
-    ::testing::Values(HandOverCase{"tone_44k.wav", false}, HandOverCase{"tone_44k.wav", true},
+    ::testing::Combine(::testing::Values(HandOverCase{"tone_44k.wav", false}, HandOverCase{"tone_44k.wav", true},
                       HandOverCase{"tone_48k_mono.wav", false}, HandOverCase{"tone_48k_mono.wav", true},
                       HandOverCase{"tone.flac", false}, HandOverCase{"tone.flac", true},
                       HandOverCase{"tone.ogg", false}, HandOverCase{"tone.ogg", true},
@@ -154,10 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // Shorter than the head: the head is the whole pass.
                       HandOverCase{"short_50ms.mp3", false}, HandOverCase{"short_50ms.mp3", true},
                       HandOverCase{"bed_600ms_noxing.mp3", true}),
+                       ::testing::Bool()),
     [](const auto& info) {
-        std::string name = info.param.file;
+        const HandOverCase& c = std::get<0>(info.param);
+        std::string name = c.file;
         std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
-        return name + (info.param.loop ? "_looped" : "_once");
+        return name + (c.loop ? "_looped" : "_once") + (std::get<1>(info.param) ? "_whole" : "_head");
     });
 
 // The stream kept beside a head goes with the first press; a second press
@@ -290,6 +317,35 @@ TEST_F(PreparedStartTest, PreparationsAreReleasedAndNeverServeAnotherPath)
     engine.close(released);
     engine.close(engine.openPrepared(1, wav));
     EXPECT_EQ(engine.counters().preparedOpens, 1u);
+}
+
+// Clips decoded whole share a budget: what would go over it is prepared
+// with a head, as a long file is, and a clip released gives its share back.
+TEST(WholeClips, StayWithinTheirBudgetAndTheRestKeepAHead)
+{
+    const std::string path = fixturePath("tone_44k.wav");  // 2 s
+    const std::size_t clipBytes = static_cast<std::size_t>(2 * kRate) * sizeof(StereoFrame);
+    const std::size_t headBytes = static_cast<std::size_t>(kHeadFrames) * sizeof(StereoFrame);
+    const std::size_t budget = clipBytes * 3 / 2;
+    LengthCache lengths;
+    SlotPreparer preparer(kRate, 4, lengths, 2, nullptr, budget);
+    for (int channel = 0; channel < 3; ++channel)
+        preparer.prepare(channel, path);
+    ASSERT_TRUE(waitUntil([&] { return preparer.readyCount() == 3; }));
+    EXPECT_EQ(preparer.wholeCount(), 1);
+    EXPECT_EQ(preparer.wholeBytes(), clipBytes);
+    EXPECT_EQ(preparer.headBytes(), clipBytes + 2 * headBytes);
+
+    int wholeChannel = -1;
+    for (int channel = 0; channel < 3; ++channel)
+        if (preparer.take(channel, path).file->whole())
+            wholeChannel = channel;
+    preparer.release(wholeChannel);
+    EXPECT_EQ(preparer.wholeCount(), 0);
+    preparer.prepare(3, path);
+    ASSERT_TRUE(waitUntil([&] { return preparer.readyCount() == 3; }));
+    EXPECT_EQ(preparer.wholeCount(), 1);
+    EXPECT_TRUE(preparer.take(3, path).file->whole());
 }
 
 TEST_F(PreparedStartTest, UnplayableFilesAreNeitherMeasuredNorPrepared)

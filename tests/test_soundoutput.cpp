@@ -40,6 +40,8 @@ const std::map<int, QString> kLines = {
     {136, QStringLiteral("Nothing answers.")}, {137, QStringLiteral("Device would not open.")},
     {138, QStringLiteral("Device stopped.")},  {139, QStringLiteral("System: %1")},
     {175, QStringLiteral("Now through %1")},
+    {176, QStringLiteral("RT direct %1")},    {177, QStringLiteral("RT kit %1")},
+    {178, QStringLiteral("No RT: %1")},       {179, QStringLiteral("Locked %1 of %2 MB, %3 not")},
 };
 
 class SoundOutputTest : public ::testing::Test {
@@ -313,6 +315,42 @@ TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
     dialog->offer({{"Studio desk", "ALSA", false}}, OutputChoice{"Studio desk", LatencyPreset::Low});
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->currentText(), QStringLiteral("Studio desk (ALSA)"));
+}
+
+// The dialog says how the output thread is scheduled and what is locked in
+// memory, in the language's lines; the reason is the system's text, as it came.
+TEST_F(SoundOutputTest, TheDialogSaysHowTheOutputRuns)
+{
+    start();
+    QString shown;
+    script.onExec = [&shown](QDialog* d) {
+        shown = part<QLabel>(*d, "RunningLabel")->text();
+        return int(QDialog::Rejected);
+    };
+    action(*form, "MenuAudioOutput")->trigger();
+    // Whatever this machine granted, the memory line is there.
+    EXPECT_TRUE(shown.contains(QStringLiteral("Locked "))) << shown.toStdString();
+
+    auto* dialog = part<TAudioOutputForm>(*form, "TAudioOutputForm");
+    auto* label = part<QLabel>(*dialog, "RunningLabel");
+    const LockedMemoryFigures memory{3 << 20, 8 << 20, 2};
+    using Way = RealtimeGrant::Way;
+    const struct {
+        RealtimeGrant grant;
+        const char* text;
+    } cases[] = {
+        {{Way::Direct, 70, ""}, "RT direct 70\nLocked 3.0 of 8.0 MB, 2 not"},
+        {{Way::RealtimeKit, 20, ""}, "RT kit 20\nLocked 3.0 of 8.0 MB, 2 not"},
+        {{Way::Refused, 0, "RealtimeKit: <b>%2</b>"}, "No RT: RealtimeKit: <b>%2</b>\nLocked 3.0 of 8.0 MB, 2 not"},
+        {{Way::NotAsked, 0, ""}, "Locked 3.0 of 8.0 MB, 2 not"},
+    };
+    for (const auto& c : cases) {
+        dialog->showRunning(c.grant, memory);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    dialog->showRunning({}, {});
+    EXPECT_TRUE(label->isHidden());
 }
 
 TEST(SoundOutputReason, IsTheSoundSystemsOwnWordsOrTheMissingDevicesName)

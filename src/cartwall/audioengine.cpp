@@ -306,6 +306,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         d.mixer = std::make_unique<Mixer>(mixRate);
         if (const char* logPath = std::getenv("TAFELTON_PLAY_LOG"); logPath && *logPath)
             d.playLog = std::make_unique<PlayLog>(logPath);
+        d.mixer->lockMemory();
         d.notifier = std::make_unique<EndNotifier>(
             *d.mixer, [&d](StreamHandle handle) { d.deliver(handle); }, [&d] { d.reap(); });
         OutputSupervisor::Hooks hooks{[&d] { d.outputLost(); }, [&d] { d.outputChanged(); }};
@@ -318,7 +319,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         d.preparer = std::make_unique<SlotPreparer>(
             mixRate, channels, d.lengths, workers,
-            [&d](const PreparedFile& file) { return d.makePrepared(file); });
+            [&d](const PreparedFile& file) { return d.makePrepared(file); }, options.wholeClipBudgetBytes);
         d.initialised.store(true);
     }
     return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice, &d.figures});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "cartwall/audiooutput.h"
 #include "cartwall/audiotypes.h"
 #include "cartwall/outputsupervisor.h"
+#include "cartwall/preparedfile.h"
 
 namespace tafelton {
 
@@ -33,6 +35,9 @@ public:
         OutputChoice choice;
         OutputFactory factory;  // empty: the built-in outputs
         WatchdogTimings watchdog;
+        // The most that clips decoded whole when prepared take together
+        // (0: every clip is prepared with its head only).
+        std::size_t wholeClipBudgetBytes = kWholeClipBudgetBytes;
     };
 
     AudioEngine();
@@ -78,7 +83,8 @@ public:
     StreamHandle open(const std::string& path);
     // Prepares a file for a channel in the background, so that a press on
     // it starts at once (openPrepared()): measured, once per file, and its
-    // first part decoded and kept. Replaces what the channel held. Any
+    // first part decoded and kept (all of it for a short clip, within the
+    // budget of Options::wholeClipBudgetBytes). Replaces what the channel held. Any
     // thread; never waits. No effect before init().
     void prepare(int channel, const std::string& path);
     // Drops the channel's preparation and the memory it holds. Any thread.
@@ -149,7 +155,7 @@ public:
     // Number of streams open (for tests and benchmarks). Any thread.
     int openStreamCount() const;
     // For tests and benchmarks: channels whose preparation is ready, and the
-    // memory their decoded heads take. Any thread.
+    // memory their decoded heads (whole clips included) take. Any thread.
     int preparedCount() const;
     std::size_t preparedBytes() const;
     // For tests and benchmarks: while held, no preparation starts. Any thread.

@@ -21,6 +21,8 @@ constexpr std::int64_t kCountFailed = -2;
 // A bound for a wait that only a broken file system could make long.
 constexpr auto kLengthWaitLimit = std::chrono::seconds(20);
 
+std::atomic<int> g_runningDecoders{0};
+
 }  // namespace
 
 DecoderStream::DecoderStream(StreamHandle handle, std::string path, int rate, bool notifyOnPush,
@@ -38,6 +40,10 @@ DecoderStream::DecoderStream(StreamHandle handle, std::string path, int rate, bo
     m_produced = static_cast<std::int64_t>(head->size());
     m_skip = m_produced;
     m_phase = m_produced < m_length ? Phase::Opening : Phase::Complete;
+    // A clip decoded whole needs no decoder unless it is to play again.
+    m_threadless = m_phase == Phase::Complete;
+    if (m_threadless)
+        idle.store(true, std::memory_order_release);
 }
 
 DecoderStream::~DecoderStream()
@@ -82,7 +88,14 @@ bool DecoderStream::open()
 
 void DecoderStream::startThread()
 {
-    m_thread = std::thread([this] { run(); });
+    std::lock_guard lock(m_mutex);
+    if (!m_threadless)
+        m_thread = std::thread([this] { run(); });
+}
+
+int DecoderStream::runningDecoders()
+{
+    return g_runningDecoders.load(std::memory_order_acquire);
 }
 
 void DecoderStream::begin()
@@ -132,8 +145,14 @@ void DecoderStream::setLastPass(std::int64_t last)
     {
         std::lock_guard lock(m_mutex);
         lastPass.store(last, std::memory_order_release);
+        // A clip decoded whole gets its decoder once it is to play again.
+        const bool again = last > m_pass;
+        if (m_threadless && again) {
+            m_threadless = false;
+            m_thread = std::thread([this] { run(); });
+        }
         // Whoever waits for data must not read the decoder's old idleness.
-        if (last >= m_pass)
+        if (last >= m_pass && !m_threadless)
             idle.store(false, std::memory_order_release);
         m_wake = true;
     }
@@ -156,6 +175,7 @@ void DecoderStream::waitForData(std::size_t frames, Clock::time_point deadline)
 void DecoderStream::run()
 {
     nameThread("tafelton-decode");
+    g_runningDecoders.fetch_add(1, std::memory_order_acq_rel);
     // A prepared stream's decoder has the head's length of time to catch
     // up: until it has filled its ring once it is a batch thread, which the
     // press that woke it cannot be held up by (it was made by one, so it is
@@ -168,6 +188,10 @@ void DecoderStream::run()
         std::unique_lock lock(m_mutex);
         m_cv.wait(lock, [this] { return m_begun || m_quit.load(std::memory_order_acquire); });
     }
+    // The mixer reads the ring from now on: its pages stay in memory while
+    // the limit allows. Faulting them in here costs the press nothing.
+    if (!m_quit.load(std::memory_order_acquire))
+        ring.lockPages(LockClaim::Playing);
     while (!m_quit.load(std::memory_order_acquire)) {
         const Step step = this->step();
         if (step == Step::Progress)
@@ -201,6 +225,7 @@ void DecoderStream::run()
         idle.store(true, std::memory_order_release);
     }
     m_cv.notify_all();
+    g_runningDecoders.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void DecoderStream::publishLength(std::int64_t frames)

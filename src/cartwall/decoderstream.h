@@ -52,8 +52,11 @@ public:
     // its first block already and leaves the file to its decoder thread.
     bool open();
     // Caller of AudioEngine::open(), after a successful open(); for a
-    // prepared stream, whoever makes it.
+    // prepared stream, whoever makes it. A clip decoded whole starts no
+    // thread here: only a loop (setLastPass() beyond the first pass) does.
     void startThread();
+    // Any thread: decoder threads running in the process (tests, benchmarks).
+    static int runningDecoders();
     // Any thread: a prepared stream's decoder goes to work. Nothing else
     // needs it.
     void begin();
@@ -133,6 +136,7 @@ private:
     std::condition_variable m_cv;
     bool m_wake = false;  // guarded by m_mutex
     bool m_begun;         // guarded by m_mutex
+    bool m_threadless = false;  // guarded by m_mutex: every frame of a pass is in the head, no thread yet
 
     std::thread m_thread;
     std::thread m_counter;

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
+#include "cartwall/lockedmemory.h"
 #include "cartwall/playrecord.h"
 #include "cartwall/spscring.h"
 #include "cartwall/streamfeed.h"
@@ -33,6 +35,21 @@ public:
     explicit Mixer(int rate, int fadeMs = 5);
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
+
+    // Every callback reads the voices and the scratch buffer: made on whole
+    // pages of their own, so that lockMemory() can keep them in memory.
+    static void* operator new(std::size_t bytes) { return allocatePages(bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t) { return allocatePages(bytes); }
+    static void operator delete(void* pages, std::size_t bytes) { freePages(pages, bytes); }
+    static void operator delete(void* pages, std::size_t bytes, std::align_val_t) { freePages(pages, bytes); }
+    // Keeps the mixer's pages and its queues' in memory (see PageLocker).
+    // Owner thread, before the mixer is in use.
+    void lockMemory()
+    {
+        pageLocker().lock(this, sizeof(Mixer), LockClaim::Playing);
+        m_commands.lockPages(LockClaim::Playing);
+        m_ended.lockPages(LockClaim::Playing);
+    }
 
     // Producer side, one thread at a time: the feed starts on the channel
     // (0-based) at the next step, fading out whatever played there. False

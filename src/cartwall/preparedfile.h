@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +18,16 @@ namespace tafelton {
 // worst seen with every core busy. Thirty slots hold 8 MB at 44.1 kHz.
 inline constexpr int kHeadMs = 750;
 
-// A file made ready to start at once: measured, its head decoded.
+// A clip up to this long (jingles, beds, effects) is decoded whole when it
+// is prepared, so that a press plays it from memory with no decoder behind
+// it that a busy machine could starve.
+inline constexpr int kWholeClipMs = 60000;
+// The most that whole clips take together: about six minutes of audio at
+// 44.1 kHz. A clip that would go over it is prepared with a head only.
+inline constexpr std::size_t kWholeClipBudgetBytes = std::size_t{128} << 20;
+
+// A file made ready to start at once: measured, its head (or the whole
+// clip) decoded.
 struct PreparedFile {
     std::string path;
     FileStamp stamp;           // the file as it was measured and decoded
@@ -27,6 +37,9 @@ struct PreparedFile {
     // decoder opened on the file puts them out (silence where it yields
     // fewer than the length says).
     std::shared_ptr<const DecodedHead> head;
+
+    // Every frame of a pass is in the head: the clip plays without a decoder.
+    bool whole() const { return head && static_cast<std::int64_t>(head->size()) >= length; }
 };
 
 }  // namespace tafelton

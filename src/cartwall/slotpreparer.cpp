@@ -1,15 +1,19 @@
 #include "cartwall/slotpreparer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cartwall/audiodecoder.h"
 #include "cartwall/threadtuning.h"
 
 namespace tafelton {
 
-SlotPreparer::SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream)
-    : m_rate(rate), m_headFrames(static_cast<std::int64_t>(rate) * kHeadMs / 1000), m_lengths(lengths),
-      m_makeStream(std::move(makeStream)), m_channels(static_cast<std::size_t>(std::max(channels, 0)))
+SlotPreparer::SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream,
+                           std::size_t wholeBudgetBytes)
+    : m_rate(rate), m_headFrames(static_cast<std::int64_t>(rate) * kHeadMs / 1000),
+      m_wholeFrames(static_cast<std::int64_t>(rate) * kWholeClipMs / 1000), m_wholeBudget(wholeBudgetBytes),
+      m_lengths(lengths), m_makeStream(std::move(makeStream)),
+      m_channels(static_cast<std::size_t>(std::max(channels, 0)))
 {
     for (int i = 0; i < std::max(workers, 1); ++i)
         m_workers.emplace_back([this] { work(); });
@@ -140,6 +144,50 @@ std::size_t SlotPreparer::headBytes() const
     return bytes;
 }
 
+int SlotPreparer::wholeCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(std::count_if(m_channels.begin(), m_channels.end(),
+                                          [](const Channel& c) { return c.ready && c.ready->whole(); }));
+}
+
+std::size_t SlotPreparer::wholeBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return wholeBytesLocked();
+}
+
+std::size_t SlotPreparer::wholeBytesLocked() const
+{
+    std::size_t bytes = 0;
+    for (const Channel& c : m_channels)
+        if (c.ready && c.ready->whole())
+            bytes += c.ready->head->capacity() * sizeof(StereoFrame);
+    return bytes;
+}
+
+std::int64_t SlotPreparer::framesToDecode(std::int64_t length, std::size_t& reserved)
+{
+    reserved = 0;
+    if (length <= m_headFrames || length > m_wholeFrames)
+        return std::min(length, m_headFrames);
+    const std::size_t bytes = static_cast<std::size_t>(length) * sizeof(StereoFrame);
+    std::lock_guard lock(m_mutex);
+    // Only what is ready or being decoded counts: a clip replaced while a
+    // press still plays it is freed when that play ends.
+    if (wholeBytesLocked() + m_wholeReserved + bytes > m_wholeBudget)
+        return m_headFrames;
+    m_wholeReserved += bytes;
+    reserved = bytes;
+    return length;
+}
+
+void SlotPreparer::unreserve(std::size_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_wholeReserved -= std::min(bytes, m_wholeReserved);
+}
+
 void SlotPreparer::queue(int channel, const std::string& path, bool first)
 {
     Channel& c = m_channels[static_cast<std::size_t>(channel)];
@@ -205,9 +253,12 @@ void SlotPreparer::work()
 
 void SlotPreparer::prepareFile(const Job& job)
 {
-    std::shared_ptr<const PreparedFile> prepared = make(job);
+    std::size_t reserved = 0;
+    std::shared_ptr<const PreparedFile> prepared = make(job, reserved);
     std::shared_ptr<DecoderStream> stream = prepared && m_makeStream ? m_makeStream(*prepared) : nullptr;
     std::lock_guard lock(m_mutex);
+    // From here a whole clip counts by itself, or is freed.
+    m_wholeReserved -= std::min(reserved, m_wholeReserved);
     Channel& c = m_channels[static_cast<std::size_t>(job.channel)];
     if (c.generation != job.generation)
         return;  // released or asked for anew meanwhile: freed once the lock is let go
@@ -235,9 +286,12 @@ void SlotPreparer::makeWaitingStream(const Job& job)
 }
 
 // Worker thread: the whole preparation of one file; null when it cannot be
-// played (a press then opens it as if it had never been prepared).
-std::shared_ptr<const PreparedFile> SlotPreparer::make(const Job& job)
+// played (a press then opens it as if it had never been prepared). A clip
+// decoded whole keeps its memory reserved (reserved) until the caller
+// hands it to its channel.
+std::shared_ptr<const PreparedFile> SlotPreparer::make(const Job& job, std::size_t& reserved)
 {
+    reserved = 0;
     const auto cancelled = [&job] { return job.cancel->load(std::memory_order_relaxed); };
     FileStart start;
     const auto stamp = sampleFile(job.path, start);
@@ -249,7 +303,7 @@ std::shared_ptr<const PreparedFile> SlotPreparer::make(const Job& job)
         return nullptr;
     // Exactly the frames a stream's decoder would put into a pass: no more
     // than the length, and silence where the decoder yields less.
-    const auto want = static_cast<std::size_t>(std::min(length, m_headFrames));
+    const auto want = static_cast<std::size_t>(framesToDecode(length, reserved));
     auto head = std::make_shared<DecodedHead>();
     head->reserve(want);
     while (head->size() < want && !cancelled()) {
@@ -259,9 +313,14 @@ std::shared_ptr<const PreparedFile> SlotPreparer::make(const Job& job)
             break;
         head->insert(head->end(), frames, frames + std::min(n, want - head->size()));
     }
-    if (head->empty() || cancelled())
+    if (head->empty() || cancelled()) {
+        unreserve(std::exchange(reserved, 0));
         return nullptr;
+    }
     head->resize(want, StereoFrame{0.0f, 0.0f});
+    // A press plays it from the first frame: its pages in memory, where the
+    // limit leaves room for them.
+    pageLocker().lock(head->data(), head->capacity() * sizeof(StereoFrame), LockClaim::Prepared);
     auto prepared = std::make_shared<PreparedFile>();
     prepared->path = job.path;
     prepared->stamp = *stamp;

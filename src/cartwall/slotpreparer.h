@@ -36,7 +36,9 @@ public:
     // Makes a waiting stream from a prepared file; called on a worker.
     using StreamMaker = std::function<std::shared_ptr<DecoderStream>(const PreparedFile&)>;
 
-    SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream);
+    // wholeBudgetBytes: the most that clips decoded whole may take together.
+    SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream,
+                 std::size_t wholeBudgetBytes = kWholeClipBudgetBytes);
     ~SlotPreparer();
     SlotPreparer(const SlotPreparer&) = delete;
     SlotPreparer& operator=(const SlotPreparer&) = delete;
@@ -63,9 +65,12 @@ public:
     void hold(bool held);
     // Channels with a ready preparation.
     int readyCount() const;
-    // Memory the ready heads take, in bytes (the waiting streams' rings are
-    // not touched until they play).
+    // Memory the ready heads take, in bytes, clips decoded whole included
+    // (the waiting streams' rings are not touched until they play).
     std::size_t headBytes() const;
+    // Channels whose clip is decoded whole, and the memory those take.
+    int wholeCount() const;
+    std::size_t wholeBytes() const;
 
 private:
     enum class State { None, Pending, Ready, Failed };
@@ -93,10 +98,17 @@ private:
     void work();
     void prepareFile(const Job& job);
     void makeWaitingStream(const Job& job);
-    std::shared_ptr<const PreparedFile> make(const Job& job);
+    std::shared_ptr<const PreparedFile> make(const Job& job, std::size_t& reserved);
+    // How many frames to decode for a clip of this length; reserves the
+    // whole clip's memory when that is the answer.
+    std::int64_t framesToDecode(std::int64_t length, std::size_t& reserved);
+    void unreserve(std::size_t bytes);
+    std::size_t wholeBytesLocked() const;  // with m_mutex held
 
     const int m_rate;
     const std::int64_t m_headFrames;
+    const std::int64_t m_wholeFrames;
+    const std::size_t m_wholeBudget;
     LengthCache& m_lengths;
     const StreamMaker m_makeStream;
 
@@ -108,6 +120,8 @@ private:
     // worker's business, never the caller's. Guarded by m_mutex.
     std::vector<std::shared_ptr<DecoderStream>> m_unwanted;
     bool m_held = false;              // guarded by m_mutex
+    // Memory of whole clips being decoded, not yet ready. Guarded by m_mutex.
+    std::size_t m_wholeReserved = 0;
     bool m_quit = false;              // guarded by m_mutex
     std::vector<std::thread> m_workers;
 };

@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <type_traits>
+
+#include "cartwall/lockedmemory.h"
 
 namespace tafelton {
 
@@ -33,13 +34,18 @@ public:
         // Left unset: an element is only ever read after it was written, and
         // a large ring is then not touched page by page by whoever makes it
         // (the GUI thread, on a press).
-        m_data = std::make_unique_for_overwrite<T[]>(cap);
+        m_data = std::unique_ptr<T, FreePages>(static_cast<T*>(allocatePages(cap * sizeof(T))), FreePages{cap * sizeof(T)});
     }
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;
 
     // Elements the producer may have ahead of the consumer.
     std::size_t capacity() const { return m_ahead; }
+
+    // Keeps the ring's pages in memory while the limit allows (see
+    // PageLocker); true when they are. Any thread but the audio callback,
+    // and best before the ring is in use: it faults every page in.
+    bool lockPages(LockClaim claim) { return pageLocker().lock(m_data.get(), m_capacity * sizeof(T), claim); }
 
     // Either side: a snapshot that can only grow for the consumer and only
     // shrink for the producer until the other side acts.
@@ -129,7 +135,11 @@ private:
     std::size_t m_mask = 0;
     std::size_t m_keepBehind = 0;
     std::size_t m_ahead = 0;
-    std::unique_ptr<T[]> m_data;
+    struct FreePages {
+        std::size_t bytes = 0;
+        void operator()(T* data) const { freePages(data, bytes); }
+    };
+    std::unique_ptr<T, FreePages> m_data;
 };
 
 }  // namespace tafelton

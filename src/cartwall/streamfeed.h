@@ -10,6 +10,7 @@
 
 #include "cartwall/audiodecoder.h"
 #include "cartwall/audiotypes.h"
+#include "cartwall/lockedmemory.h"
 #include "cartwall/playrecord.h"
 #include "cartwall/spscring.h"
 
@@ -17,17 +18,22 @@ namespace tafelton {
 
 // Last pass of a stream that repeats until stopped.
 inline constexpr std::int64_t kEndless = std::numeric_limits<std::int64_t>::max();
-// About 1.5 s at 44.1 kHz: enough to ride out a slow disk, small enough
-// that thirty streams stay within a few megabytes each.
-inline constexpr std::size_t kRingFrames = 65536;
 // About 370 ms at 44.1 kHz: how far back the mixer can take a stream's
 // frames again, to fade out audio it queued already (a stop that must not
 // wait behind the output's queue).
 inline constexpr std::size_t kRewindFrames = 16384;
+// 5.6 s at 44.1 kHz (5.1 s at 48 kHz) ahead of the mixer: a decoder that
+// gets no CPU for seconds on a machine loaded far beyond its cores still
+// finds the clip playing when it comes back. With the frames kept behind
+// for a stop, the ring is 2 MB per playing stream, written as it fills
+// (thirty long clips on air: 60 MB); a stream made for a press that has not
+// come yet touches none of it.
+inline constexpr std::size_t kRingFrames = 262144 - kRewindFrames;
 
-// The first frames of a file, decoded before anyone pressed for it. Never
-// changed once made, so that any number of streams can share it.
-using DecodedHead = std::vector<StereoFrame>;
+// The first frames of a file (or all of a short one), decoded before anyone
+// pressed for it. Never changed once made, so that any number of streams
+// can share it. Its pages can be locked in memory.
+using DecodedHead = std::vector<StereoFrame, PageAllocator<StereoFrame>>;
 
 // What one stream's decoder and the mixer share: the ring of decoded frames
 // and the few numbers both sides read. A test can fill one by hand and give

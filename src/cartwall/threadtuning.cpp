@@ -1,5 +1,7 @@
 #include "cartwall/threadtuning.h"
 
+#include "cartwall/realtimegrant.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -76,12 +78,8 @@ bool realtimeOutputWanted()
 
 bool makeThreadRealtime(int priority)
 {
-    sched_param param{};
-    param.sched_priority = priority;
-    // SCHED_RESET_ON_FORK keeps a child process from inheriting the priority.
-    if (pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
-        return true;
-    return false;
+    requestRealtime(priority);
+    return true;
 }
 
 }  // namespace tafelton

@@ -27,9 +27,12 @@ int decoderNice();
 // compete for the same moment; well below the kernel's 99.
 inline constexpr int kRealtimePriority = 70;
 
-// Real-time round-robin scheduling for the calling thread at the given
-// priority (1-99), where the process has the right (root, or RLIMIT_RTPRIO
-// at least that high). False when it has not; the thread is then unchanged.
+// Asks for real-time round-robin scheduling of the calling thread at the
+// given priority (1-99): directly where the process has the right (root,
+// or RLIMIT_RTPRIO), else from RealtimeKit, as an ordinary desktop user.
+// Returns at once (true: asked); the outcome follows in the background and
+// realtimeGrant() (cartwall/realtimegrant.h) tells it. Unchanged without
+// either right.
 bool makeThreadRealtime(int priority);
 
 // A number from the environment for measuring the engine's levers without

@@ -1,7 +1,9 @@
 #include "mainwindow/soundoutputcontrols.h"
 
 #include "app/dialogservice.h"
+#include "cartwall/lockedmemory.h"
 #include "cartwall/portaudiooutput.h"
+#include "cartwall/realtimegrant.h"
 #include "mainwindow/soundoutputstatus.h"
 #include "settings/audiooutputform.h"
 
@@ -22,6 +24,7 @@ void SoundOutputControls::chooseOutput()
     if (!m_form)
         return;
     m_form->offer(listOutputDevices(), m_status.choice());
+    m_form->showRunning(realtimeGrant(), lockedMemory());
     if (m_dialogs.exec(m_form) != QDialog::Accepted)
         return;
     m_status.choose(m_form->choice());

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,11 @@ QByteArray deviceKey(const std::string& name)
 TAudioOutputForm::TAudioOutputForm(QWidget* parent)
     : ProgramDialog(parent, QSize(440, 190)), m_defaultDeviceText(QStringLiteral("Default device")),
       m_missingDeviceText(QStringLiteral("%1 (not found)")),
-      m_presetNames{QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("Safe")}
+      m_presetNames{QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("Safe")},
+      m_runningTexts{QStringLiteral("Real-time scheduling: granted directly (priority %1)."),
+                     QStringLiteral("Real-time scheduling: granted through RealtimeKit (priority %1)."),
+                     QStringLiteral("Real-time scheduling: not granted (%1)."),
+                     QStringLiteral("Locked in memory: %1 of %2 MB; buffers left unlocked: %3.")}
 {
     setObjectName(QStringLiteral("TAudioOutputForm"));
     setWindowTitle(QStringLiteral("Audio output"));
@@ -67,7 +72,11 @@ TAudioOutputForm::TAudioOutputForm(QWidget* parent)
         *buttons[i] = button;
     }
     LatencyLabel->setBuddy(LatencyLow);
-    for (QLabel* label : {DeviceLabel, LatencyLabel})
+    RunningLabel = new QLabel(this);
+    RunningLabel->setObjectName(QStringLiteral("RunningLabel"));
+    RunningLabel->setWordWrap(true);
+    // The reason is the system's text: shown as it came, never as markup.
+    for (QLabel* label : {DeviceLabel, LatencyLabel, RunningLabel})
         label->setTextFormat(Qt::PlainText);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
@@ -91,6 +100,7 @@ TAudioOutputForm::TAudioOutputForm(QWidget* parent)
     buttonRow->addWidget(CancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(RunningLabel);
     layout->addStretch();
     layout->addLayout(buttonRow);
 
@@ -125,6 +135,43 @@ OutputChoice TAudioOutputForm::choice() const
     const int preset = m_presets->checkedId();
     chosen.latency = isLatencyPreset(preset) ? static_cast<LatencyPreset>(preset) : kDefaultLatency;
     return chosen;
+}
+
+void TAudioOutputForm::showRunning(const RealtimeGrant& realtime, const LockedMemoryFigures& memory)
+{
+    m_realtime = realtime;
+    m_memory = memory;
+    showRunning();
+}
+
+void TAudioOutputForm::setRunningText(std::size_t which, const QString& text)
+{
+    m_runningTexts.at(which) = text;
+    showRunning();
+}
+
+void TAudioOutputForm::showRunning()
+{
+    const auto megabytes = [](std::size_t bytes) { return QString::number(static_cast<double>(bytes) / (1 << 20), 'f', 1); };
+    QStringList lines;
+    switch (m_realtime.way) {
+    case RealtimeGrant::Way::NotAsked:
+        break;
+    case RealtimeGrant::Way::Direct:
+        lines << m_runningTexts[0].arg(m_realtime.priority);
+        break;
+    case RealtimeGrant::Way::RealtimeKit:
+        lines << m_runningTexts[1].arg(m_realtime.priority);
+        break;
+    case RealtimeGrant::Way::Refused:
+        lines << m_runningTexts[2].arg(QString::fromStdString(m_realtime.reason));
+        break;
+    }
+    if (m_memory.limitBytes > 0)
+        lines << m_runningTexts[3].arg(megabytes(m_memory.lockedBytes), megabytes(m_memory.limitBytes),
+                                       QString::number(m_memory.refusedBuffers));
+    RunningLabel->setText(lines.join(QLatin1Char('\n')));
+    RunningLabel->setVisible(!lines.isEmpty());
 }
 
 void TAudioOutputForm::setDefaultDeviceText(const QString& text)

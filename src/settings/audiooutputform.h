@@ -2,7 +2,9 @@
 
 #include "app/programdialog.h"
 #include "cartwall/audiotypes.h"
+#include "cartwall/lockedmemory.h"
 #include "cartwall/portaudiooutput.h"
+#include "cartwall/realtimegrant.h"
 
 #include <QString>
 #include <array>
@@ -30,6 +32,13 @@ class TAudioOutputForm : public ProgramDialog {
     Q_PROPERTY(QString lowLatencyText READ lowLatencyText WRITE setLowLatencyText)
     Q_PROPERTY(QString normalLatencyText READ normalLatencyText WRITE setNormalLatencyText)
     Q_PROPERTY(QString safeLatencyText READ safeLatencyText WRITE setSafeLatencyText)
+    // How the output thread is scheduled and what is locked in memory: one
+    // text per way real time was or was not granted ("%1" its priority, or
+    // the reason), and the locked memory ("%1" and "%2" MB, "%3" buffers).
+    Q_PROPERTY(QString realtimeDirectText READ realtimeDirectText WRITE setRealtimeDirectText)
+    Q_PROPERTY(QString realtimeKitText READ realtimeKitText WRITE setRealtimeKitText)
+    Q_PROPERTY(QString realtimeRefusedText READ realtimeRefusedText WRITE setRealtimeRefusedText)
+    Q_PROPERTY(QString lockedMemoryText READ lockedMemoryText WRITE setLockedMemoryText)
 
 public:
     explicit TAudioOutputForm(QWidget* parent = nullptr);
@@ -40,6 +49,8 @@ public:
     void offer(const std::vector<OutputDevice>& devices, const OutputChoice& current);
     // What the form shows chosen.
     OutputChoice choice() const;
+    // Before each showing: how the output runs now (shown, not chosen).
+    void showRunning(const RealtimeGrant& realtime, const LockedMemoryFigures& memory);
 
     QString defaultDeviceText() const { return m_defaultDeviceText; }
     void setDefaultDeviceText(const QString& text);
@@ -51,17 +62,30 @@ public:
     void setNormalLatencyText(const QString& text) { setPresetName(1, text); }
     QString safeLatencyText() const { return m_presetNames[2]; }
     void setSafeLatencyText(const QString& text) { setPresetName(2, text); }
+    QString realtimeDirectText() const { return m_runningTexts[0]; }
+    void setRealtimeDirectText(const QString& text) { setRunningText(0, text); }
+    QString realtimeKitText() const { return m_runningTexts[1]; }
+    void setRealtimeKitText(const QString& text) { setRunningText(1, text); }
+    QString realtimeRefusedText() const { return m_runningTexts[2]; }
+    void setRealtimeRefusedText(const QString& text) { setRunningText(2, text); }
+    QString lockedMemoryText() const { return m_runningTexts[3]; }
+    void setLockedMemoryText(const QString& text) { setRunningText(3, text); }
 
 private:
     void setPresetName(std::size_t preset, const QString& text);
     void showDevices();
     void showPresets();
+    void setRunningText(std::size_t which, const QString& text);
+    void showRunning();
 
     std::vector<OutputDevice> m_devices;
     std::string m_missingDevice;  // a chosen device that is not listed
     QString m_defaultDeviceText;
     QString m_missingDeviceText;
     std::array<QString, 3> m_presetNames;
+    std::array<QString, 4> m_runningTexts;
+    RealtimeGrant m_realtime;
+    LockedMemoryFigures m_memory;
 
     QLabel* DeviceLabel = nullptr;
     QComboBox* DeviceList = nullptr;
@@ -70,6 +94,7 @@ private:
     QRadioButton* LatencyLow = nullptr;
     QRadioButton* LatencyNormal = nullptr;
     QRadioButton* LatencySafe = nullptr;
+    QLabel* RunningLabel = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 };
