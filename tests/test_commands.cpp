@@ -164,7 +164,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
     const bool canReadAnyway = QFile(unreadable).open(QIODevice::ReadOnly);  // running as root
     form.favourites().setFavouritesFolder(dir.path());
     form.favourites().addFavourite({QStringLiteral("Damaged"), damaged});
-    WallRequests requests{form, form.document()};
+    WallRequests requests{form, form.document(), form.languageLines()};
     requests.start();
 
     const struct {
