@@ -130,7 +130,9 @@ TEST_F(OutputTest, AnErrorReportedByTheDeviceIsALossWithItsReason)
     EXPECT_TRUE(engine.isLost(a));
     device.broken = false;
     ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
-    EXPECT_EQ(device.opened.load(), 2);
+    // Opened again; how often depends on whether a retry came before the
+    // repair (it opens, then breaks again) on a busy machine.
+    EXPECT_GE(device.opened.load(), 2);
 }
 
 TEST_F(OutputTest, AnotherChoiceReopensTheDeviceAndPlayingStreamsGoOn)
