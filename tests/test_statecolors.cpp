@@ -59,8 +59,9 @@ TEST(CaptionContrast, StandardStateColoursAlwaysReadWell)
         for (const StoredColor text : texts) {
             const StoredColor caption = captionColor(fill, text);
             EXPECT_GE(contrastRatio(fill, caption), kReadableContrast) << std::hex << fill << " " << text;
-            if (contrastRatio(fill, text) >= kReadableContrast)
+            if (contrastRatio(fill, text) >= kReadableContrast) {
                 EXPECT_EQ(caption, text) << std::hex << fill << " " << text;  // a good choice is kept
+            }
         }
     }
     EXPECT_EQ(captionColor(0xEEEEEE, 0xFFFFFF), 0xFFFFFFu);  // the user's colours are theirs
