@@ -210,7 +210,7 @@ TEST_F(RunningWall, AMissingCartIsNamedAndTheWallStays)
 TEST_F(RunningWall, ABurstOfBadCartsMakesOneMessageNamingThem)
 {
     const QString damaged = dir.filePath(QStringLiteral("damaged.cart"));
-    tafelton::test::writeBytes(damaged, QByteArray("not a cart\r\n\xff\xfe", 16));
+    tafelton::test::writeBytes(damaged, QByteArray("not a cart\r\n\xff\xfe"));
     QStringList paths{damaged};
     for (int i = 1; i < 50; ++i)
         paths << dir.filePath(QStringLiteral("gone-%1.cart").arg(i));
