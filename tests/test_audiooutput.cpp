@@ -125,9 +125,8 @@ TEST_F(OutputTest, AnErrorReportedByTheDeviceIsALossWithItsReason)
     ASSERT_TRUE(start());
     const StreamHandle a = playLooped(0);
     device.broken = true;
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable(); }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && engine.isLost(a); }));
     EXPECT_EQ(engine.outputProblem(), (OutputProblem{OutputProblem::Kind::Lost, "the stand-in broke"}));
-    EXPECT_TRUE(engine.isLost(a));
     device.broken = false;
     ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
     // Opened again; how often depends on whether a retry came before the
@@ -174,8 +173,8 @@ TEST_F(OutputTest, AfterALossAStandInPlaysUntilThePreferredOutputReturns)
 
     device.preferredClosed = true;
     loseDevice();
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable(); }));
-    EXPECT_TRUE(engine.isLost(a));
+    // Unavailable first; the streams are marked lost right after.
+    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && engine.isLost(a); }));
     bringDeviceBack();
     ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
     EXPECT_EQ(engine.outputRoute(), "second best");
