@@ -46,7 +46,7 @@ const std::map<int, QString> kLines = {{18, QStringLiteral("Folder failed")},  {
 
 QComboBox* combo(const TMainForm& form)
 {
-    return part<QComboBox>(form, "FavoritenCombo");
+    return part<QComboBox>(form, "FavouritesList");
 }
 
 QStringList comboTexts(const TMainForm& form)
@@ -393,7 +393,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
 {
     const QString loaded = cart(QStringLiteral("a.cart"), 5);
     start(entry("A", loaded) + entry("B", file(QStringLiteral("b.cart"))) + entry("C", file(QStringLiteral("c.cart"))));
-    action(form, "ToolButton8")->trigger();  // none shown: nothing happens
+    action(form, "DeleteFavouriteButton")->trigger();  // none shown: nothing happens
     EXPECT_EQ(comboTexts(form).size(), 3);
 
     favouriteItems(form)[0]->trigger();  // loads A
@@ -402,7 +402,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     // favourite, and No keeps it.
     script.shown.clear();
     script.confirmations = {false};
-    action(form, "ToolButton8")->trigger();
+    action(form, "DeleteFavouriteButton")->trigger();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Delete B?"));
     EXPECT_EQ(comboTexts(form).size(), 3);
@@ -411,7 +411,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
               entry("A", loaded) + entry("B", file(QStringLiteral("b.cart"))) + entry("C", file(QStringLiteral("c.cart"))));
 
     script.confirmations = {true};
-    action(form, "ToolButton8")->trigger();
+    action(form, "DeleteFavouriteButton")->trigger();
     EXPECT_EQ(comboTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(menuTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(combo(form)->currentIndex(), -1);
@@ -420,7 +420,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     // The loaded cart's own favourite: the wall and the caption stay.
     favouriteItems(form)[0]->trigger();
     script.confirmations = {true};
-    action(form, "ToolButton8")->trigger();
+    action(form, "DeleteFavouriteButton")->trigger();
     EXPECT_EQ(form.document().CurrentCartFile(), loaded);
     EXPECT_TRUE(form.wall().items()[5].isAssigned());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("a.cart") + kSuffix);
@@ -430,7 +430,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     favouriteItems(form)[0]->trigger();
     EXPECT_EQ(script.shown.back().text, QStringLiteral("Cart not found"));  // C
     script.confirmations = {true};
-    action(form, "ToolButton8")->trigger();
+    action(form, "DeleteFavouriteButton")->trigger();
     EXPECT_TRUE(comboTexts(form).isEmpty());
     EXPECT_TRUE(favouriteItems(form).isEmpty());
     EXPECT_EQ(fileBytes(favFile()), QByteArray());
@@ -480,7 +480,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
         part<QPushButton>(*d, "Button2")->click();
         return d->result();
     };
-    action(form, "ToolButton7")->trigger();
+    action(form, "AddFavouriteButton")->trigger();
     EXPECT_EQ(combo(form)->currentIndex(), 1);
     EXPECT_EQ(fileBytes(favFile()), entry("archive.tar", other) + entry("morning", morning));
 

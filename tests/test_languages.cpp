@@ -304,7 +304,7 @@ TEST(LanguageSwitch, LoadedCartKeepsItsNameInTheCaption)
     action(*s.form, "MenuOpen")->trigger();
     languageItems(*s.form)[0]->trigger();
     EXPECT_EQ(s.form->windowTitle(), QStringLiteral("show.cart") + kTitleSuffix);
-    action(*s.form, "ToolButton1")->trigger();
+    action(*s.form, "NewCartButton")->trigger();
     languageItems(*s.form)[0]->trigger();
     EXPECT_EQ(s.form->windowTitle(), QStringLiteral("en 25") + kTitleSuffix);
 }

@@ -134,7 +134,7 @@ TEST_F(LiveWindowTest, EscapeStopsEveryPlayingSlotAndTheToolButtonDoesToo)
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    part<QComboBox>(*form, "FavoritenCombo")->setFocus();  // where the focus normally is
+    part<QComboBox>(*form, "FavouritesList")->setFocus();  // where the focus normally is
     QTest::keyClick(form.get(), Qt::Key_Escape);
     for (int n : {1, 2}) {
         EXPECT_FALSE(form->wall().isPlaying(n)) << n;

@@ -96,11 +96,11 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
         QString name;
         QString tip;
     } buttons[] = {
-        {"ToolButton1", QStringLiteral("line 121"), QStringLiteral("line 122")},
+        {"NewCartButton", QStringLiteral("line 121"), QStringLiteral("line 122")},
         {"OpenButton", QStringLiteral("line 123"), QStringLiteral("line 124")},
         {"SaveButton", QStringLiteral("line 125"), QStringLiteral("line 126")},
-        {"ToolButton7", QStringLiteral("line 127"), QStringLiteral("line 128")},
-        {"ToolButton8", QStringLiteral("line 129"), QStringLiteral("line 130")},
+        {"AddFavouriteButton", QStringLiteral("line 127"), QStringLiteral("line 128")},
+        {"DeleteFavouriteButton", QStringLiteral("line 129"), QStringLiteral("line 130")},
         {"StopAllButton", QStringLiteral("Stop all"), QStringLiteral("line 131")},
     };
     auto* bar = part<QToolBar>(form, "ToolBar1");
@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
         EXPECT_EQ(iface->text(QAccessible::Name), b.name) << b.action;
         EXPECT_EQ(button->toolTip(), b.tip) << b.action;
     }
-    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    auto* favourites = part<QComboBox>(form, "FavouritesList");
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(favourites);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("line 132"));
@@ -247,12 +247,12 @@ TEST_F(MainWindowTest, MenusAndToolBar)
     };
     for (const auto& s : shortcuts)
         EXPECT_EQ(action(form, s.action)->shortcut(), s.shortcut) << s.action;
-    for (const char* name : {"ToolButton1", "OpenButton", "SaveButton", "ToolButton7", "ToolButton8",
+    for (const char* name : {"NewCartButton", "OpenButton", "SaveButton", "AddFavouriteButton", "DeleteFavouriteButton",
                              "MenuNeueBelegung", "MenuOpen", "MenuSave", "MenuSaveAs", "MenuBelegungAdd"})
         EXPECT_FALSE(action(form, name)->icon().isNull()) << name;
     EXPECT_TRUE(action(form, "MenuAutostop")->isCheckable());
     EXPECT_TRUE(action(form, "MenuVordergrund")->isCheckable());
-    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    auto* favourites = part<QComboBox>(form, "FavouritesList");
     EXPECT_EQ(favourites->maxVisibleItems(), 20);
     EXPECT_FALSE(favourites->isEditable());
 
@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
     for (int n : assigned)
         ASSERT_TRUE(form.wall().assignFile(n, path));
     form.show();
-    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    auto* favourites = part<QComboBox>(form, "FavouritesList");
     favourites->setFocus();
     const struct {
         QString text;
@@ -340,7 +340,7 @@ TEST_F(MainWindowTest, AHeldKeyFiresItsSlotOncePerPress)
     ASSERT_TRUE(form.wall().assignFile(1, path));
     ASSERT_TRUE(form.wall().assignFile(2, path));
     form.show();
-    auto* favourites = part<QComboBox>(form, "FavoritenCombo");
+    auto* favourites = part<QComboBox>(form, "FavouritesList");
     favourites->setFocus();
     // As the window system sends them: scan code, key code and time stamp.
     const auto key = [&](QEvent::Type type, char digit, quint64 timestamp, bool autoRepeat = false) {
@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, AfterAltALetterOpensAMenuAndOneEscapeStopsAll)
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    part<QComboBox>(form, "FavoritenCombo")->setFocus();
+    part<QComboBox>(form, "FavouritesList")->setFocus();
     QWindow* window = form.windowHandle();
 
     // Alt pressed and let go alone.

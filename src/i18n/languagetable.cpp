@@ -104,18 +104,18 @@ constexpr LanguageRow kRows[] = {
 
     // The tool bar shows pictures only: its names are for screen readers,
     // its tips for the mouse.
-    {"TMainForm", "ToolButton1", "text", 121},
-    {"TMainForm", "ToolButton1", "toolTip", 122},
+    {"TMainForm", "NewCartButton", "text", 121},
+    {"TMainForm", "NewCartButton", "toolTip", 122},
     {"TMainForm", "OpenButton", "text", 123},
     {"TMainForm", "OpenButton", "toolTip", 124},
     {"TMainForm", "SaveButton", "text", 125},
     {"TMainForm", "SaveButton", "toolTip", 126},
-    {"TMainForm", "ToolButton7", "text", 127},
-    {"TMainForm", "ToolButton7", "toolTip", 128},
-    {"TMainForm", "ToolButton8", "text", 129},
-    {"TMainForm", "ToolButton8", "toolTip", 130},
-    {"TMainForm", "FavoritenCombo", "accessibleName", 132},
-    {"TMainForm", "FavoritenCombo", "toolTip", 133},
+    {"TMainForm", "AddFavouriteButton", "text", 127},
+    {"TMainForm", "AddFavouriteButton", "toolTip", 128},
+    {"TMainForm", "DeleteFavouriteButton", "text", 129},
+    {"TMainForm", "DeleteFavouriteButton", "toolTip", 130},
+    {"TMainForm", "FavouritesList", "accessibleName", 132},
+    {"TMainForm", "FavouritesList", "toolTip", 133},
 };
 
 QObject* byName(QObject* parent, const char* name)

@@ -92,19 +92,19 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
         spacer->setFixedWidth(8);
         bar->addWidget(spacer);
     };
-    m.ToolButton1 = button("ToolButton1", 0);
+    m.ToolButton1 = button("NewCartButton", 0);
     gap();
     m.OpenButton = button("OpenButton", 1);
     m.SaveButton = button("SaveButton", 2);
     gap();
     m.FavoritenCombo = new QComboBox(bar);
-    m.FavoritenCombo->setObjectName(QStringLiteral("FavoritenCombo"));
+    m.FavoritenCombo->setObjectName(QStringLiteral("FavouritesList"));
     m.FavoritenCombo->setEditable(false);
     m.FavoritenCombo->setFixedSize(180, 21);
     m.FavoritenCombo->setMaxVisibleItems(20);
     bar->addWidget(m.FavoritenCombo);
-    m.ToolButton7 = button("ToolButton7", 4);
-    m.ToolButton8 = button("ToolButton8", 3);
+    m.ToolButton7 = button("AddFavouriteButton", 4);
+    m.ToolButton8 = button("DeleteFavouriteButton", 3);
     gap();
     m.StopAllButton = button("StopAllButton", kPictureStopAll);
 
