@@ -179,6 +179,8 @@ public:
     {
         std::lock_guard lock(m_mutex);
         const std::size_t at = m_history.size();
+        if (m_figures)
+            m_figures->queuedAtCall.store(static_cast<std::int64_t>(at / 2) - m_readIndex);
         m_history.resize(at + 2 * frames);
         m_render(m_context, m_history.data() + at, frames, false);
     }
@@ -208,6 +210,7 @@ private:
             std::lock_guard lock(queue.m_mutex);
             queue.m_render = render;
             queue.m_context = context;
+            queue.m_figures = figures;
         }
         void stop() override {}
         AudioOutputKind kind() const override { return AudioOutputKind::Automatic; }
@@ -236,6 +239,7 @@ private:
     std::mutex m_mutex;
     AudioOutput::RenderFn m_render = nullptr;
     void* m_context = nullptr;
+    OutputFigures* m_figures = nullptr;
     std::vector<float> m_history;
     std::int64_t m_readIndex = 0;
     std::int64_t m_rewrittenFrom = -1;

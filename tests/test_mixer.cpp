@@ -401,10 +401,13 @@ TEST_F(MixerTest, OutputCallsAndStarvationLandInTheRecordsOfTheStreamsOnAir)
     late.underflow = true;
     late.serverUnderflows = 2;
     late.serverOverflows = 1;
+    late.queuedFrames = 0;     // the server asked with its queue run out
+    late.holdNs = 7'000'000;  // after a rewrite had kept it waiting
     mixer.noteOutputCall(late);
     mix(512);  // the starved one runs dry after 188 frames
     OutputCall onTime;
     onTime.gapNs = 5'000'000;
+    onTime.queuedFrames = 3000;
     mixer.noteOutputCall(onTime);
     mix(512);
     for (const StreamFeed* f : {fed.get(), starved.get()}) {
@@ -415,6 +418,8 @@ TEST_F(MixerTest, OutputCallsAndStarvationLandInTheRecordsOfTheStreamsOnAir)
         EXPECT_EQ(r.longestGapNs.load(), 30'000'000);
         EXPECT_EQ(r.serverUnderflows.load(), 2u);
         EXPECT_EQ(r.serverOverflows.load(), 1u);
+        EXPECT_EQ(r.lowestQueueFrames.load(), 0);
+        EXPECT_EQ(r.longestHoldNs.load(), 7'000'000);
         EXPECT_GT(r.firstMixNs.load(), 0);
     }
     EXPECT_EQ(fed->record.starvations.load(), 0u);

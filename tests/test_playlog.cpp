@@ -166,6 +166,7 @@ TEST_F(PlayLogTest, AStopFadesOutInTheQueuedAudioFromTheRewritePoint)
     queue.played(2000);
     ASSERT_TRUE(engine.play(1, next));
     EXPECT_EQ(queue.rewrittenFrom(), 2000 + static_cast<std::int64_t>(StandInQueue::kMargin));
+    queue.pump(512);  // the server asks with 2096 frames still queued
     engine.close(stream);
     engine.close(next);
 
@@ -178,6 +179,7 @@ TEST_F(PlayLogTest, AStopFadesOutInTheQueuedAudioFromTheRewritePoint)
     EXPECT_NEAR(numberOf(pressed, "start_margin_ms"), StandInQueue::kMargin * msPerFrame, 0.01);
     EXPECT_NEAR(numberOf(pressed, "start_queued_ms"), (4096 - 2064) * msPerFrame, 0.01);
     EXPECT_EQ(numberOf(pressed, "start_read_index"), 2000);
+    EXPECT_NEAR(numberOf(pressed, "lowest_queue_ms"), 2096 * msPerFrame, 0.01);
 }
 
 // Whatever a file is called, its line stays one bounded line of JSON.

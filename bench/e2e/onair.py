@@ -525,6 +525,10 @@ SIGNS = [
      'the queue was rewritten while it sounded (another press or stop)'),
     ('tight_rewrite', lambda r: r.get('nearest_rewrite_ms') is not None and r['nearest_rewrite_ms'] < 2.0,
      "a rewrite began under 2 ms from the server's read index"),
+    ('queue_low', lambda r: r.get('lowest_queue_ms') is not None and r['lowest_queue_ms'] < 0.25 * r['queue_ms'],
+     "a call came with under 1/4 of the queue left at the server (the request came late)"),
+    ('long_hold', lambda r: r.get('longest_hold_ms', 0) > 5.0,
+     'a press or stop kept an output call waiting over 5 ms (the rewrite held the lock)'),
     ('not_realtime', lambda r: not r.get('scheduling', '').startswith(('SCHED_RR', 'SCHED_FIFO')),
      'the output thread had no real-time scheduling'),
 ]
@@ -562,6 +566,10 @@ def record_text(r):
     parts = ['%s %d' % (k, r[k]) for k in ('late_calls', 'underflows', 'server_underflows', 'server_overflows',
                                            'starvations') if r.get(k)]
     parts.append('longest call gap %.1f ms (queue %.0f ms)' % (r['longest_call_gap_ms'], r['queue_ms']))
+    if r.get('lowest_queue_ms') is not None:
+        parts.append('least queued at a call %.1f ms' % r['lowest_queue_ms'])
+    if r.get('longest_hold_ms'):
+        parts.append('longest hold %.2f ms' % r['longest_hold_ms'])
     if r.get('rewrites'):
         near = r.get('nearest_rewrite_ms')
         parts.append('%d rewrites%s' % (r['rewrites'], '' if near is None else ', nearest %.1f ms' % near))

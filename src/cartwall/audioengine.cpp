@@ -128,6 +128,8 @@ struct AudioEngine::Impl {
         call.serverOverflows = overflows - serverOverflowsSeen;
         serverUnderflowsSeen = underflows;
         serverOverflowsSeen = overflows;
+        call.queuedFrames = figures.queuedAtCall.load(std::memory_order_relaxed);
+        call.holdNs = figures.holdNs.exchange(0, std::memory_order_relaxed);
         // Once per output: the id the scheduler knows the thread by.
         if (figures.mixingThread.load(std::memory_order_relaxed) == 0)
             figures.mixingThread.store(static_cast<int>(gettid()), std::memory_order_relaxed);

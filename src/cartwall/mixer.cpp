@@ -177,6 +177,9 @@ void Mixer::noteOutputCall(const OutputCall& call)
         PlayRecord::add(record.serverUnderflows, call.serverUnderflows);
         PlayRecord::add(record.serverOverflows, call.serverOverflows);
         PlayRecord::raise(record.longestGapNs, call.gapNs);
+        PlayRecord::raise(record.longestHoldNs, call.holdNs);
+        if (call.queuedFrames >= 0)
+            PlayRecord::lower(record.lowestQueueFrames, call.queuedFrames);
     }
 }
 

@@ -87,6 +87,8 @@ void readRecord(const PlayRecord& r, PlaySummary& s)
     s.longestGapNs = r.longestGapNs.load(relaxed);
     s.serverUnderflows = r.serverUnderflows.load(relaxed);
     s.serverOverflows = r.serverOverflows.load(relaxed);
+    s.lowestQueueFrames = r.lowestQueueFrames.load(relaxed);
+    s.longestHoldNs = r.longestHoldNs.load(relaxed);
     s.starvations = r.starvations.load(relaxed);
     s.starvedFrames = r.starvedFrames.load(relaxed);
     s.rewrites = r.rewrites.load(relaxed);
@@ -139,6 +141,11 @@ std::string playLine(const PlaySummary& p)
     field(out, "longest_call_gap_ms", static_cast<double>(p.longestGapNs) / 1e6);
     field(out, "server_underflows", static_cast<long long>(p.serverUnderflows));
     field(out, "server_overflows", static_cast<long long>(p.serverOverflows));
+    if (p.lowestQueueFrames == PlayRecord::kNone)
+        out += ",\"lowest_queue_ms\":null";
+    else
+        field(out, "lowest_queue_ms", static_cast<double>(p.lowestQueueFrames) * msPerFrame);
+    field(out, "longest_hold_ms", static_cast<double>(p.longestHoldNs) / 1e6);
     field(out, "starvations", static_cast<long long>(p.starvations));
     field(out, "starved_ms", static_cast<double>(p.starvedFrames) * msPerFrame);
     field(out, "rewrites", static_cast<long long>(p.rewrites));

@@ -22,6 +22,8 @@ struct PlaySummary {
     std::uint64_t outputCalls = 0, underflows = 0, lateCalls = 0;
     std::int64_t longestGapNs = 0;
     std::uint64_t serverUnderflows = 0, serverOverflows = 0;
+    std::int64_t lowestQueueFrames = PlayRecord::kNone;
+    std::int64_t longestHoldNs = 0;
     std::uint64_t starvations = 0, starvedFrames = 0;
     std::uint64_t rewrites = 0;
     std::int64_t nearestRewriteFrames = PlayRecord::kNone;

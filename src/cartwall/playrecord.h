@@ -22,6 +22,13 @@ struct OutputFigures {
     // everything the output wrote.
     std::atomic<std::int64_t> rewriteFrom{0};
     std::atomic<std::int64_t> rewriteReadIndex{-1};
+    // Stored by the output right before each call: the audio the server
+    // still had queued when it asked, in frames (-1: the output cannot
+    // tell). A queue near empty at a call says the request came late.
+    std::atomic<std::int64_t> queuedAtCall{-1};
+    // The longest a press or a stop kept the output's own calls out (its
+    // lock held for a rewrite) since the last call; the call takes it.
+    std::atomic<std::int64_t> holdNs{0};
 };
 
 // One play as the mixer saw it, kept beside its frames. The mixer thread is
@@ -43,6 +50,10 @@ struct PlayRecord {
     std::atomic<std::int64_t> longestGapNs{0};  // longest time between two calls
     std::atomic<std::uint64_t> serverUnderflows{0};
     std::atomic<std::uint64_t> serverOverflows{0};
+    // The least audio the server had left when a call came (kNone: not
+    // known), and the longest a rewrite kept a call waiting.
+    std::atomic<std::int64_t> lowestQueueFrames{kNone};
+    std::atomic<std::int64_t> longestHoldNs{0};
 
     // Its ring ran dry before its end: steps and frames of silence.
     std::atomic<std::uint64_t> starvations{0};
@@ -86,6 +97,8 @@ struct OutputCall {
     bool late = false;
     std::uint64_t serverUnderflows = 0;  // notices since the call before
     std::uint64_t serverOverflows = 0;
+    std::int64_t queuedFrames = -1;  // the server's queue then; -1: not known
+    std::int64_t holdNs = 0;  // the longest rewrite since the call before
 };
 
 }  // namespace tafelton

@@ -51,9 +51,10 @@ public:
         m_bufferFrames = static_cast<std::size_t>(queuedMs * request.rate / 1000);
         m_rate = request.rate;
         m_figures = request.figures;
-        // A second of what was handed out, to rewrite from (far more than
-        // any queue the presets ask for).
-        m_history.assign(2 * static_cast<std::size_t>(request.rate), 0.0f);
+        // What was handed out, to rewrite from: the whole queue with room to
+        // spare, and never under a second.
+        const double historySeconds = std::max(1.0, queuedMs / 1000 + 0.25);
+        m_history.assign(2 * static_cast<std::size_t>(historySeconds * request.rate), 0.0f);
         m_scratch.assign(m_history.size(), 0.0f);
         m_rewrite = tuningKnob("TAFELTON_AUDIO_REWRITE", 1) != 0;
         m_periodFrames = static_cast<std::size_t>(std::max(period, 32.0));
@@ -124,16 +125,11 @@ public:
     {
         if (!m_loop || !m_rewrite)
             return;
+        const auto asked = std::chrono::steady_clock::now();
         pa_threaded_mainloop_lock(m_loop);
-        pa_usec_t playing = 0;
-        const pa_timing_info* timing = m_stream ? pa_stream_get_timing_info(m_stream) : nullptr;
-        if (timing && pa_stream_get_state(m_stream) == PA_STREAM_READY
-            && pa_stream_get_time(m_stream, &playing) == 0) {
+        const std::int64_t readIndex = serverReadIndex();
+        if (readIndex >= 0) {
             const auto capacity = static_cast<std::int64_t>(m_history.size() / 2);
-            // What the server's sink took in already is past changing
-            // (rewriting it would need the sink to rewind): start behind it.
-            const double taken = static_cast<double>(playing + timing->sink_usec);
-            const auto readIndex = static_cast<std::int64_t>(taken * m_rate / 1e6);
             const auto heard = readIndex + static_cast<std::int64_t>(kRewriteMarginMs * m_rate / 1000);
             const std::int64_t from = std::max(heard, m_written - capacity + 1);
             if (from < m_written) {
@@ -153,10 +149,35 @@ public:
             }
         }
         pa_threaded_mainloop_unlock(m_loop);
+        if (m_figures) {
+            // Waiting for the lock counts too: the output's own call may
+            // have held it, and a call of its own waits just the same.
+            const std::int64_t held = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now() - asked)
+                                          .count();
+            std::int64_t known = m_figures->holdNs.load(std::memory_order_relaxed);
+            while (held > known
+                   && !m_figures->holdNs.compare_exchange_weak(known, held, std::memory_order_relaxed)) {
+            }
+        }
     }
 
 
 private:
+    // With the main loop locked: the frame the server's sink takes in next,
+    // as a position in everything written (-1 while it cannot tell). What
+    // the sink took in already is past changing (rewriting it would need
+    // the sink to rewind).
+    std::int64_t serverReadIndex() const
+    {
+        pa_usec_t playing = 0;
+        const pa_timing_info* timing = m_stream ? pa_stream_get_timing_info(m_stream) : nullptr;
+        if (!timing || pa_stream_get_state(m_stream) != PA_STREAM_READY
+            || pa_stream_get_time(m_stream, &playing) != 0)
+            return -1;
+        const double taken = static_cast<double>(playing + timing->sink_usec);
+        return static_cast<std::int64_t>(taken * m_rate / 1e6);
+    }
 
     // Polls (the client library's own wait has no time limit) until cond
     // holds; false when the server took too long.
@@ -267,6 +288,11 @@ private:
             me->m_tuned = true;
             if (realtimeOutputWanted())
                 makeThreadRealtime(kRealtimePriority);
+        }
+        if (me->m_figures) {
+            const std::int64_t readIndex = me->serverReadIndex();
+            me->m_figures->queuedAtCall.store(readIndex >= 0 ? std::max<std::int64_t>(0, me->m_written - readIndex) : -1,
+                                              std::memory_order_relaxed);
         }
         while (bytes >= kFrameBytes) {
             void* data = nullptr;
