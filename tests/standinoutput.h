@@ -163,6 +163,8 @@ private:
 class StandInQueue {
 public:
     static constexpr std::size_t kMargin = 64;
+    // What the output says it keeps ahead of the listener; set before init.
+    std::size_t heardAfter = 0;
 
     AudioEngine::Options options()
     {
@@ -216,6 +218,7 @@ private:
         AudioOutputKind kind() const override { return AudioOutputKind::Automatic; }
         std::size_t periodFrames() const override { return 512; }
         std::size_t bufferFrames() const override { return 4096; }
+        std::size_t heardAfterFrames() const override { return m_queue.heardAfter; }
         void startSoon(StartEarlyFn startEarly, void* context) override
         {
             std::lock_guard lock(m_queue.m_mutex);

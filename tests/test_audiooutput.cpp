@@ -301,3 +301,34 @@ TEST(BuiltInOutput, AutomaticNeverFallsBackToTheNullOutput)
 
 }  // namespace
 }  // namespace tafelton
+
+namespace tafelton {
+namespace {
+
+// An output that keeps a long queue ahead of the listener: the countdown
+// reads what is heard, not what was mixed, and the end comes when the last
+// frame is heard.
+TEST(QueuedOutput, PositionAndEndFollowWhatIsHeardNotWhatWasMixed)
+{
+    test::StandInQueue queue;
+    queue.heardAfter = 2048;
+    AudioEngine engine;
+    ASSERT_TRUE(engine.init(44100, 30, queue.options()));
+    const StreamHandle stream = engine.open(fixturePath("short_50ms.wav"));  // 2205 frames
+    ASSERT_NE(stream, 0u);
+    std::atomic<int> ends{0};
+    engine.setEndCallback(stream, [&](StreamHandle, int) { ++ends; });
+    ASSERT_TRUE(engine.play(0, stream));
+    queue.pump(4096);  // all of it mixed, 1891 frames of silence queued after it
+    EXPECT_EQ(engine.positionMs(stream), 2048 * 1000 / 44100);
+    ASSERT_TRUE(engine.waitForNotices());  // every end the mixer told of so far
+    EXPECT_EQ(ends.load(), 0);
+    queue.pump(512);  // its last frame is heard now
+    ASSERT_TRUE(engine.waitForNotices());
+    EXPECT_EQ(ends.load(), 1);
+    EXPECT_EQ(engine.positionMs(stream), 2205 * 1000 / 44100);
+    engine.close(stream);
+}
+
+}  // namespace
+}  // namespace tafelton

@@ -386,6 +386,79 @@ TEST_F(MixerTest, AStopAfterAGapInTheQueueIsLeftToTheNextStep)
     EXPECT_EQ(starved->record.stopQueuedFrames.load(), -1);
 }
 
+// An output call that comes between a press (or a stop) and the rewrite
+// that mixes it into the queue must not take it first: it would land behind
+// the whole queue. While changes are held the mixer's own steps leave both
+// alone, and the rewrite that follows places them at its start.
+TEST_F(MixerTest, AnOutputCallBetweenAChangeAndItsRewriteLeavesTheChangeToTheRewrite)
+{
+    auto playing = feed(1, 0.5f, 8000, 4000);
+    ASSERT_TRUE(mixer.post(playing.get(), 0));
+    auto queued = mix(1024);
+
+    mixer.holdChanges();
+    auto pressed = feed(2, 0.25f, 8000, 4000);
+    ASSERT_TRUE(mixer.post(pressed.get(), 1));
+    playing->stopped.store(true);
+    const auto slipped = mix(512);  // the call that slipped in
+    for (const StereoFrame& f : slipped)
+        ASSERT_EQ(f.left, 0.5f);  // neither the start nor the fade in it
+    EXPECT_EQ(pressed->consumed.load(), 0);
+    queued.insert(queued.end(), slipped.begin(), slipped.end());
+    ASSERT_TRUE(mixer.rewriteQueued(reinterpret_cast<float*>(queued.data() + 256), queued.size() - 256, {256, 200}));
+    mixer.releaseChanges();
+
+    const int declick = kRate * 5 / 1000;
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        const std::size_t j = i < 256 ? 0 : i - 256;
+        const float own = i < 256 ? 0.5f : (j < static_cast<std::size_t>(declick) ? 0.5f * (declick - j - 1) / declick : 0.0f);
+        const float start = i < 256 ? 0.0f : 0.25f;
+        ASSERT_NEAR(queued[i].left, own + start, 1e-6) << i;
+    }
+    EXPECT_EQ(pressed->record.startFrom.load(), 256);
+    EXPECT_EQ(playing->record.stopQueuedFrames.load(), static_cast<std::int64_t>(queued.size() - 256));
+}
+
+// With a long queue ahead of the listener, a stream that ran out is still
+// heard for that long: its end is told only then, and a stop meanwhile
+// takes its last frames back out of the queue, from the rewrite point on.
+TEST_F(MixerTest, AnEndStillQueuedIsToldWhenHeardAndAStopTakesItBack)
+{
+    mixer.setHeardAfter(2048);
+    auto ending = feed(1, 0.5f, 700, 700);
+    ASSERT_TRUE(mixer.post(ending.get(), 0));
+    auto queued = mix(1024);  // ran out at 700, 324 frames of silence after it
+    EXPECT_TRUE(ends().empty());
+    EXPECT_EQ(mixer.voiceCount(), 1);
+    EXPECT_EQ(ending->silentAfter.load(), 324);
+
+    // Stopped while the listener is at frame 400: 300 of its frames are
+    // still to come, and fade out from there.
+    ending->stopped.store(true);
+    ASSERT_TRUE(mixer.rewriteQueued(reinterpret_cast<float*>(queued.data() + 400), queued.size() - 400, {400, 390}));
+    const int declick = kRate * 5 / 1000;
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        float expected = i < 700 ? 0.5f : 0.0f;
+        if (i >= 400 && i < 700)
+            expected = i - 400 < static_cast<std::size_t>(declick) ? 0.5f * (declick - (i - 400) - 1) / declick : 0.0f;
+        ASSERT_NEAR(queued[i].left, expected, 1e-6) << i;
+    }
+    EXPECT_EQ(ending->record.stopQueuedFrames.load(), 300);
+    mix(512);
+    EXPECT_TRUE(ends().empty());  // stopped: no end notice
+    EXPECT_EQ(mixer.voiceCount(), 0);
+
+    // Left alone, the end is told once the queue behind it was heard.
+    auto heard = feed(2, 0.5f, 700, 700);
+    ASSERT_TRUE(mixer.post(heard.get(), 0));
+    mix(1024);
+    mix(1024);  // 1348 frames after its end
+    EXPECT_TRUE(ends().empty());
+    mix(1024);  // 2372
+    EXPECT_EQ(ends(), std::vector<StreamHandle>{2});
+    EXPECT_TRUE(heard->record.ranToEnd.load());
+}
+
 // The play record: what each output call went through lands in the record
 // of every stream on air then, and a stream's own gaps in its own record.
 TEST_F(MixerTest, OutputCallsAndStarvationLandInTheRecordsOfTheStreamsOnAir)

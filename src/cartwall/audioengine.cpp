@@ -28,6 +28,19 @@ namespace {
 // A bound for a wait that only a broken file system could make long.
 constexpr auto kRenderWaitLimit = std::chrono::seconds(20);
 
+// A start or a stop and the output's rewrite that mixes it into the queue
+// are one step: the mixer's own calls leave it alone meanwhile.
+class ChangeHold {
+public:
+    explicit ChangeHold(Mixer& mixer) : m_mixer(mixer) { m_mixer.holdChanges(); }
+    ~ChangeHold() { m_mixer.releaseChanges(); }
+    ChangeHold(const ChangeHold&) = delete;
+    ChangeHold& operator=(const ChangeHold&) = delete;
+
+private:
+    Mixer& m_mixer;
+};
+
 // Milliseconds as the slot table keeps them: no overflow on the way, held
 // to its 32-bit range.
 int framesToMs(std::int64_t frames, int rate)
@@ -114,6 +127,7 @@ struct AudioEngine::Impl {
         OutputCall call;
         const std::int64_t entered = d.meter.enter(underflow, &call);
         d.noteCall(call);
+        d.mixer->setHeardAfter(d.meter.heardAfterFrames());
         d.mixer->process(out, frames);
         d.meter.leave(entered);
     }
@@ -476,8 +490,13 @@ int AudioEngine::positionMs(StreamHandle handle)
     const auto stream = m_impl->find(handle);
     if (!stream)
         return 0;
-    const std::int64_t consumed = stream->consumed.load(std::memory_order_acquire);
+    const std::int64_t mixed = stream->consumed.load(std::memory_order_acquire);
     const std::int64_t length = stream->length.load(std::memory_order_acquire);
+    // What the listener hears lags what was mixed by the output's queue,
+    // less the silence mixed since the stream ran out.
+    const auto ahead = static_cast<std::int64_t>(m_impl->meter.heardAfterFrames())
+                       - stream->silentAfter.load(std::memory_order_relaxed);
+    const std::int64_t consumed = std::clamp<std::int64_t>(mixed - std::max<std::int64_t>(ahead, 0), 0, mixed);
     std::int64_t position = consumed;
     // At a pass boundary the position reads as the end of the pass, not 0.
     if (length > 0 && consumed > 0)
@@ -505,6 +524,7 @@ bool AudioEngine::play(int channel, StreamHandle handle)
     Impl& d = *m_impl;
     if (channel < 0 || channel >= d.channels)
         return false;
+    const ChangeHold hold(*d.mixer);
     {
         std::lock_guard lock(d.mutex);
         if (!d.queuePlay(channel, handle))
@@ -551,6 +571,7 @@ void AudioEngine::setEndCallback(StreamHandle handle, EndHandler handler, int us
 void AudioEngine::stop(StreamHandle handle, int fadeMs)
 {
     Impl& d = *m_impl;
+    const ChangeHold hold(*d.mixer);
     {
         const auto noticeLock = d.lockNotices();
         std::lock_guard lock(d.mutex);
@@ -589,6 +610,7 @@ void AudioEngine::close(StreamHandle handle)
 {
     Impl& d = *m_impl;
     bool stopping = false;
+    const ChangeHold hold(*d.mixer);
     {
         const auto noticeLock = d.lockNotices();
         std::lock_guard lock(d.mutex);

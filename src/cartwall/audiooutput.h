@@ -57,6 +57,11 @@ public:
     // late-call count.
     virtual std::size_t periodFrames() const { return 0; }
     virtual std::size_t bufferFrames() const { return 0; }
+    // Frames the mixer runs ahead of the listener and must account for: a
+    // stream's end is told, and its position read, that much later. An
+    // output that keeps a long queue (and rewrites it for a press) says
+    // so; the others keep so little queued that it goes unnoticed.
+    virtual std::size_t heardAfterFrames() const { return 0; }
 
     // Set by the factory before it hands the output out: the way the sound
     // takes, as the window names it ("PipeWire", "PortAudio"), and whether

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -61,6 +62,12 @@ public:
         }
     }
 
+    // Output's owner, when an output takes over: the frames between the
+    // mixer and the listener that the mixer accounts for (see
+    // AudioOutput::heardAfterFrames()).
+    void setHeardAfterFrames(std::size_t frames) { m_heardAfter.store(frames, std::memory_order_relaxed); }
+    std::size_t heardAfterFrames() const { return m_heardAfter.load(std::memory_order_relaxed); }
+
     std::int64_t queuedNs() const { return m_queuedNs.load(std::memory_order_relaxed); }
     std::uint64_t callbacks() const { return m_callbacks.load(std::memory_order_acquire); }
     std::uint64_t underflows() const { return m_underflows.load(std::memory_order_relaxed); }
@@ -78,6 +85,7 @@ public:
 
 private:
     std::atomic<std::int64_t> m_queuedNs{0};
+    std::atomic<std::size_t> m_heardAfter{0};
     std::atomic<std::int64_t> m_lastNs{0};
     std::atomic<std::uint64_t> m_callbacks{0};
     std::atomic<std::uint64_t> m_underflows{0};

@@ -13,11 +13,25 @@ bool Mixer::post(StreamFeed* feed, int channel)
     return m_commands.push(Command{feed, channel});
 }
 
-void Mixer::applyCommands()
+void Mixer::applyCommands(bool evenHeld)
 {
     Command command;
-    while (m_commands.pop(command))
-        start(*command.feed, command.channel);
+    while (m_commands.pop(command)) {
+        if (m_stashed == m_stash.size()) {
+            // Cannot be held back any longer: starts in order.
+            for (std::size_t i = 0; i < m_stashed; ++i)
+                start(*m_stash[i].feed, m_stash[i].channel);
+            m_stashed = 0;
+        }
+        m_stash[m_stashed++] = command;
+    }
+    // Looked at after taking the commands: one posted under a hold is seen
+    // held here.
+    if (m_stashed == 0 || (!evenHeld && changesHeld()))
+        return;
+    for (std::size_t i = 0; i < m_stashed; ++i)
+        start(*m_stash[i].feed, m_stash[i].channel);
+    m_stashed = 0;
 }
 
 void Mixer::start(StreamFeed& feed, int channel)
@@ -54,7 +68,7 @@ void Mixer::start(StreamFeed& feed, int channel)
 bool Mixer::startEarly(float* queued, std::size_t frames)
 {
     const int before = m_voiceCount;
-    applyCommands();
+    applyCommands(true);
     if (m_voiceCount <= before)
         return false;
     // Each voice just added is mixed on top of what is queued. One whose
@@ -129,14 +143,17 @@ void Mixer::stopEarly(float* queued, std::size_t frames)
     for (int i = 0; i < m_voiceCount;) {
         Voice& voice = m_voices[i];
         StreamFeed& feed = *voice.feed;
-        const std::size_t back = std::min({frames, voice.plainRun, feed.rereadable()});
+        // A stream that ran out has its last frames that far before the end
+        // of the queue, silence after them.
+        const auto after = static_cast<std::size_t>(std::max<std::int64_t>(voice.silentAfter, 0));
+        const std::size_t back = after < frames ? std::min({frames - after, voice.plainRun, feed.rereadable()}) : 0;
         if (!stopWaiting(voice) || back == 0) {
             ++i;
             continue;
         }
         if (!voice.fading)
             startFade(voice);
-        const std::size_t at = frames - back;
+        const std::size_t at = frames - after - back;
         const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
         for (std::size_t done = 0; done < back;) {
             const std::size_t n = std::min(kChunk, back - done);
@@ -244,7 +261,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
     if (feed.lost.load(std::memory_order_acquire))
         return finishVoice(voice);  // its output went away; nothing of it is heard again
     if (!voice.endPending) {
-        if (!voice.fading && feed.stopped.load(std::memory_order_acquire))
+        if (!voice.fading && feed.stopped.load(std::memory_order_acquire) && !changesHeld())
             startFade(voice);
         else if (voice.fading)
             followFadeRequest(voice);
@@ -268,7 +285,6 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
                 out[2 * i] += m_scratch[i].left;
                 out[2 * i + 1] += m_scratch[i].right;
             }
-            voice.plainRun = got == n ? voice.plainRun + n : 0;
             // Fewer frames than the stream still has: its decoder fell
             // behind and the listener hears a gap.
             if (got < want) {
@@ -279,12 +295,23 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
         }
         if (got)
             feed.consumed.fetch_add(static_cast<std::int64_t>(got), std::memory_order_release);
+        const bool ranOut = feed.framesToEnd() == 0;
+        if (!voice.fading) {
+            // A run stays plain through the step it ran out in; silence after
+            // its end is counted apart (silentAfter).
+            const bool whole = got == n || (got == want && ranOut);
+            voice.plainRun = whole ? voice.plainRun + got : 0;
+        }
         if (voice.fading && voice.fadeDone >= voice.fadeLength)
             return finishVoice(voice);
-        if (feed.framesToEnd() != 0)
+        if (!ranOut)
             return true;
         if (voice.fading || feed.stopped.load(std::memory_order_acquire))
             return finishVoice(voice);
+        voice.silentAfter = std::max<std::int64_t>(voice.silentAfter, 0) + static_cast<std::int64_t>(n - got);
+        feed.silentAfter.store(voice.silentAfter, std::memory_order_relaxed);
+        if (voice.silentAfter < m_heardAfter)
+            return true;  // its last frames are still queued ahead of the listener
     }
     // The stream ended by itself: hand its handle to the notifier.
     if (!m_ended.push(feed.handle)) {

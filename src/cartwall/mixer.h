@@ -56,6 +56,14 @@ public:
     // when the queue is full: the mixer then never saw the feed.
     bool post(StreamFeed* feed, int channel);
 
+    // Producer side, around a start or a stop that an output may mix into
+    // its queue at once (post() or a stop flag, then the output's rewrite):
+    // while held, the mixer's own steps take no new start and begin no
+    // stop's fade, so that neither lands behind the queue because an output
+    // call slipped in before the rewrite. Holds nest; never held for long.
+    void holdChanges() { m_held.fetch_add(1, std::memory_order_seq_cst); }
+    void releaseChanges() { m_held.fetch_sub(1, std::memory_order_seq_cst); }
+
     // Mixer thread: overwrites frames interleaved stereo frames of out.
     void process(float* out, std::size_t frames) { process(out, frames, [](StreamFeed&, std::size_t) {}); }
     // The same for an owner that mixes on demand: before every step,
@@ -66,7 +74,7 @@ public:
     {
         for (std::size_t done = 0; done < frames;) {
             const std::size_t n = std::min(kChunk, frames - done);
-            applyCommands();
+            applyCommands(false);
             for (int i = 0; i < m_voiceCount; ++i)
                 if (!m_voices[i].endPending)
                     prepare(*m_voices[i].feed, framesWanted(m_voices[i], n));
@@ -101,6 +109,12 @@ public:
     // air keeps what the call went through in its play record.
     void noteOutputCall(const OutputCall& call);
 
+    // Mixer thread: the frames the output keeps queued ahead of the
+    // listener. A stream that ran out stays a voice until its last frame is
+    // heard, so that its end is told when the listener hears it and a stop
+    // can still take back what is left of it in the queue.
+    void setHeardAfter(std::size_t frames) { m_heardAfter = static_cast<std::int64_t>(frames); }
+
     // Mixer thread: streams playing or fading now.
     int voiceCount() const { return m_voiceCount; }
 
@@ -130,10 +144,15 @@ private:
         // The last frames mixed that are its latest frames at full level,
         // with no gap between them: what a stop can take back.
         std::size_t plainRun = 0;
+        // Frames mixed since its last one, once it ran out by itself; -1
+        // before. Its plain run ends that far before the latest frame.
+        std::int64_t silentAfter = -1;
     };
     static constexpr int kMaxVoices = kMaxChannels + kMaxChannels / 2;
 
-    void applyCommands();
+    void applyCommands(bool evenHeld);
+    // Read after the flag or command it guards (see holdChanges()).
+    bool changesHeld() const { return m_held.load(std::memory_order_seq_cst) != 0; }
     bool stopWaiting(const Voice& voice) const;
     void stopEarly(float* queued, std::size_t frames);
     void removeVoice(int index);
@@ -148,9 +167,14 @@ private:
     void mixChunk(float* out, std::size_t n);
 
     const int m_fadeFrames;
+    std::int64_t m_heardAfter = 0;  // mixer thread only
 
     // Producer to mixer.
     SpscRing<Command> m_commands{4096};
+    std::atomic<int> m_held{0};
+    // Mixer thread only: starts taken while changes were held, in order.
+    std::array<Command, kMaxChannels> m_stash{};
+    std::size_t m_stashed = 0;
 
     // Mixer thread only.
     std::array<Voice, kMaxVoices> m_voices{};

@@ -164,6 +164,7 @@ void OutputSupervisor::adopt(std::unique_ptr<AudioOutput> output, std::unique_pt
         old->stop();
     const std::size_t rate = static_cast<std::size_t>(std::max(m_request.rate, 1));
     m_meter.setQueuedNs(static_cast<std::int64_t>(m_output->bufferFrames() * 1000000000 / rate));
+    m_meter.setHeardAfterFrames(m_output->heardAfterFrames());
     m_seenCallbacks = m_meter.callbacks();
     m_lastProgress = Clock::now();
     publishRoute(m_output.get());

@@ -163,6 +163,9 @@ public:
     }
 
 
+    // The server plays what it was given with the queue kept near full.
+    std::size_t heardAfterFrames() const override { return m_bufferFrames; }
+
 private:
     // With the main loop locked: the frame the server's sink takes in next,
     // as a position in everything written (-1 while it cannot tell). What

@@ -70,6 +70,10 @@ struct StreamFeed {
 
     // Mixer writes, any thread reads: frames taken over all passes.
     std::atomic<std::int64_t> consumed{0};
+    // Mixer writes, any thread reads: frames of output time mixed since its
+    // last frame, once it ran out (0 before). Its end is still on its way
+    // to the listener for as long as the output keeps queued.
+    std::atomic<std::int64_t> silentAfter{0};
     // Mixer writes: it holds no reference to the feed any more.
     std::atomic<bool> mixerDone{false};
 
