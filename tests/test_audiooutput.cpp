@@ -317,7 +317,7 @@ TEST(QueuedOutput, PositionAndEndFollowWhatIsHeardNotWhatWasMixed)
     const StreamHandle stream = engine.open(fixturePath("short_50ms.wav"));  // 2205 frames
     ASSERT_NE(stream, 0u);
     std::atomic<int> ends{0};
-    engine.setEndCallback(stream, [&](StreamHandle, int) { ++ends; });
+    engine.setEndCallback(stream, [&](StreamHandle, int) { ++ends; }, 0);
     ASSERT_TRUE(engine.play(0, stream));
     queue.pump(4096);  // all of it mixed, 1891 frames of silence queued after it
     EXPECT_EQ(engine.positionMs(stream), 2048 * 1000 / 44100);

@@ -308,7 +308,7 @@ TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
     EXPECT_EQ(part<QRadioButton>(*dialog, "LatencyLow")->text(), QStringLiteral("Low (10 ms)"));
     EXPECT_EQ(dialog->choice(), (OutputChoice{"hw:0", LatencyPreset::Safe}));
     list->setCurrentIndex(0);
-    EXPECT_EQ(part<QRadioButton>(*dialog, "LatencyLow")->text(), QStringLiteral("Low (40 ms)"));
+    EXPECT_EQ(part<QRadioButton>(*dialog, "LatencyLow")->text(), QStringLiteral("Low (250 ms)"));
     EXPECT_EQ(dialog->choice(), (OutputChoice{"", LatencyPreset::Safe}));
 
     // Offered again with the device back, it is listed once, by its name.

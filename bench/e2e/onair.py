@@ -256,10 +256,13 @@ def silent_runs(quiet):
     return list(zip(starts.tolist(), (ends - starts).tolist()))
 
 
-def analyse(frames, stamps, fires, tone_frames_count):
+def analyse(frames, stamps, fires, tone_frames_count, stops=None):
     """One result per firing event: its first sample, the gaps inside the tone it
     started, and how much of the tone arrived. tone_frames_count: the tone's
-    length in frames, one for all plays or a list with one per play."""
+    length in frames, one for all plays or a list with one per play. stops:
+    play index → clock of a press that stopped that play; its result gets the
+    time from that press to the tone's last loud sample."""
+    stops = stops or {}
     if np.isscalar(tone_frames_count):
         tone_frames_count = [tone_frames_count] * len(fires)
     a, b, r = fit_clock(stamps)
@@ -303,6 +306,11 @@ def analyse(frames, stamps, fires, tone_frames_count):
             'heard_ms': heard * 1e3 / RATE,
             'missing_ms': (tone_frames_count[i] - heard) * 1e3 / RATE,
         })
+        if i in stops:
+            # A stop cuts the tone short: nothing is missing, and the tone's
+            # end (the fade's last loud sample) times the stop.
+            res['missing_ms'] = 0.0
+            res['stop_ms'] = (a + b * (last + 1) - stops[i]) * 1e3
         results.append(res)
     return results, fit_quality(stamps, a, b, r)
 
@@ -313,6 +321,7 @@ def summarise(results):
     gapped = [r for r in ok if r['gaps_ms']]
     longest = max((max(r['gaps_ms']) for r in gapped), default=0.0)
     short = [r for r in ok if r['missing_ms'] >= 1.0]
+    stop = np.array([r['stop_ms'] for r in ok if 'stop_ms' in r])
     long_ok = [r for r in ok if r.get('seconds', TONE_SECONDS) > TONE_SECONDS]
     return {
         'long': len(long_ok),
@@ -330,6 +339,10 @@ def summarise(results):
         'longest_gap': longest,
         'short': len(short),
         'most_missing': max((r['missing_ms'] for r in short), default=0.0),
+        'stops': len(stop),
+        'stop_median': float(np.median(stop)) if len(stop) else None,
+        'stop_p90': float(np.quantile(stop, 0.9)) if len(stop) else None,
+        'stop_max': float(stop.max()) if len(stop) else None,
     }
 
 
@@ -360,6 +373,9 @@ def print_table(title, columns, fit, notes):
         row('… of them long plays', lambda c: '%d of %d' % (c[1]['long_gapped'], c[1]['long']))
     row('longest gap ms', lambda c: ms(c[1]['longest_gap']))
     row('plays missing ≥ 1 ms of the tone', lambda c: '%d (most %s ms)' % (c[1]['short'], ms(c[1]['most_missing'])))
+    if any(c[1]['stops'] for c in columns):
+        row('stopping press → tone silent, median / p90 / max ms (plays)', lambda c: '%s / %s / %s (%d)' % (
+            ms(c[1]['stop_median']), ms(c[1]['stop_p90']), ms(c[1]['stop_max']), c[1]['stops']))
     row('new playback streams during the plays', lambda c: str(c[2]))
     row('load average (1 min) before → after', lambda c: c[3])
     print()
@@ -679,6 +695,7 @@ def _run(args, mode, rng, children, notes):
     time.sleep(2.0)  # the program's own start-up work and the load settle
 
     fires, loads_before, loads_after = [], {False: [], True: []}, {False: [], True: []}
+    stops = {}  # play index → clock just before the stopping press
     t_start = now()
     for i, (who, loaded, seconds) in enumerate(schedule):
         if load:
@@ -692,8 +709,17 @@ def _run(args, mode, rng, children, notes):
             t = x.press(keys[seconds])
             time.sleep(0.05)
             x.release(keys[seconds])
-            # The clip plays to its end; the next press must find the slot idle.
-            time.sleep(seconds + spacing(rng))
+            if seconds > TONE_SECONDS and rng.random() < args.stop_share:
+                # A second press on the playing slot stops it, somewhere in
+                # its middle; the listener hears the fade end the tone.
+                time.sleep(rng.uniform(1.0, seconds - 2.0))
+                stops[len(fires)] = x.press(keys[seconds])
+                time.sleep(0.05)
+                x.release(keys[seconds])
+                time.sleep(0.3 + spacing(rng))
+            else:
+                # The clip plays to its end; the next press must find the slot idle.
+                time.sleep(seconds + spacing(rng))
         else:
             t = now()
             p = children.start(['paplay', '--device=' + args.sink, tones[seconds]],
@@ -720,7 +746,7 @@ def _run(args, mode, rng, children, notes):
 
     if len(stamps) < 20:
         raise SystemExit('onair: too few audio chunks arrived (%d) to time the recording' % len(stamps))
-    results, fit = analyse(frames, stamps, fires, [int(round(RATE * sec)) for _, _, sec in schedule])
+    results, fit = analyse(frames, stamps, fires, [int(round(RATE * sec)) for _, _, sec in schedule], stops)
     for r, (who, loaded, seconds) in zip(results, schedule):
         r.update(who=who, loaded=loaded, seconds=seconds)
     if getattr(args, 'play_log', None):
@@ -873,6 +899,7 @@ def main():
         m.add_argument('--long-tone')
         m.add_argument('--long-seconds', type=float, default=6.0)
         m.add_argument('--long-share', type=float, default=0.0)
+        m.add_argument('--stop-share', type=float, default=0.0)
         m.add_argument('--reference', action='store_true')
         m.add_argument('--workdir', required=True)
         m.add_argument('--pid-file')

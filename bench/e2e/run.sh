@@ -19,6 +19,7 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
   --stress           run stress-ng --cpu 4 (both cores busy) during the plays
   --heavy            --stress with a busy studio machine's load: stress-ng --cpu 12 --vm 2 --vm-bytes 128M
   --mixed            half the plays (at random) are of a 6-s tone on slot 2, the others of the 1-s tone
+  --stops            as --mixed, and half the 6-s plays are stopped by a second press 1-4 s in (stop latency)
   --reference        each play of the program has a play of paplay (the same tone) beside it
   --as-user NAME     the program runs with that user's rights (run.sh itself as root), e.g. nobody
   --interleave       quiet and loaded plays in random order within one run (load paused and resumed)
@@ -38,7 +39,7 @@ EOF
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
 plays= stress=0 interleave=0 paplay=0 selftest=0 pipewire=0 keep= seed= workers=4 loadargs= binary=
-mixed=0 reference=0 as_user=
+mixed=0 stops=0 reference=0 as_user=
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -49,6 +50,7 @@ while [ $# -gt 0 ]; do
     --stress) stress=1; shift ;;
     --heavy) stress=1; loadargs="--cpu 12 --vm 2 --vm-bytes 128M"; shift ;;
     --mixed) mixed=1; shift ;;
+    --stops) stops=1; shift ;;
     --reference) reference=1; shift ;;
     --as-user) as_user=$2; shift 2 ;;
     --interleave) interleave=1; shift ;;
@@ -268,6 +270,7 @@ printf '1\r\nTone\r\n%s\r\n1000\r\n1\r\n2\r\nLong\r\n%s\r\n6000\r\n1\r\n' "$D/to
 args=(--plays "$plays" "--load=$loadargs" --tone "$D/tone.wav" --long-tone "$D/tone6.wav" --workdir "$D"
       --pid-file "$D/children")
 [ $mixed -eq 1 ] && args+=(--long-share 0.5)
+[ $stops -eq 1 ] && args+=(--long-share 0.5 --stop-share 0.5)
 [ $reference -eq 1 ] && args+=(--reference)
 [ $stress -eq 1 ] && args+=(--stress)
 [ $interleave -eq 1 ] && args+=(--interleave)

@@ -127,7 +127,7 @@ struct AudioEngine::Impl {
         OutputCall call;
         const std::int64_t entered = d.meter.enter(underflow, &call);
         d.noteCall(call);
-        d.mixer->setHeardAfter(d.meter.heardAfterFrames());
+        d.mixer->setHeardAfter(d.heardAfterFrames());
         d.mixer->process(out, frames);
         d.meter.leave(entered);
     }
@@ -148,6 +148,14 @@ struct AudioEngine::Impl {
         if (figures.mixingThread.load(std::memory_order_relaxed) == 0)
             figures.mixingThread.store(static_cast<int>(gettid()), std::memory_order_relaxed);
         mixer->noteOutputCall(call);
+    }
+
+    // Frames between the mixer and the listener: measured by the output
+    // where it can tell, as it says otherwise. Any thread.
+    std::size_t heardAfterFrames() const
+    {
+        const std::int64_t measured = figures.heardAfterFrames.load(std::memory_order_relaxed);
+        return measured >= 0 ? static_cast<std::size_t>(measured) : meter.heardAfterFrames();
     }
 
     // Whoever the output lets mix early (it excludes its own calls meanwhile).
@@ -494,7 +502,7 @@ int AudioEngine::positionMs(StreamHandle handle)
     const std::int64_t length = stream->length.load(std::memory_order_acquire);
     // What the listener hears lags what was mixed by the output's queue,
     // less the silence mixed since the stream ran out.
-    const auto ahead = static_cast<std::int64_t>(m_impl->meter.heardAfterFrames())
+    const auto ahead = static_cast<std::int64_t>(m_impl->heardAfterFrames())
                        - stream->silentAfter.load(std::memory_order_relaxed);
     const std::int64_t consumed = std::clamp<std::int64_t>(mixed - std::max<std::int64_t>(ahead, 0), 0, mixed);
     std::int64_t position = consumed;

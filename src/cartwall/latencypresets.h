@@ -13,18 +13,23 @@ struct LatencyFigures {
 
 // Through the sound server a press is mixed into the queue at once (the
 // part not yet taken is written again), so the queue only buys safety and
-// can be long.
+// can be long. It must be: the server asks for more only when its own main
+// thread gets to run, and on a busy machine that is a hundred milliseconds
+// and more late (an 80-ms queue ran dry in up to 5 of 30 plays under load;
+// every such gap followed a request that came with the queue empty). What
+// a longer queue costs is the rewrite a press makes, which grows with it:
+// a second is the most offered.
 constexpr LatencyFigures serverLatency(LatencyPreset preset)
 {
     switch (preset) {
     case LatencyPreset::Low:
-        return {0.040, 256};
+        return {0.250, 512};
     case LatencyPreset::Safe:
-        return {0.150, 1024};
+        return {1.000, 1024};
     case LatencyPreset::Normal:
         break;
     }
-    return {0.080, 512};
+    return {0.500, 512};
 }
 
 // Through PortAudio a press waits behind the whole queue: here the preset

@@ -165,6 +165,8 @@ void OutputSupervisor::adopt(std::unique_ptr<AudioOutput> output, std::unique_pt
     const std::size_t rate = static_cast<std::size_t>(std::max(m_request.rate, 1));
     m_meter.setQueuedNs(static_cast<std::int64_t>(m_output->bufferFrames() * 1000000000 / rate));
     m_meter.setHeardAfterFrames(m_output->heardAfterFrames());
+    if (m_request.figures)
+        m_request.figures->heardAfterFrames.store(-1, std::memory_order_relaxed);
     m_seenCallbacks = m_meter.callbacks();
     m_lastProgress = Clock::now();
     publishRoute(m_output.get());

@@ -29,6 +29,11 @@ struct OutputFigures {
     // The longest a press or a stop kept the output's own calls out (its
     // lock held for a rewrite) since the last call; the call takes it.
     std::atomic<std::int64_t> holdNs{0};
+    // Stored by the output right before each call: how far what it wrote
+    // runs ahead of what is heard, in frames (-1: the output cannot tell;
+    // AudioOutput::heardAfterFrames() stands then). A server may keep less
+    // queued than it was asked to, so this is measured, not configured.
+    std::atomic<std::int64_t> heardAfterFrames{-1};
 };
 
 // One play as the mixer saw it, kept beside its frames. The mixer thread is

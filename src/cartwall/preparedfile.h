@@ -12,11 +12,12 @@ namespace tafelton {
 
 // How much of a prepared file is kept decoded. A press plays it at once
 // while a stream opens the file and catches up behind it. The longest
-// queue an output rewrites on a start takes up to 186 ms of it at once;
-// the rest leaves the stream over half a second to open and decode, a
-// hundred times what that takes on a quiet machine and several times the
-// worst seen with every core busy. Thirty slots hold 8 MB at 44.1 kHz.
-inline constexpr int kHeadMs = 750;
+// queue an output rewrites on a start (a second, the Safe preset through a
+// sound server) takes up to that much of it at once; the rest leaves the
+// stream half a second to open and decode, a hundred times what that takes
+// on a quiet machine and several times the worst seen with every core
+// busy. Thirty slots hold 16 MB at 44.1 kHz.
+inline constexpr int kHeadMs = 1500;
 
 // A clip up to this long (jingles, beds, effects) is decoded whole when it
 // is prepared, so that a press plays it from memory with no decoder behind

@@ -163,9 +163,6 @@ public:
     }
 
 
-    // The server plays what it was given with the queue kept near full.
-    std::size_t heardAfterFrames() const override { return m_bufferFrames; }
-
 private:
     // With the main loop locked: the frame the server's sink takes in next,
     // as a position in everything written (-1 while it cannot tell). What
@@ -296,6 +293,12 @@ private:
             const std::int64_t readIndex = me->serverReadIndex();
             me->m_figures->queuedAtCall.store(readIndex >= 0 ? std::max<std::int64_t>(0, me->m_written - readIndex) : -1,
                                               std::memory_order_relaxed);
+            pa_usec_t playing = 0;
+            if (pa_stream_get_time(stream, &playing) == 0) {
+                const auto heard = static_cast<std::int64_t>(static_cast<double>(playing) * me->m_rate / 1e6);
+                me->m_figures->heardAfterFrames.store(std::max<std::int64_t>(0, me->m_written - heard),
+                                                      std::memory_order_relaxed);
+            }
         }
         while (bytes >= kFrameBytes) {
             void* data = nullptr;
