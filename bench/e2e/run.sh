@@ -364,6 +364,14 @@ else
     chown -R "$user_uid:$user_gid" "$D/user" "$D/config" "$D/data"
     playlog=$D/user/plays.jsonl
     envs+=("XDG_RUNTIME_DIR=$D/user/run" "HOME=$D/user")
+    if [ $pipewire -eq 1 ]; then
+      # PipeWire makes its sockets for its own user only (pipewire-0 not
+      # writable by others, pulse/ a private folder); the program finds
+      # pipewire-0 by the run's folder, not by its own XDG_RUNTIME_DIR.
+      chmod 711 "$D/run/pulse"
+      chmod 666 "$D/run/pipewire-0"
+      envs+=("PIPEWIRE_RUNTIME_DIR=$D/run")
+    fi
     args+=(--as-user "$user_uid" "$user_gid")
   fi
   envs+=("TAFELTON_PLAY_LOG=$playlog")
