@@ -191,25 +191,27 @@ export PULSE_SERVER=unix:$D/run/pulse.sock
 unset PULSE_SINK PULSE_SOURCE
 
 # RealtimeKit as a desktop has it, before the sound server, which asks it too
-# when it may not raise its own priority. A container has no system bus and
-# no logind session, so polkit (which grants RealtimeKit's actions to a user
-# of the active session) gets a rule that counts every user of this machine
-# as one; the rule lives in a mount namespace of polkitd's own, so the
-# system's polkit folders stay as they are.
+# when it may not raise its own priority. A machine with a system bus of its
+# own keeps it, with its own polkit and RealtimeKit (started on demand there).
+# A container has none: the run starts Debian's system bus, polkit and
+# rtkit-daemon. Having no logind session either, polkit (which grants
+# RealtimeKit's actions to a user of the active session) gets a rule that
+# counts every user as one; the rule lives in a mount namespace of polkitd's
+# own, so the system's polkit folders stay as they are.
 system_bus=/run/dbus/system_bus_socket
 on_system_bus() {
   dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:$1" \
     2>/dev/null | grep -q 'boolean true'
 }
 kit_property() {
-  dbus-send --system --print-reply --dest=org.freedesktop.RealtimeKit1 /org/freedesktop/RealtimeKit1 \
-    org.freedesktop.DBus.Properties.Get string:org.freedesktop.RealtimeKit1 "string:$1" 2>/dev/null \
-    | sed -n 's/.*variant *[a-z0-9]* \(-\?[0-9]*\).*/\1/p'
+  dbus-send --system --print-reply --reply-timeout=5000 --dest=org.freedesktop.RealtimeKit1 \
+    /org/freedesktop/RealtimeKit1 org.freedesktop.DBus.Properties.Get string:org.freedesktop.RealtimeKit1 "string:$1" \
+    2>/dev/null | sed -n 's/.*variant *[a-z0-9]* \(-\?[0-9]*\).*/\1/p'
 }
 if [ $rtkit -eq 1 ]; then
   export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$system_bus
   if on_system_bus org.freedesktop.DBus; then
-    echo "RealtimeKit: using the system bus already at $system_bus"
+    echo "RealtimeKit: the system bus at $system_bus answers; its own polkit and RealtimeKit decide" >&2
   else
     rm -f "$system_bus"  # a dead bus's socket: nothing answered on it
     own_system_bus=1
@@ -218,10 +220,6 @@ if [ $rtkit -eq 1 ]; then
     pids+=($!)
     wait_for 10 on_system_bus org.freedesktop.DBus \
       || fail "the system bus did not come up within 10 s ($(tail -n 2 "$D/system-bus.log" | tr '\n' ' '))"
-  fi
-  if on_system_bus org.freedesktop.PolicyKit1; then
-    echo "RealtimeKit: the system's polkit decides (a user outside an active local session is refused)" >&2
-  else
     mkdir -m 700 "$D/polkit-rules"
     cat >"$D/polkit-rules/50-tafelton-e2e.rules" <<'RULES'
 // Every user counts as the active desktop session's: RealtimeKit may serve it.
@@ -236,19 +234,16 @@ RULES
     pids+=($!)
     wait_for 10 on_system_bus org.freedesktop.PolicyKit1 \
       || fail "polkit did not come up within 10 s ($(tail -n 2 "$D/polkit.log" | tr '\n' ' '))"
-  fi
-  if on_system_bus org.freedesktop.RealtimeKit1; then
-    echo "RealtimeKit: already running on the system bus; its log is the system's" >&2
-  else
-    # In the foreground, its log kept beside the run's. Its log goes to a
+    # In the foreground, its log kept beside the run's. The log goes to a
     # pipe: it sets its own file size limit to 0, so a file would kill it.
     "$rtkit_daemon" --stderr 2> >(cat >"$D/rtkit.log") 9>&- &
     pids+=($!)
     wait_for 10 on_system_bus org.freedesktop.RealtimeKit1 \
       || fail "rtkit-daemon did not come up within 10 s ($(tail -n 2 "$D/rtkit.log" | tr '\n' ' '))"
   fi
-  echo "RealtimeKit: MaxRealtimePriority $(kit_property MaxRealtimePriority)," \
-    "RTTimeUSecMax $(kit_property RTTimeUSecMax) us"
+  kit_priority=$(kit_property MaxRealtimePriority)
+  [ -n "$kit_priority" ] || fail "RealtimeKit does not answer on the system bus"
+  echo "RealtimeKit: MaxRealtimePriority $kit_priority, RTTimeUSecMax $(kit_property RTTimeUSecMax) us"
 fi
 
 # The sound server: one null sink as the virtual sound card. The server runs
