@@ -616,7 +616,7 @@ def print_records(results):
     if len(with_record) < len(mine):
         print('%d plays that sounded had no record.' % (len(mine) - len(with_record)))
     for i, r in enumerate(results):
-        if r.get('record') and r['gaps_ms']:
+        if r.get('record') and r.get('gaps_ms'):
             print('- play %d (%s, %.0f s): gaps %s; record: %s' % (
                 i + 1, 'loaded' if r['loaded'] else 'quiet', r['seconds'],
                 ', '.join('%.1f ms at %.0f ms' % g for g in zip(r['gaps_ms'], r['gap_at_ms'])),

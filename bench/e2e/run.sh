@@ -33,13 +33,15 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
   --seed N           seed for the random spacing between plays
   --pipewire         the sound server is a private PipeWire session (pipewire, wireplumber,
                      pipewire-pulse) with a null sink at 48 kHz, instead of PulseAudio
+  --rtkit            RealtimeKit as a desktop has it: a system bus (started if none answers),
+                     polkit granting its actions, and rtkit-daemon, for the run only (as root)
 EOF
 }
 
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
 plays= stress=0 interleave=0 paplay=0 selftest=0 pipewire=0 keep= seed= workers=4 loadargs= binary=
-mixed=0 stops=0 reference=0 as_user=
+mixed=0 stops=0 reference=0 as_user= rtkit=0
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -59,6 +61,7 @@ while [ $# -gt 0 ]; do
     --paplay) paplay=1; shift ;;
     --self-test) selftest=1; shift ;;
     --pipewire) pipewire=1; shift ;;
+    --rtkit) rtkit=1; shift ;;
     --env) envs+=("$2"); shift 2 ;;
     --arg) pargs+=("$2"); shift 2 ;;
     --int) ints+=("$2"); shift 2 ;;
@@ -91,7 +94,13 @@ if [ $stress -eq 1 ] || [ $interleave -eq 1 ]; then
   command -v stress-ng >/dev/null || missing+=(stress-ng)
 fi
 [ -z "$as_user" ] || command -v setpriv >/dev/null || missing+=("setpriv (util-linux)")
+if [ $rtkit -eq 1 ]; then
+  for c in dbus-daemon dbus-send unshare; do command -v $c >/dev/null || missing+=("$c"); done
+  [ -x "$rtkit_daemon" ] || missing+=("rtkit ($rtkit_daemon)")
+  [ -x "$polkit_daemon" ] || missing+=("polkitd ($polkit_daemon)")
+fi
 }
+rtkit_daemon=/usr/libexec/rtkit-daemon polkit_daemon=/usr/lib/polkit-1/polkitd
 check_missing
 if [ ${#missing[@]} -gt 0 ]; then
   echo "run.sh: missing ${missing[*]}; installing them (bench/e2e/deps.sh)" >&2
@@ -106,6 +115,7 @@ if [ -n "$as_user" ]; then
   user_uid=$(id -u "$as_user" 2>/dev/null) && user_gid=$(id -g "$as_user") || fail "no user $as_user"
   [ "$user_uid" -ne 0 ] || fail "--as-user needs an ordinary user, not root"
 fi
+[ $rtkit -eq 0 ] || [ "$(id -u)" -eq 0 ] || fail "--rtkit needs run.sh to run as root (it starts system daemons)"
 
 if [ $paplay -eq 0 ]; then
   [ -n "$binary" ] || { usage >&2; exit 2; }
@@ -157,6 +167,8 @@ cleanup() {
     kill -KILL "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
+  # A bus daemon that is killed leaves its socket behind.
+  [ -z "${own_system_bus:-}" ] || rm -f "$system_bus"
   rm -rf "$D"
   exit $rc
 }
@@ -179,6 +191,62 @@ chmod 700 "$D/run"
 export XDG_RUNTIME_DIR=$D/run XDG_CONFIG_HOME=$D/config XDG_DATA_HOME=$D/data
 export PULSE_SERVER=unix:$D/run/pulse.sock
 unset PULSE_SINK PULSE_SOURCE
+
+# RealtimeKit as a desktop has it, before the sound server, which asks it too
+# when it may not raise its own priority. A machine with a system bus of its
+# own keeps it, with its own polkit and RealtimeKit (started on demand there).
+# A container has none: the run starts Debian's system bus, polkit and
+# rtkit-daemon. Having no logind session either, polkit (which grants
+# RealtimeKit's actions to a user of the active session) gets a rule that
+# counts every user as one; the rule lives in a mount namespace of polkitd's
+# own, so the system's polkit folders stay as they are.
+system_bus=/run/dbus/system_bus_socket
+on_system_bus() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:$1" \
+    2>/dev/null | grep -q 'boolean true'
+}
+kit_property() {
+  dbus-send --system --print-reply --reply-timeout=5000 --dest=org.freedesktop.RealtimeKit1 \
+    /org/freedesktop/RealtimeKit1 org.freedesktop.DBus.Properties.Get string:org.freedesktop.RealtimeKit1 "string:$1" \
+    2>/dev/null | sed -n 's/.*variant *[a-z0-9]* \(-\?[0-9]*\).*/\1/p'
+}
+if [ $rtkit -eq 1 ]; then
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$system_bus
+  if on_system_bus org.freedesktop.DBus; then
+    echo "RealtimeKit: the system bus at $system_bus answers; its own polkit and RealtimeKit decide" >&2
+  else
+    rm -f "$system_bus"  # a dead bus's socket: nothing answered on it
+    own_system_bus=1
+    # Debian's own system bus, with its stock configuration.
+    dbus-daemon --system --nofork --nopidfile >"$D/system-bus.log" 2>&1 9>&- &
+    pids+=($!)
+    wait_for 10 on_system_bus org.freedesktop.DBus \
+      || fail "the system bus did not come up within 10 s ($(tail -n 2 "$D/system-bus.log" | tr '\n' ' '))"
+    mkdir -m 700 "$D/polkit-rules"
+    cat >"$D/polkit-rules/50-tafelton-e2e.rules" <<'RULES'
+// Every user counts as the active desktop session's: RealtimeKit may serve it.
+polkit.addRule(function(action, subject) {
+    if (action.id.indexOf("org.freedesktop.RealtimeKit1.") === 0)
+        return polkit.Result.YES;
+});
+RULES
+    chown -R polkitd "$D/polkit-rules" 2>/dev/null || chmod 755 "$D/polkit-rules"
+    unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/polkit-1/rules.d && exec "$2" --no-debug' \
+      sh "$D/polkit-rules" "$polkit_daemon" >"$D/polkit.log" 2>&1 9>&- &
+    pids+=($!)
+    wait_for 10 on_system_bus org.freedesktop.PolicyKit1 \
+      || fail "polkit did not come up within 10 s ($(tail -n 2 "$D/polkit.log" | tr '\n' ' '))"
+    # In the foreground, its log kept beside the run's. The log goes to a
+    # pipe: it sets its own file size limit to 0, so a file would kill it.
+    "$rtkit_daemon" --stderr 2> >(cat >"$D/rtkit.log") 9>&- &
+    pids+=($!)
+    wait_for 10 on_system_bus org.freedesktop.RealtimeKit1 \
+      || fail "rtkit-daemon did not come up within 10 s ($(tail -n 2 "$D/rtkit.log" | tr '\n' ' '))"
+  fi
+  kit_priority=$(kit_property MaxRealtimePriority)
+  [ -n "$kit_priority" ] || fail "RealtimeKit does not answer on the system bus"
+  echo "RealtimeKit: MaxRealtimePriority $kit_priority, RTTimeUSecMax $(kit_property RTTimeUSecMax) us"
+fi
 
 # The sound server: one null sink as the virtual sound card. The server runs
 # with the priority it gets by itself, as on a desktop.
@@ -294,6 +362,14 @@ else
     chown -R "$user_uid:$user_gid" "$D/user" "$D/config" "$D/data"
     playlog=$D/user/plays.jsonl
     envs+=("XDG_RUNTIME_DIR=$D/user/run" "HOME=$D/user")
+    if [ $pipewire -eq 1 ]; then
+      # PipeWire makes its sockets for its own user only (pipewire-0 not
+      # writable by others, pulse/ a private folder); the program finds
+      # pipewire-0 by the run's folder, not by its own XDG_RUNTIME_DIR.
+      chmod 711 "$D/run/pulse"
+      chmod 666 "$D/run/pipewire-0"
+      envs+=("PIPEWIRE_RUNTIME_DIR=$D/run")
+    fi
     args+=(--as-user "$user_uid" "$user_gid")
   fi
   envs+=("TAFELTON_PLAY_LOG=$playlog")
@@ -312,6 +388,9 @@ if [ -n "$keep" ]; then
   [ -f "$D/program.log" ] && cp "$D/program.log" "$keep/program.log"
   [ $paplay -eq 1 ] || cp "$conf" "$keep/settings.conf"
   [ -z "${playlog:-}" ] || [ ! -f "$playlog" ] || cp "$playlog" "$keep/plays.jsonl"
+  for f in rtkit.log polkit.log system-bus.log pipewire.out wireplumber.out pipewire-pulse.out; do
+    [ ! -f "$D/$f" ] || cp "$D/$f" "$keep/$f"
+  done
 fi
 streams=$(grep -c "Created input" "$D/pulse.log" || true)
 echo "The sound server logged $streams playback streams in all (start-up included)."
