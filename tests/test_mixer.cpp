@@ -419,6 +419,36 @@ TEST_F(MixerTest, AnOutputCallBetweenAChangeAndItsRewriteLeavesTheChangeToTheRew
     EXPECT_EQ(playing->record.stopQueuedFrames.load(), static_cast<std::int64_t>(queued.size() - 256));
 }
 
+// Stop all pressed again while long fades run: the fades already queued
+// are cut from the rewrite point, going on from the gain they had reached
+// there, instead of sounding on for the whole queue.
+TEST_F(MixerTest, AFadeCutShortIsCutInTheQueuedAudioFromTheRewritePoint)
+{
+    auto fading = feed(1, 0.5f, 20000, 4096);
+    ASSERT_TRUE(mixer.post(fading.get(), 0));
+    mix(512);
+    fading->stopFadeFrames.store(3000);
+    fading->stopped.store(true);
+    auto queued = mix(2048);  // the first 2048 frames of a 3000-frame fade
+    const auto oldGain = [](std::size_t j) { return static_cast<float>(3000 - j - 1) / 3000; };
+    ASSERT_NEAR(queued[1500].left, 0.5f * oldGain(1500), 1e-6);
+
+    fading->stopFadeFrames.store(0);  // heard up to frame 1000 of the queue
+    ASSERT_TRUE(mixer.rewriteQueued(reinterpret_cast<float*>(queued.data() + 1000), queued.size() - 1000, {1000, 990}));
+    const int declick = kRate * 5 / 1000;
+    const float reached = 1.0f - 1000.0f / 3000;
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        const std::size_t k = i - 1000;
+        const float gain = i < 1000 ? oldGain(i)
+                                    : (k < static_cast<std::size_t>(declick) ? (declick - k - 1) * reached / declick : 0.0f);
+        ASSERT_NEAR(queued[i].left, 0.5f * gain, 1e-5) << i;
+    }
+    EXPECT_EQ(mixer.voiceCount(), 0);
+    EXPECT_TRUE(fading->mixerDone.load());
+    for (const StereoFrame& f : mix(512))
+        ASSERT_EQ(f.left, 0.0f);
+}
+
 // With a long queue ahead of the listener, a stream that ran out is still
 // heard for that long: its end is told only then, and a stop meanwhile
 // takes its last frames back out of the queue, from the rewrite point on.

@@ -603,15 +603,20 @@ void AudioEngine::stop(StreamHandle handle, int fadeMs)
 void AudioEngine::cutFades()
 {
     Impl& d = *m_impl;
-    std::lock_guard lock(d.mutex);
-    const auto cut = [](DecoderStream& stream) {
-        if (stream.stopped.load(std::memory_order_acquire))
-            stream.stopFadeFrames.store(0, std::memory_order_release);
-    };
-    for (auto& [handle, entry] : d.streams)
-        cut(*entry.stream);
-    for (auto& closed : d.graveyard)
-        cut(*closed.stream);
+    const ChangeHold hold(*d.mixer);
+    {
+        std::lock_guard lock(d.mutex);
+        const auto cut = [](DecoderStream& stream) {
+            if (stream.stopped.load(std::memory_order_acquire))
+                stream.stopFadeFrames.store(0, std::memory_order_release);
+        };
+        for (auto& [handle, entry] : d.streams)
+            cut(*entry.stream);
+        for (auto& closed : d.graveyard)
+            cut(*closed.stream);
+    }
+    // Cut in the queued audio, as a stop is.
+    d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
 }
 
 void AudioEngine::close(StreamHandle handle)

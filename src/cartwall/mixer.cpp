@@ -103,9 +103,12 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
     const int before = m_voiceCount;
     const bool started = startEarly(queued, frames);
     bool stopping = false;
-    for (int i = 0; i < m_voiceCount && !stopping; ++i)
-        stopping = stopWaiting(m_voices[i]);
-    if (!started && !stopping)
+    bool cutting = false;
+    for (int i = 0; i < m_voiceCount; ++i) {
+        stopping = stopping || stopWaiting(m_voices[i]);
+        cutting = cutting || cutWaiting(m_voices[i]);
+    }
+    if (!started && !stopping && !cutting)
         return false;
     for (int i = 0; i < m_voiceCount; ++i) {
         PlayRecord& record = m_voices[i].feed->record;
@@ -121,7 +124,72 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
     }
     if (stopping)
         stopEarly(queued, frames);
+    if (cutting)
+        cutEarly(queued, frames);
     return true;
+}
+
+// A fade asked to end sooner (Stop all pressed again) that the queued audio
+// does not show yet.
+bool Mixer::cutWaiting(const Voice& voice) const
+{
+    if (!voice.fading || voice.fadeRun == 0 || voice.endPending || voice.feed->lost.load(std::memory_order_acquire))
+        return false;
+    return voice.feed->stopFadeFrames.load(std::memory_order_acquire) != voice.fadeAsked;
+}
+
+// Takes the queued part of each fade cut short back out, and mixes the
+// shorter fade in from the rewrite point, starting from the gain the old
+// one had reached there, as a cut made at the next step would.
+void Mixer::cutEarly(float* queued, std::size_t frames)
+{
+    for (int i = 0; i < m_voiceCount;) {
+        Voice& voice = m_voices[i];
+        StreamFeed& feed = *voice.feed;
+        const std::size_t back = std::min({frames, voice.fadeRun, feed.rereadable()});
+        if (!cutWaiting(voice) || back == 0) {
+            ++i;
+            continue;
+        }
+        const int asked = feed.stopFadeFrames.load(std::memory_order_acquire);
+        const int from = voice.fadeDone - static_cast<int>(back);  // the old fade's frame at the rewrite point
+        const int length = fadeLengthFor(asked);
+        voice.fadeAsked = asked;
+        if (length >= voice.fadeLength - from) {
+            ++i;  // not shorter than what is left: the fade goes on as it was
+            continue;
+        }
+        const float oldStep = voice.fadeFrom / static_cast<float>(voice.fadeLength);
+        const float newFrom = voice.fadeFrom * (1.0f - static_cast<float>(from) / static_cast<float>(voice.fadeLength));
+        const float newStep = newFrom / static_cast<float>(length);
+        const std::size_t at = frames - back;
+        for (std::size_t done = 0; done < back;) {
+            const std::size_t n = std::min(kChunk, back - done);
+            if (!feed.reread(m_scratch.data(), back - done, n))
+                break;  // cannot be: rereadable() said so
+            float* out = queued + 2 * (at + done);
+            for (std::size_t k = 0; k < n; ++k) {
+                const int j = static_cast<int>(done + k);
+                const float oldGain = static_cast<float>(voice.fadeLength - (from + j) - 1) * oldStep;
+                const float newGain = j < length ? static_cast<float>(length - j - 1) * newStep : 0.0f;
+                out[2 * k] += m_scratch[k].left * (newGain - oldGain);
+                out[2 * k + 1] += m_scratch[k].right * (newGain - oldGain);
+            }
+            done += n;
+        }
+        for (std::size_t k = 2 * at; k < 2 * frames; ++k)
+            queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
+        voice.fadeFrom = newFrom;
+        voice.fadeLength = length;
+        voice.fadeDone = static_cast<int>(std::min<std::size_t>(back, static_cast<std::size_t>(length)));
+        voice.fadeRun = static_cast<std::size_t>(voice.fadeDone);
+        if (voice.fadeDone >= voice.fadeLength) {
+            finishVoice(voice);
+            removeVoice(i);
+        } else {
+            ++i;
+        }
+    }
 }
 
 // A stop, or a newer stream on its channel, that the queued audio does not
@@ -174,6 +242,7 @@ void Mixer::stopEarly(float* queued, std::size_t frames)
             queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
         voice.plainRun = 0;
         voice.fadeDone = static_cast<int>(std::min<std::size_t>(back, static_cast<std::size_t>(voice.fadeLength)));
+        voice.fadeRun = static_cast<std::size_t>(voice.fadeDone);
         feed.record.stopQueuedFrames.store(static_cast<std::int64_t>(back), std::memory_order_relaxed);
         if (voice.fadeDone >= voice.fadeLength) {
             finishVoice(voice);
@@ -220,6 +289,7 @@ void Mixer::startFade(Voice& voice)
     if (!voice.fading) {
         voice.fading = true;
         voice.fadeDone = 0;
+        voice.fadeRun = 0;
         voice.fadeFrom = 1.0f;
         voice.fadeAsked = voice.feed->stopFadeFrames.load(std::memory_order_acquire);
         voice.fadeLength = fadeLengthFor(voice.fadeAsked);
@@ -239,6 +309,7 @@ void Mixer::followFadeRequest(Voice& voice)
         return;
     voice.fadeFrom *= 1.0f - static_cast<float>(voice.fadeDone) / static_cast<float>(voice.fadeLength);
     voice.fadeDone = 0;
+    voice.fadeRun = 0;
     voice.fadeLength = length;
 }
 
@@ -263,7 +334,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
     if (!voice.endPending) {
         if (!voice.fading && feed.stopped.load(std::memory_order_acquire) && !changesHeld())
             startFade(voice);
-        else if (voice.fading)
+        else if (voice.fading && !changesHeld())
             followFadeRequest(voice);
         const std::size_t want = framesWanted(voice, n);
         const std::size_t got = feed.read(m_scratch.data(), want);
@@ -278,7 +349,9 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
             }
             // The fade runs on output time, so that an empty ring cannot
             // hold a stopped stream.
-            voice.fadeDone += static_cast<int>(std::min(n, static_cast<std::size_t>(voice.fadeLength - voice.fadeDone)));
+            const std::size_t faded = std::min(n, static_cast<std::size_t>(voice.fadeLength - voice.fadeDone));
+            voice.fadeRun = got == faded ? voice.fadeRun + got : 0;
+            voice.fadeDone += static_cast<int>(faded);
             voice.plainRun = 0;
         } else {
             for (std::size_t i = 0; i < got; ++i) {

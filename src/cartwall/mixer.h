@@ -144,6 +144,8 @@ private:
         // The last frames mixed that are its latest frames at full level,
         // with no gap between them: what a stop can take back.
         std::size_t plainRun = 0;
+        // The same for its fade: the latest frames of the fade, with no gap.
+        std::size_t fadeRun = 0;
         // Frames mixed since its last one, once it ran out by itself; -1
         // before. Its plain run ends that far before the latest frame.
         std::int64_t silentAfter = -1;
@@ -155,6 +157,8 @@ private:
     bool changesHeld() const { return m_held.load(std::memory_order_seq_cst) != 0; }
     bool stopWaiting(const Voice& voice) const;
     void stopEarly(float* queued, std::size_t frames);
+    bool cutWaiting(const Voice& voice) const;
+    void cutEarly(float* queued, std::size_t frames);
     void removeVoice(int index);
     void start(StreamFeed& feed, int channel);
     Voice* voiceOf(const StreamFeed* feed);

@@ -83,9 +83,9 @@ public:
             spa_pod_builder builder{};
             spa_pod_builder_init(&builder, buffer, sizeof buffer);
             const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-            // RT_PROCESS: the mixer runs straight from the graph's real-time
-            // thread, which PipeWire's client already makes real-time (through
-            // RealtimeKit where the user may not ask the kernel himself).
+            // RT_PROCESS: the mixer runs straight from the graph's data
+            // thread. The client library's default set-up loads no real-time
+            // module, so that thread asks for itself (see process()).
             const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
                                                             | PW_STREAM_FLAG_RT_PROCESS);
             connected = params[0] && pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) >= 0;
@@ -150,10 +150,10 @@ private:
 
     void process()
     {
-        // PipeWire's client asks for real-time scheduling of this thread
-        // only through RealtimeKit; where that is missing the thread would
-        // compete with every busy process for each period. The first call
-        // is before the output is handed out, so its cost is no one's.
+        // Left as it is, the data thread competes with every busy process for
+        // each period: it asks for real-time scheduling (directly, or through
+        // RealtimeKit as a desktop user must). The first call is before the
+        // output is handed out, so the request's cost is no one's.
         if (!m_tuned) {
             m_tuned = true;
             if (realtimeOutputWanted())
