@@ -58,7 +58,61 @@ public:
             error = "Operation not permitted";
         return kitGrants;
     }
+    int setNice(std::int64_t, int nice) override
+    {
+        calls.push_back("nice " + std::to_string(nice));
+        return directUpTo > 0 ? 0 : EACCES;
+    }
+    bool kitMinNice(int& nice, std::string& error) override
+    {
+        calls.push_back("min nice");
+        if (!kitThere) {
+            error = "no system bus: No such file or directory";
+            return false;
+        }
+        nice = kitMinNiceLevel;
+        return true;
+    }
+    bool kitMakeHighPriority(std::int64_t, int nice, std::string& error) override
+    {
+        calls.push_back("kit nice " + std::to_string(nice));
+        if (!kitGrants)
+            error = "Operation not permitted";
+        return kitGrants;
+    }
+    int kitMinNiceLevel = -15;
 };
+
+// The thread that takes presses: a raised nice level directly where the
+// process may, else from RealtimeKit down to its minimum, else unchanged
+// with the reason.
+TEST(HighPriority, DirectWhereAllowedElseRealtimeKitDownToItsMinimum)
+{
+    struct Case {
+        const char* what;
+        void (*setUp)(ScriptedMeans&);
+        RealtimeGrant expected;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"root", [](ScriptedMeans& m) { m.directUpTo = 99; }, {Way::Direct, -11, ""}, {"nice -11"}},
+        {"a desktop user", [](ScriptedMeans&) {}, {Way::RealtimeKit, -11, ""}, {"nice -11", "min nice", "kit nice -11"}},
+        {"a kit that allows less", [](ScriptedMeans& m) { m.kitMinNiceLevel = -5; },
+         {Way::RealtimeKit, -5, ""}, {"nice -11", "min nice", "kit nice -5"}},
+        {"no kit", [](ScriptedMeans& m) { m.kitThere = false; },
+         {Way::Refused, 0, "Permission denied; RealtimeKit: no system bus: No such file or directory"},
+         {"nice -11", "min nice"}},
+        {"a kit that refuses", [](ScriptedMeans& m) { m.kitGrants = false; },
+         {Way::Refused, 0, "RealtimeKit: Operation not permitted"}, {"nice -11", "min nice", "kit nice -11"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMeans means;
+        c.setUp(means);
+        EXPECT_EQ(decideHighPriority(1234, -11, means), c.expected);
+        EXPECT_EQ(means.calls, c.calls);
+    }
+}
 
 TEST(RealtimeGrant, DirectWhereAllowedElseRealtimeKitWithinItsLimits)
 {

@@ -3,6 +3,8 @@
 #include "app/leftovers.h"
 #include "app/version.h"
 #include "app/wallhandover.h"
+#include "cartwall/realtimegrant.h"
+#include "cartwall/threadtuning.h"
 #include "documents/atomicfile.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/mainform.h"
@@ -91,6 +93,10 @@ int main(int argc, char** argv)
     }
 
     app.setWindowIcon(applicationIcon());
+    // Presses arrive on this thread: on a busy machine it must not wait its
+    // turn behind every process of the session. Asked in the background.
+    if (realtimeOutputWanted())
+        requestHighPriority(kPressThreadNice);
     TMainForm form(command.audioOutput);
     // Only the one wall that holds the lock can know that no save of another
     // is under way; the settings' leftovers go before the settings are read.

@@ -98,6 +98,36 @@ public:
         return rc >= 0;
     }
 
+    int setNice(std::int64_t tid, int nice) override
+    {
+        return setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0 ? 0 : errno;
+    }
+
+    bool kitMinNice(int& nice, std::string& error) override
+    {
+        if (!connect(error))
+            return false;
+        std::int32_t level = 0;
+        if (!property("MinNiceLevel", 'i', &level, error))
+            return false;
+        nice = level;
+        return true;
+    }
+
+    bool kitMakeHighPriority(std::int64_t tid, int nice, std::string& error) override
+    {
+        if (!connect(error))
+            return false;
+        sd_bus_error busError = SD_BUS_ERROR_NULL;
+        const int rc = sd_bus_call_method(m_bus, kKitService, kKitPath, kKitService, "MakeThreadHighPriorityWithPID",
+                                          &busError, nullptr, "tti", static_cast<std::uint64_t>(getpid()),
+                                          static_cast<std::uint64_t>(tid), static_cast<std::int32_t>(nice));
+        if (rc < 0)
+            error = busErrorText(busError, rc);
+        sd_bus_error_free(&busError);
+        return rc >= 0;
+    }
+
 private:
     bool connect(std::string& error)
     {
@@ -151,11 +181,13 @@ public:
             m_worker.join();
     }
 
-    void ask(std::int64_t tid, int priority)
+    enum class Kind { Realtime, HighPriority };
+
+    void ask(std::int64_t tid, int priority, Kind kind = Kind::Realtime)
     {
         {
             std::lock_guard lock(m_mutex);
-            m_pending.emplace_back(tid, priority);
+            m_pending.push_back({tid, priority, kind});
             if (!m_worker.joinable())
                 m_worker = std::thread([this] { work(); });
         }
@@ -177,10 +209,15 @@ private:
             m_cv.wait(lock, [this] { return m_quit || !m_pending.empty(); });
             if (m_quit)
                 return;
-            const auto [tid, priority] = m_pending.front();
+            const Request request = m_pending.front();
             m_pending.pop_front();
             lock.unlock();
-            const RealtimeGrant grant = decideRealtime(tid, priority, *means);
+            if (request.kind == Kind::HighPriority) {
+                decideHighPriority(request.tid, request.priority, *means);
+                lock.lock();
+                continue;
+            }
+            const RealtimeGrant grant = decideRealtime(request.tid, request.priority, *means);
             lock.lock();
             m_grant = grant;
         }
@@ -188,7 +225,12 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::deque<std::pair<std::int64_t, int>> m_pending;  // guarded by m_mutex
+    struct Request {
+        std::int64_t tid;
+        int priority;
+        Kind kind;
+    };
+    std::deque<Request> m_pending;  // guarded by m_mutex
     RealtimeGrant m_grant;                               // guarded by m_mutex
     bool m_quit = false;                                 // guarded by m_mutex
     std::thread m_worker;
@@ -238,6 +280,24 @@ RealtimeGrant decideRealtime(std::int64_t tid, int priority, RealtimeMeans& mean
     return {RealtimeGrant::Way::RealtimeKit, kitPriority, {}};
 }
 
+RealtimeGrant decideHighPriority(std::int64_t tid, int nice, RealtimeMeans& means)
+{
+    nice = std::clamp(nice, -20, 0);
+    const int error = means.setNice(tid, nice);
+    if (error == 0)
+        return {RealtimeGrant::Way::Direct, nice, {}};
+    int least = 0;
+    std::string kitError;
+    if (!means.kitMinNice(least, kitError))
+        return refused(errnoText(error) + "; RealtimeKit: " + kitError);
+    const int kitNice = std::max(nice, least);
+    if (kitNice >= 0)
+        return refused("RealtimeKit grants no raised priority");
+    if (!means.kitMakeHighPriority(tid, kitNice, kitError))
+        return refused("RealtimeKit: " + kitError);
+    return {RealtimeGrant::Way::RealtimeKit, kitNice, {}};
+}
+
 std::unique_ptr<RealtimeMeans> systemRealtimeMeans()
 {
     return std::make_unique<SystemMeans>();
@@ -251,6 +311,11 @@ void requestRealtime(int priority)
 RealtimeGrant realtimeGrant()
 {
     return requests().grant();
+}
+
+void requestHighPriority(int nice)
+{
+    requests().ask(static_cast<std::int64_t>(syscall(SYS_gettid)), nice, Requests::Kind::HighPriority);
 }
 
 }  // namespace tafelton

@@ -45,6 +45,14 @@ public:
     virtual int setCpuTimeLimit(std::int64_t usec) = 0;
     // Asks RealtimeKit for the thread; false with its reason when refused.
     virtual bool kitMakeRealtime(std::int64_t tid, int priority, std::string& error) = 0;
+
+    // A nice level for thread tid of this process; 0 or the errno.
+    virtual int setNice(std::int64_t tid, int nice) = 0;
+    // RealtimeKit's lowest (most favoured) nice level; false with the
+    // reason when it cannot be asked.
+    virtual bool kitMinNice(int& nice, std::string& error) = 0;
+    // Asks RealtimeKit for a nice level; false with its reason when refused.
+    virtual bool kitMakeHighPriority(std::int64_t tid, int nice, std::string& error) = 0;
 };
 
 // Real-time scheduling for thread tid at priority, or as near below it as
@@ -53,6 +61,13 @@ public:
 // as sound servers and JACK clients do). Never throws; a refusal leaves the
 // thread as it was.
 RealtimeGrant decideRealtime(std::int64_t tid, int priority, RealtimeMeans& means);
+
+// A raised (negative) nice level for thread tid, or as near to it as
+// allowed: directly where the process may, else through RealtimeKit, which
+// gives desktop users down to its minimum (-15 as shipped). The grant's
+// priority holds the nice level. Never throws; a refusal leaves the thread
+// as it was.
+RealtimeGrant decideHighPriority(std::int64_t tid, int nice, RealtimeMeans& means);
 
 // The kernel and RealtimeKit over the system bus (sd-bus), each call
 // bounded to a short time.
@@ -65,5 +80,11 @@ std::unique_ptr<RealtimeMeans> systemRealtimeMeans();
 void requestRealtime(int priority);
 // The outcome for the output thread that asked last. Any thread.
 RealtimeGrant realtimeGrant();
+
+// Asks for a raised nice level for the calling thread, in the background
+// as requestRealtime() does: for the thread that takes the operator's
+// presses, which must not wait behind every busy process of the session
+// for its turn. Not real time: it paints and opens files.
+void requestHighPriority(int nice);
 
 }  // namespace tafelton

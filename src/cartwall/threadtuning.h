@@ -26,6 +26,9 @@ int decoderNice();
 // takes 5 on desktops and up to 20 for JACK) is not needed, as they never
 // compete for the same moment; well below the kernel's 99.
 inline constexpr int kRealtimePriority = 70;
+// The nice level the thread that takes presses asks for: that of a
+// desktop sound server's main thread, within what RealtimeKit gives.
+inline constexpr int kPressThreadNice = -11;
 
 // Asks for real-time round-robin scheduling of the calling thread at the
 // given priority (1-99): directly where the process has the right (root,
