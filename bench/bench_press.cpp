@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         }
     }
 
-    TMainForm form(AudioOutputKind::Driven, temp.path() + QStringLiteral("/config"));
+    WallWindow form(AudioOutputKind::Driven, temp.path() + QStringLiteral("/config"));
     constexpr int kPresses = 200;
     constexpr std::int64_t kBlock = 256;  // one device period
     std::vector<float> out(static_cast<std::size_t>(kBlock) * 2);

@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TMainForm form(AudioOutputKind::Driven, temp.filePath(QStringLiteral("config")));
+    WallWindow form(AudioOutputKind::Driven, temp.filePath(QStringLiteral("config")));
     // --empty: no clips, so that only the remote path is measured.
     const bool empty = argc > 1 && QByteArray(argv[1]) == "--empty";
     for (int slot = 1; slot <= (empty ? 0 : 30); ++slot) {

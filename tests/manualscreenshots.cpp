@@ -138,7 +138,7 @@ int main(int argc, char** argv)
                 store.CloseKey();
             }
         }
-        TMainForm form(AudioOutputKind::Driven, config.path());
+        WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(args[1]);
         // No favourites, and the user's own stay out of it.
         QFile(config.filePath(QStringLiteral("fav.sav"))).open(QIODevice::WriteOnly);

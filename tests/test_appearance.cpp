@@ -57,7 +57,7 @@ protected:
     RecordingDocuments documents;
     QTemporaryDir config;
     QTemporaryDir program;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<WallWindow> form;
 
     void SetUp() override
     {
@@ -88,7 +88,7 @@ protected:
     void start(const QStringList& arguments = {})
     {
         form.reset();
-        form = std::make_unique<TMainForm>(AudioOutputKind::Driven, config.path());
+        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
         ASSERT_TRUE(form->FormShow(arguments));
@@ -111,7 +111,7 @@ protected:
 };
 
 // Slots 1 to 5: empty, ready, playing, played, and a colour of no state.
-void makeEveryState(TMainForm& form)
+void makeEveryState(WallWindow& form)
 {
     const QString path = QString::fromStdString(test::fixturePath("tone_44k.wav"));
     for (int n : {2, 3, 4})

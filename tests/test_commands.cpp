@@ -51,7 +51,7 @@ protected:
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir dir;
-    TMainForm form{AudioOutputKind::Driven, config.path()};
+    WallWindow form{AudioOutputKind::Driven, config.path()};
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
 
     QTemporaryDir program;
@@ -75,7 +75,7 @@ protected:
     void openAndChange(const QString& cart)
     {
         script.files = {cart};
-        form.LblLoadClick();
+        form.chooseAndOpenCart();
         assignByClick(9);
     }
     QByteArray cartOf(int slot, const char* title) const
@@ -88,14 +88,14 @@ protected:
 
 TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
 {
-    form.ToolButton1Click();
+    form.newCart();
     EXPECT_TRUE(script.shown.empty());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
 
     assignByClick(3);
     form.OnButton(3);  // playing
     script.shown.clear();
-    form.ToolButton1Click();  // Cancel
+    form.newCart();  // Cancel
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
     EXPECT_TRUE(form.wall().items()[3].isAssigned());
@@ -103,7 +103,7 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
     EXPECT_TRUE(saveOffered(form));
 
     script.confirmations = {true};
-    form.ToolButton1Click();
+    form.newCart();
     EXPECT_FALSE(form.wall().items()[3].isAssigned());
     EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
     EXPECT_FALSE(saveOffered(form));
@@ -115,7 +115,7 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
     const QString cart = file("morning.cart");
     writeBytes(cart, cartOf(1, "Opener") + cartOf(12, "Bed"));
     script.files = {cart};
-    form.LblLoadClick();
+    form.chooseAndOpenCart();
     EXPECT_EQ(script.shown.back().request.title, form.languageLines()[28]);
     EXPECT_EQ(form.document().CurrentCartFile(), cart);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
@@ -142,7 +142,7 @@ TEST_F(CommandsTest, OpenCancelledChangesNothing)
     assignByClick(2);
     script.confirmations = {true};
     script.files = {QString()};
-    form.LblLoadClick();
+    form.chooseAndOpenCart();
     EXPECT_TRUE(form.wall().items()[2].isAssigned());
     EXPECT_TRUE(saveOffered(form));
 }
@@ -171,15 +171,15 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         const char* route;
         std::function<void()> open;
     } routes[] = {
-        {"Open", [&] { script.files = {damaged}; form.LblLoadClick(); }},
-        {"favourite", [&] { part<QMenu>(form, "MenuFavoriten")->actions().last()->trigger(); }},
+        {"Open", [&] { script.files = {damaged}; form.chooseAndOpenCart(); }},
+        {"favourite", [&] { part<QMenu>(form, "FavouritesMenu")->actions().last()->trigger(); }},
         {"drop", [&] { tafelton::test::dropAt(form, tafelton::test::slotCentre(form, 20), {damaged}); }},
         {"hand-over", [&] { requests.take({damaged}); }},
     };
     for (const auto& r : routes) {
         SCOPED_TRACE(r.route);
         script.files = {previous};
-        form.LblLoadClick();
+        form.chooseAndOpenCart();
         ASSERT_EQ(form.document().CurrentCartFile(), previous);
         script.shown.clear();
 
@@ -203,16 +203,16 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         EXPECT_EQ(fileBytes(damaged), damagedBytes);
         EXPECT_TRUE(saveOffered(form));
         script.confirmations = {true};
-        form.ToolButton1Click();
+        form.newCart();
         script.shown.clear();
     }
 
     // A cart that cannot be read at all leaves an empty wall: nothing to save.
     if (!canReadAnyway) {
         script.files = {previous};
-        form.LblLoadClick();
+        form.chooseAndOpenCart();
         script.files = {unreadable};
-        EXPECT_FALSE(runGuarded([&] { form.LblLoadClick(); }));
+        EXPECT_FALSE(runGuarded([&] { form.chooseAndOpenCart(); }));
         EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
         EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
@@ -252,7 +252,7 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
     const QString cart = file("show.cart");
     writeBytes(cart, "1\r\nOpener\r\n" + clip.toUtf8() + "\r\n4000\r\n1\r\n");
     script.files = {cart};
-    form.LblLoadClick();
+    form.chooseAndOpenCart();
     form.OnButton(1);
     ASSERT_TRUE(form.wall().isPlaying(1));
     const auto expectWallAsItWas = [&](const QString& path) {
@@ -263,7 +263,7 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
     for (const auto& c : cases) {
         script.shown.clear();
         script.files = {c.path};
-        form.LblLoadClick();
+        form.chooseAndOpenCart();
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("information")}));
         EXPECT_EQ(script.shown.back().text, c.message);
         expectWallAsItWas(c.path);
@@ -282,7 +282,7 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
     // Named on the command line.
     for (const auto& c : cases) {
         ScriptedDialogs startScript;
-        TMainForm started(AudioOutputKind::Driven, config.path());
+        WallWindow started(AudioOutputKind::Driven, config.path());
         started.setProgramFolder(program.path());
         ASSERT_TRUE(started.FormShow({c.path}));
         EXPECT_EQ(startScript.kinds(), QStringList{QStringLiteral("information")});
@@ -435,7 +435,7 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
     };
     for (const auto& c : cases) {
         ScriptedDialogs script;
-        TMainForm form(AudioOutputKind::Driven, config.path());
+        WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         ASSERT_TRUE(form.FormShow({c.argument, QStringLiteral("ignored")}));
         EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
@@ -460,7 +460,7 @@ TEST(CommandLineCart, RelativePathIsMadeAbsolute)
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     ScriptedDialogs script;
-    TMainForm form(AudioOutputKind::Driven, config.path());
+    WallWindow form(AudioOutputKind::Driven, config.path());
     form.setProgramFolder(program.path());
     ASSERT_TRUE(form.FormShow({QStringLiteral("rel.cart")}));
     QDir::setCurrent(before);
@@ -611,8 +611,8 @@ TEST_F(CommandsTest, EscapeCancelsEveryDialog)
         std::function<void(QDialog*)> edit;
     } dialogs[] = {
         {"Umbenennen1", [](QDialog* d) { part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Renamed")); }},
-        {"MenuBelegungAdd", [](QDialog* d) { part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("Fav")); }},
-        {"MenuBelegungEdit", nullptr},
+        {"AddFavouriteItem", [](QDialog* d) { part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("Fav")); }},
+        {"EditFavouritesItem", nullptr},
         {"MenuAudioOutput", nullptr},
         {"MenuLiveControl", [](QDialog* d) { part<QDoubleSpinBox>(*d, "FadeSeconds")->setValue(4.5); }},
         {"ButtonFarbe1", nullptr},

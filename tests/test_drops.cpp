@@ -43,7 +43,7 @@ protected:
     QTemporaryDir config;
     QTemporaryDir program;
     QTemporaryDir dir;
-    TMainForm form{AudioOutputKind::Driven, config.path()};
+    WallWindow form{AudioOutputKind::Driven, config.path()};
     const QString wav = fixture("tone_44k.wav");
     const QString flac = fixture("tone.flac");
     const QString ogg = fixture("tone.ogg");

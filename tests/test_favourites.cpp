@@ -44,12 +44,12 @@ const std::map<int, QString> kLines = {{18, QStringLiteral("Folder failed")},  {
                                        {28, QStringLiteral("Open cart")},      {134, QStringLiteral("Delete %1?")},
                                        {161, QStringLiteral("Not a file")}};
 
-QComboBox* combo(const TMainForm& form)
+QComboBox* combo(const WallWindow& form)
 {
     return part<QComboBox>(form, "FavouritesList");
 }
 
-QStringList comboTexts(const TMainForm& form)
+QStringList comboTexts(const WallWindow& form)
 {
     QStringList texts;
     for (int i = 0; i < combo(form)->count(); ++i)
@@ -58,15 +58,15 @@ QStringList comboTexts(const TMainForm& form)
 }
 
 // The Favourites menu's items after Add, Manage and the separator.
-QList<QAction*> favouriteItems(const TMainForm& form)
+QList<QAction*> favouriteItems(const WallWindow& form)
 {
-    const QList<QAction*> all = part<QMenu>(form, "MenuFavoriten")->actions();
+    const QList<QAction*> all = part<QMenu>(form, "FavouritesMenu")->actions();
     EXPECT_GE(all.size(), 3);
     EXPECT_TRUE(all.value(2) && all[2]->isSeparator());
     return all.mid(3);
 }
 
-QStringList menuTexts(const TMainForm& form)
+QStringList menuTexts(const WallWindow& form)
 {
     QStringList texts;
     for (QAction* item : favouriteItems(form))
@@ -78,7 +78,7 @@ class FavouritesTest : public ::testing::Test {
 protected:
     ScriptedDialogs script;
     QTemporaryDir config, program, data, dir;
-    TMainForm form{AudioOutputKind::Driven, config.path()};
+    WallWindow form{AudioOutputKind::Driven, config.path()};
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
 
     void SetUp() override
@@ -152,7 +152,7 @@ TEST(FavouritesStart, FolderFileAndReadError)
         const QString commandLineCart = dir.filePath(QStringLiteral("show.cart"));
         writeBytes(commandLineCart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
         ScriptedDialogs script;
-        TMainForm form(AudioOutputKind::Driven, config.path());
+        WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.favourites().setFavouritesFolder(c.folder);
         ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(form.FormShow({commandLineCart})); }));
@@ -188,7 +188,7 @@ TEST(FavouritesStart, NoFileIsToldOnceAndLeavesAnEmptyFile)
         QTemporaryDir config, program;
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         ScriptedDialogs script;
-        TMainForm form(AudioOutputKind::Driven, config.path());
+        WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.favourites().setFavouritesFolder(folder);
         ASSERT_TRUE(form.FormShow());
@@ -462,7 +462,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
         part<QPushButton>(*d, "Button2")->click();
         return d->result();
     };
-    action(form, "MenuBelegungAdd")->trigger();
+    action(form, "AddFavouriteItem")->trigger();
     EXPECT_EQ(script.shown[1].request.title, QStringLiteral("Open cart"));
     EXPECT_EQ(script.shown[1].request.filter, QStringLiteral("Carts|*.cart"));
     EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("archive.tar")});
@@ -473,7 +473,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     // The loaded cart, OK at once.
     favouriteItems(form)[0]->trigger();
     script.files = {morning};
-    form.LblLoadClick();
+    form.chooseAndOpenCart();
     script.onExec = [](QDialog* d) {
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("morning"));
         EXPECT_TRUE(part<QPushButton>(*d, "Button2")->isEnabled());
@@ -492,7 +492,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
         part<QPushButton>(*d, "Button3")->click();
         return d->result();
     };
-    action(form, "MenuBelegungAdd")->trigger();
+    action(form, "AddFavouriteItem")->trigger();
     EXPECT_EQ(script.shown[1].request.initialPath, morning);
     EXPECT_EQ(comboTexts(form).size(), 2);
     EXPECT_EQ(addForm->FavName(), QStringLiteral("morning"));
@@ -511,7 +511,7 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
         part<QPushButton>(*d, "Button2")->click();
         return d->result();
     };
-    EXPECT_FALSE(runGuarded([&] { form.NeuFavoritClick(); }));
+    EXPECT_FALSE(runGuarded([&] { form.addFavourite(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
     EXPECT_TRUE(script.shown.back().text.contains(favFile()));
     EXPECT_EQ(fileBytes(favFile()), before);
@@ -567,7 +567,7 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
         part<QPushButton>(*d, "Button5")->click();
         return d->result();
     };
-    action(form, "MenuBelegungEdit")->trigger();
+    action(form, "EditFavouritesItem")->trigger();
     const QStringList names = {QStringLiteral("Bed"), QStringLiteral("C"), QStringLiteral("late night")};
     EXPECT_EQ(comboTexts(form), names);
     EXPECT_EQ(menuTexts(form), names);
@@ -585,7 +585,7 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         part<QPushButton>(*d, "Button6")->click();
         return d->result();
     };
-    action(form, "MenuBelegungEdit")->trigger();
+    action(form, "EditFavouritesItem")->trigger();
     EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("A")});
     EXPECT_EQ(fileBytes(favFile()), before);
 
@@ -599,7 +599,7 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         part<QPushButton>(*d, "Button5")->click();
         return d->result();
     };
-    action(form, "MenuBelegungEdit")->trigger();
+    action(form, "EditFavouritesItem")->trigger();
     EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("Pasted")});
 
     // Deleting the only entry: only add is left; OK writes an empty file.
@@ -614,7 +614,7 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         part<QPushButton>(*d, "Button5")->click();
         return d->result();
     };
-    action(form, "MenuBelegungEdit")->trigger();
+    action(form, "EditFavouritesItem")->trigger();
     EXPECT_TRUE(comboTexts(form).isEmpty());
     EXPECT_EQ(fileBytes(favFile()), QByteArray());
 }
@@ -627,7 +627,7 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
     QDir().mkpath(program.filePath(QStringLiteral("lang")));
     for (const QString& name : source.entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(source.filePath(name), program.filePath(QStringLiteral("lang/") + name)));
-    TMainForm form(AudioOutputKind::Driven, config.path());
+    WallWindow form(AudioOutputKind::Driven, config.path());
     form.setProgramFolder(program.path());
     form.favourites().setFavouritesFolder(data.path());
     form.createDialogs();

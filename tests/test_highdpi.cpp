@@ -42,7 +42,7 @@ protected:
     tafelton::test::ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    TMainForm form{AudioOutputKind::Driven, config.path()};
+    WallWindow form{AudioOutputKind::Driven, config.path()};
 
     void SetUp() override
     {

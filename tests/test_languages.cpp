@@ -29,7 +29,7 @@ const QString kMissingConfigured = QStringLiteral("Could not load configured lan
 struct Start {
     QTemporaryDir program, config;
     ScriptedDialogs script;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<WallWindow> form;
 
     void storeChoice(const QString& id)
     {
@@ -45,7 +45,7 @@ struct Start {
     }
     bool run()
     {
-        form = std::make_unique<TMainForm>(AudioOutputKind::Driven, config.path());
+        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
         return form->FormShow();
@@ -89,7 +89,7 @@ TEST(LanguageStart, ExitsAndFallbacks)
         s.storeChoice(de);
         EXPECT_TRUE(s.run());
         EXPECT_EQ(s.texts(), (QStringList{QStringLiteral("Could not find language file: de.lang"), kMissingConfigured}));
-        EXPECT_EQ(action(*s.form, "MenuNeueBelegung")->text(), QStringLiteral("&New"));
+        EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
         EXPECT_EQ(s.form->languages().CurrentLanguage(), en);
         EXPECT_EQ(s.storedChoice(), de);  // tried again at the next start
         EXPECT_EQ(s.ticks(), (std::vector<bool>{true, false}));
@@ -138,7 +138,7 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
         lines[n] = QStringLiteral("L %1").arg(n);
     writeEnglishOnly(s.program.path(), lines);
     ASSERT_TRUE(s.run());
-    TMainForm& f = *s.form;
+    WallWindow& f = *s.form;
     const auto L = [](int n) { return QStringLiteral("L %1").arg(n); };
     const auto menu = [&](const char* name) { return part<QMenu>(f, name)->title(); };
     const auto item = [&](const char* name) { return action(f, name)->text(); };
@@ -152,14 +152,14 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
     auto* grid = part<QTableWidget>(*editor, "StringGrid1");
     const std::vector<std::pair<QString, int>> shown = {
         {menu("MenuDatei"), 1},
-        {item("MenuNeueBelegung"), 2},
+        {item("NewCartItem"), 2},
         {item("MenuOpen"), 3},
         {item("MenuSave"), 4},
         {item("MenuSaveAs"), 5},
         {item("MenuQuit"), 6},
-        {menu("MenuFavoriten"), 7},
-        {item("MenuBelegungAdd"), 8},
-        {item("MenuBelegungEdit"), 9},
+        {menu("FavouritesMenu"), 7},
+        {item("AddFavouriteItem"), 8},
+        {item("EditFavouritesItem"), 9},
         {menu("MenuOptionen"), 10},
         {item("MenuAutostop"), 11},
         {menu("Sprache1"), 12},

@@ -63,7 +63,7 @@ protected:
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<WallWindow> form;
 
     void SetUp() override { start(); }
 
@@ -79,7 +79,7 @@ protected:
                                                           {97, QStringLiteral("port %1")},
                                                           {98, QStringLiteral("no MIDI")},
                                                           {151, QStringLiteral("dropped %1")}});
-        form = std::make_unique<TMainForm>(AudioOutputKind::Driven, config.path());
+        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
         ASSERT_TRUE(form->FormShow());

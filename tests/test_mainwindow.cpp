@@ -35,7 +35,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     ScriptedDialogs script;
     QTemporaryDir config;
-    TMainForm form{AudioOutputKind::Driven, config.path()};
+    WallWindow form{AudioOutputKind::Driven, config.path()};
 
     QTemporaryDir program;
 
@@ -237,18 +237,18 @@ TEST_F(MainWindowTest, MenusAndToolBar)
         const char* action;
         QKeySequence shortcut;
     } shortcuts[] = {
-        {"MenuNeueBelegung", QKeySequence(QStringLiteral("Ctrl+N"))},
+        {"NewCartItem", QKeySequence(QStringLiteral("Ctrl+N"))},
         {"MenuOpen", QKeySequence(QStringLiteral("Ctrl+O"))},
         {"MenuSave", QKeySequence(QStringLiteral("Ctrl+S"))},
-        {"MenuBelegungAdd", QKeySequence(QStringLiteral("Ctrl+B"))},
-        {"MenuBelegungEdit", QKeySequence(QStringLiteral("Ctrl+E"))},
+        {"AddFavouriteItem", QKeySequence(QStringLiteral("Ctrl+B"))},
+        {"EditFavouritesItem", QKeySequence(QStringLiteral("Ctrl+E"))},
         {"MenuHilfe", QKeySequence(QStringLiteral("F1"))},
         {"MenuQuit", QKeySequence(QStringLiteral("Ctrl+Q"))},
     };
     for (const auto& s : shortcuts)
         EXPECT_EQ(action(form, s.action)->shortcut(), s.shortcut) << s.action;
     for (const char* name : {"NewCartButton", "OpenButton", "SaveButton", "AddFavouriteButton", "DeleteFavouriteButton",
-                             "MenuNeueBelegung", "MenuOpen", "MenuSave", "MenuSaveAs", "MenuBelegungAdd"})
+                             "NewCartItem", "MenuOpen", "MenuSave", "MenuSaveAs", "AddFavouriteItem"})
         EXPECT_FALSE(action(form, name)->icon().isNull()) << name;
     EXPECT_TRUE(action(form, "MenuAutostop")->isCheckable());
     EXPECT_TRUE(action(form, "MenuVordergrund")->isCheckable());
@@ -471,7 +471,7 @@ TEST(MainWindowPlacement, FirstShowCentresTheFrameAtItsDesignedSize)
             storeInteger(store, QStringLiteral("alwaysontop"), onTop);
         }
         tafelton::test::writeEnglishOnly(program.path());
-        TMainForm form(AudioOutputKind::Driven, config.path());
+        WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.createDialogs();
         ASSERT_TRUE(form.FormShow());
@@ -504,7 +504,7 @@ TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)
         storeInteger(store, QStringLiteral("alwaysontop"), 2);
         writeStateColors(store, {0x010203, 0x040506, 0x070809, 0x0A0B0C});
     }
-    TMainForm form(AudioOutputKind::Driven, config.path());
+    WallWindow form(AudioOutputKind::Driven, config.path());
     EXPECT_TRUE(action(form, "MenuAutostop")->isChecked());
     EXPECT_FALSE(action(form, "MenuVordergrund")->isChecked());
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -522,7 +522,7 @@ TEST(MainWindowSettings, WrongTypeIsReportedByName)
         store.WriteString(QStringLiteral("autostop"), QStringLiteral("yes"));
         store.CloseKey();
     }
-    TMainForm form(AudioOutputKind::Driven, config.path());
+    WallWindow form(AudioOutputKind::Driven, config.path());
     EXPECT_FALSE(action(form, "MenuAutostop")->isChecked());
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
     EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("autostop")));
@@ -535,7 +535,7 @@ TEST(MainWindowSettings, KeyThatCannotBeWrittenIsSkippedSilently)
     QFile blocker(dir.filePath(QStringLiteral("config")));  // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TMainForm form(AudioOutputKind::Driven, blocker.fileName());
+    WallWindow form(AudioOutputKind::Driven, blocker.fileName());
     EXPECT_EQ(form.wall().colors(), StateColors{});  // the standard set
     action(form, "MenuAutostop")->trigger();
     action(form, "MenuVordergrund")->trigger();

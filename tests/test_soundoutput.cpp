@@ -50,11 +50,11 @@ protected:
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<WallWindow> form;
 
     void start()
     {
-        form = std::make_unique<TMainForm>(device.options(), config.path());
+        form = std::make_unique<WallWindow>(device.options(), config.path());
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         form->setProgramFolder(program.path());
         form->createDialogs();
@@ -378,7 +378,7 @@ TEST(SoundOutputSilent, TheNullOutputIsShownButNotAnnounced)
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    TMainForm form(AudioOutputKind::Automatic, config.path());
+    WallWindow form(AudioOutputKind::Automatic, config.path());
     tafelton::test::writeEnglishOnly(program.path(), kLines);
     form.setProgramFolder(program.path());
     form.createDialogs();

@@ -23,7 +23,7 @@ namespace {
 struct Start {
     QTemporaryDir program, config, data;
     ScriptedDialogs script;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<WallWindow> form;
 
     SettingsStore store{config.path()};
 
@@ -36,7 +36,7 @@ struct Start {
     }
     bool run(const QStringList& arguments = {})
     {
-        form = std::make_unique<TMainForm>(AudioOutputKind::Driven, config.path());
+        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->favourites().setFavouritesFolder(data.path());
         form->createDialogs();
@@ -98,7 +98,7 @@ TEST(StartUpErrors, EachEndsOnlyItsOwnStepAndRemoteControlStillStarts)
                                                                         << errors.join('\n').toStdString();
     }
     // The steps after each failure ran all the same.
-    EXPECT_EQ(action(*s.form, "MenuNeueBelegung")->text(), QStringLiteral("&New"));
+    EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
     EXPECT_TRUE(s.form->switches().autostop());
     EXPECT_TRUE(s.form->wall().items()[7].isAssigned());
     EXPECT_EQ(s.form->document().CurrentCartFile(), cart);
@@ -137,7 +137,7 @@ TEST(StartUpErrors, NoWindowWithEmptyTexts)
         ASSERT_TRUE(started);
 
         EXPECT_EQ(s.errors().size(), c.reported ? 1 : 0) << s.errors().join('\n').toStdString();
-        EXPECT_EQ(action(*s.form, "MenuNeueBelegung")->text(), c.expectedNew);
+        EXPECT_EQ(action(*s.form, "NewCartItem")->text(), c.expectedNew);
         EXPECT_EQ(action(*s.form, "MenuQuit")->text(), c.expectedQuit);
         // The key map comes from English where the language has none.
         EXPECT_EQ(s.form->languageLines()[50], QStringLiteral("abc"));

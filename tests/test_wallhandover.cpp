@@ -143,7 +143,7 @@ protected:
     QTemporaryDir program;
     QTemporaryDir dir;
     QTemporaryDir runtime;
-    TMainForm form{AudioOutputKind::Driven, config.path()};
+    WallWindow form{AudioOutputKind::Driven, config.path()};
     WallServer server;
     WallRequests requests{form, form.document(), form.languageLines()};
     QString name;

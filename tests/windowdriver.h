@@ -49,7 +49,7 @@ inline QList<QAction*> languageItems(const QObject& window)
 }
 
 // A right-click on slot n's button: the slot context menu opens for it.
-inline QMenu* rightClick(TMainForm& form, int slot)
+inline QMenu* rightClick(WallWindow& form, int slot)
 {
     SlotButton* button = form.slotButton(slot);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
@@ -61,7 +61,7 @@ inline QMenu* rightClick(TMainForm& form, int slot)
 
 // A right-click on slot n, then a click on one of the menu's items (which
 // closes the menu before the item acts). An item not offered does nothing.
-inline void chooseFromContextMenu(TMainForm& form, int slot, const char* item)
+inline void chooseFromContextMenu(WallWindow& form, int slot, const char* item)
 {
     rightClick(form, slot)->hide();
     action(form, item)->trigger();
@@ -78,7 +78,7 @@ inline QList<QUrl> fileUrls(const QStringList& files)
 }
 
 // Where a drag over slot n's button points, in the window.
-inline QPoint slotCentre(TMainForm& form, int slot)
+inline QPoint slotCentre(WallWindow& form, int slot)
 {
     SlotButton* button = form.slotButton(slot);
     return button->mapTo(&form, button->rect().center());
@@ -88,7 +88,7 @@ inline QPoint slotCentre(TMainForm& form, int slot)
 // as the toolkit delivers them: an entry the window refuses gets no moves
 // after it. Returns whether the window takes the files at the last point,
 // and with which action.
-inline bool dragAlong(TMainForm& form, const std::vector<QPoint>& path, const QStringList& files,
+inline bool dragAlong(WallWindow& form, const std::vector<QPoint>& path, const QStringList& files,
                       Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
 {
     QMimeData data;
@@ -109,14 +109,14 @@ inline bool dragAlong(TMainForm& form, const std::vector<QPoint>& path, const QS
     return taken;
 }
 
-inline bool dragOver(TMainForm& form, const QPoint& pos, const QStringList& files,
+inline bool dragOver(WallWindow& form, const QPoint& pos, const QStringList& files,
                      Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
 {
     return dragAlong(form, {pos}, files, offered, action);
 }
 
 // The drag ends over a point: what the drop does has run when this returns.
-inline void dropAt(TMainForm& form, const QPoint& pos, const QStringList& files)
+inline void dropAt(WallWindow& form, const QPoint& pos, const QStringList& files)
 {
     dragOver(form, pos, files);
     QMimeData data;
@@ -127,7 +127,7 @@ inline void dropAt(TMainForm& form, const QPoint& pos, const QStringList& files)
     QCoreApplication::processEvents();
 }
 
-inline void dropOnSlot(TMainForm& form, int slot, const QStringList& files)
+inline void dropOnSlot(WallWindow& form, int slot, const QStringList& files)
 {
     dropAt(form, slotCentre(form, slot), files);
 }

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     // turn behind every process of the session. Asked in the background.
     if (realtimeOutputWanted())
         requestHighPriority(kPressThreadNice);
-    TMainForm form(command.audioOutput);
+    WallWindow form(command.audioOutput);
     // Only the one wall that holds the lock can know that no save of another
     // is under way; the settings' leftovers go before the settings are read.
     const LeftoverOwner owner{unsigned(::getuid()), started, QCoreApplication::applicationPid()};

@@ -114,7 +114,7 @@ bool FavouritesControls::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void FavouritesControls::NeuFavoritClick()
+void FavouritesControls::addFavourite()
 {
     if (!m_addForm)
         return;
@@ -124,7 +124,7 @@ void FavouritesControls::NeuFavoritClick()
     m_favourites.addFavourite({m_addForm->FavName(), m_addForm->FavFile()});
 }
 
-void FavouritesControls::MenuBelegungEditClick()
+void FavouritesControls::editFavourites()
 {
     if (!m_editor)
         return;

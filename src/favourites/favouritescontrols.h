@@ -15,7 +15,7 @@ class Favourites;
 class TFavoritenEdit;
 class Tnewcartform;
 
-// The favourites on the main window. The drop-down list FavoritenCombo and
+// The favourites on the main window. The drop-down list FavouritesList and
 // the Favourites menu's items after its separator mirror the list; a change
 // of selection the user makes in the list and a click on a menu item are
 // choices. No key moves the closed list (typed characters fire slots, and
@@ -35,9 +35,9 @@ public:
 
 public slots:
     // Add: the add-favourite dialog, preset with the cart on the wall.
-    void NeuFavoritClick();
+    void addFavourite();
     // Manage: the editor with a copy of the list; OK replaces the list.
-    void MenuBelegungEditClick();
+    void editFavourites();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -33,12 +33,12 @@
 
 namespace tafelton {
 
-TMainForm::TMainForm(AudioOutputKind output, const QString& configRoot, QWidget* parent)
-    : TMainForm(engineOptions(output), configRoot, parent)
+WallWindow::WallWindow(AudioOutputKind output, const QString& configRoot, QWidget* parent)
+    : WallWindow(engineOptions(output), configRoot, parent)
 {
 }
 
-TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
+WallWindow::WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
     : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredOutputChoice(output, m_settings)),
       m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
@@ -51,7 +51,7 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
       m_manual(m_languages, documentService(), dialogs(), this),
       m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this)
 {
-    setObjectName(QStringLiteral("TMainForm"));
+    setObjectName(QStringLiteral("WallWindow"));
     setWindowTitle(QStringLiteral("Tafelton"));
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
@@ -63,17 +63,17 @@ TMainForm::TMainForm(const AudioEngine::Options& output, const QString& configRo
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+WallWindow::~WallWindow() = default;
 
-void TMainForm::FormCreate()
+void WallWindow::FormCreate()
 {
     m_menus = buildMainMenus(*this, m_client);
-    m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavoritenCombo,
-                                                  m_menus.MenuFavoriten, this);
+    m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavouritesList,
+                                                  m_menus.FavouritesMenu, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     m_grid = new SlotGrid(m_wall, m_client);
-    connect(m_grid, &SlotGrid::slotClicked, this, &TMainForm::OnButton);
+    connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::OnButton);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
     new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
@@ -100,14 +100,14 @@ void TMainForm::FormCreate()
     resize(kInitialOuterSize);
 }
 
-void TMainForm::connectSubsystems()
+void WallWindow::connectSubsystems()
 {
-    connect(&m_wall, &CartWall::measuring, this, &TMainForm::showBusy);
-    connect(&m_document, &CartDocument::modifiedChanged, this, &TMainForm::showModified);
+    connect(&m_wall, &CartWall::measuring, this, &WallWindow::showBusy);
+    connect(&m_document, &CartDocument::modifiedChanged, this, &WallWindow::showModified);
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
-    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &TMainForm::ChangeOnTop);
+    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::ChangeOnTop);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
@@ -130,29 +130,29 @@ void TMainForm::connectSubsystems()
     }
 }
 
-void TMainForm::connectMenus()
+void WallWindow::connectMenus()
 {
     const MainMenus& m = m_menus;
-    connect(m.ToolButton1, &QAction::triggered, this, &TMainForm::ToolButton1Click);
-    connect(m.OpenButton, &QAction::triggered, this, &TMainForm::LblLoadClick);
-    connect(m.SaveButton, &QAction::triggered, this, &TMainForm::SaveButtonClick);
-    connect(m.MenuNeueBelegung, &QAction::triggered, this, &TMainForm::ToolButton1Click);
-    connect(m.MenuOpen, &QAction::triggered, this, &TMainForm::LblLoadClick);
-    connect(m.MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
-    connect(m.MenuSaveAs, &QAction::triggered, this, &TMainForm::LblSaveClick);
-    connect(m.MenuQuit, &QAction::triggered, this, &TMainForm::MenuQuitClick);
-    connect(m.ToolButton7, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
-    connect(m.MenuBelegungAdd, &QAction::triggered, this, &TMainForm::NeuFavoritClick);
-    connect(m.ToolButton8, &QAction::triggered, this, &TMainForm::DelFavoritClick);
-    connect(m.MenuBelegungEdit, &QAction::triggered, this, &TMainForm::MenuBelegungEditClick);
-    connect(m.MenuStopAll, &QAction::triggered, this, &TMainForm::StopAllClick);
-    connect(m.StopAllButton, &QAction::triggered, this, &TMainForm::StopAllClick);
+    connect(m.ToolButton1, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.OpenButton, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.SaveButton, &QAction::triggered, this, &WallWindow::SaveButtonClick);
+    connect(m.NewCartItem, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.MenuOpen, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.MenuSave, &QAction::triggered, this, &WallWindow::MenuSaveClick);
+    connect(m.MenuSaveAs, &QAction::triggered, this, &WallWindow::LblSaveClick);
+    connect(m.MenuQuit, &QAction::triggered, this, &WallWindow::MenuQuitClick);
+    connect(m.ToolButton7, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.AddFavouriteItem, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.ToolButton8, &QAction::triggered, this, &WallWindow::DelFavoritClick);
+    connect(m.EditFavouritesItem, &QAction::triggered, this, &WallWindow::editFavourites);
+    connect(m.MenuStopAll, &QAction::triggered, this, &WallWindow::StopAllClick);
+    connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::StopAllClick);
     // The Options and "?" menus: each command object connects its own items.
     new SwitchItems(m_switches, m.MenuAutostop, m.MenuVordergrund, this);
     new LanguageMenu(m_languages, m.Sprache1);
-    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &TMainForm::ButtonZeichensatz1Click);
+    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &WallWindow::ButtonZeichensatz1Click);
     m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
-    connect(m.ButtonFarbe1, &QAction::triggered, this, &TMainForm::ButtonFarbe1Click);
+    connect(m.ButtonFarbe1, &QAction::triggered, this, &WallWindow::ButtonFarbe1Click);
     m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
     connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
@@ -162,7 +162,7 @@ void TMainForm::connectMenus()
     connect(m.MenuAbout, &QAction::triggered, m_help, &HelpCommands::showAbout);
 }
 
-void TMainForm::createDialogs()
+void WallWindow::createDialogs()
 {
     if (newcartform)
         return;
@@ -181,7 +181,7 @@ void TMainForm::createDialogs()
     m_liveItems->setForm(LiveControlForm);
 }
 
-bool TMainForm::FormShow(const QStringList& arguments)
+bool WallWindow::FormShow(const QStringList& arguments)
 {
     if (!m_languages.start())
         return false;
@@ -198,7 +198,7 @@ bool TMainForm::FormShow(const QStringList& arguments)
     return true;
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void WallWindow::closeEvent(QCloseEvent* event)
 {
     // Unsaved changes are not lost without a question.
     if (!m_document.confirmDiscard()) {
@@ -209,26 +209,26 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TMainForm::FormClose()
+void WallWindow::FormClose()
 {
     m_wall.stopAll();
     m_favourites.release();
     m_languages.release();
 }
 
-void TMainForm::setVisible(bool visible)
+void WallWindow::setVisible(bool visible)
 {
     m_placer->aboutToBecomeVisible(visible);
     QMainWindow::setVisible(visible);
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event)
+void WallWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     FormResize();
 }
 
-void TMainForm::FormResize()
+void WallWindow::FormResize()
 {
     const QSize outer = outerSize(*this);
     const QSize corrected = correctedOuterSize(outer);
@@ -242,7 +242,7 @@ void TMainForm::FormResize()
     m_grid->layOut(outer, m_buttonFont.base().size);
 }
 
-void TMainForm::showBusy(bool busy)
+void WallWindow::showBusy(bool busy)
 {
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -250,14 +250,14 @@ void TMainForm::showBusy(bool busy)
         QGuiApplication::restoreOverrideCursor();
 }
 
-void TMainForm::showModified(bool modified)
+void WallWindow::showModified(bool modified)
 {
     // Save is offered only when there is something to save.
     m_menus.SaveButton->setEnabled(modified);
     m_menus.MenuSave->setEnabled(modified);
 }
 
-void TMainForm::ButtonFarbe1Click()
+void WallWindow::ButtonFarbe1Click()
 {
     const SlotButton* first = slotButton(1);
     m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));

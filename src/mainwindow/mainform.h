@@ -45,17 +45,17 @@ class TLiveControlForm;
 // and shows what they report; the logic lives in those subsystems. Its
 // controls carry the names they were designed with, by which the language
 // table and the tests find them. GUI thread only.
-class TMainForm : public QMainWindow {
+class WallWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     // configRoot: where the settings key lives (empty: the user's folder).
-    explicit TMainForm(AudioOutputKind output = AudioOutputKind::Automatic, const QString& configRoot = QString(),
+    explicit WallWindow(AudioOutputKind output = AudioOutputKind::Automatic, const QString& configRoot = QString(),
                        QWidget* parent = nullptr);
     // The engine's output as given, on the device and latency stored in the
     // settings (output.choice is replaced by them).
-    TMainForm(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent = nullptr);
+    ~WallWindow() override;
 
     // The five dialogs, created once after the main window, in this order,
     // and then the Audio output dialog.
@@ -95,8 +95,8 @@ public slots:
     // New, Open, Save (tool button, menu item), Save as, Quit
     // (documents/cartdocument.h). Quit closes the window as its close box
     // does.
-    void ToolButton1Click() { m_document.newCart(); }
-    void LblLoadClick() { m_document.open(); }
+    void newCart() { m_document.newCart(); }
+    void chooseAndOpenCart() { m_document.open(); }
     void SaveButtonClick() { m_document.save(); }
     void MenuSaveClick() { m_document.save(); }
     void LblSaveClick() { m_document.saveAs(); }
@@ -104,9 +104,9 @@ public slots:
     // Favourites (favourites/favourites.h): add (tool button, menu item),
     // delete (tool button), manage. A choice in the drop-down list or the
     // menu goes straight to favourites/favouritescontrols.h.
-    void NeuFavoritClick() { m_favouritesControls->NeuFavoritClick(); }
+    void addFavourite() { m_favouritesControls->addFavourite(); }
     void DelFavoritClick() { m_favourites.DelFavoritClick(); }
-    void MenuBelegungEditClick() { m_favouritesControls->MenuBelegungEditClick(); }
+    void editFavourites() { m_favouritesControls->editFavourites(); }
     // The button font and the state colours of the Options menu
     // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
     void ButtonZeichensatz1Click() { m_buttonFont.choose(); }

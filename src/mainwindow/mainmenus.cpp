@@ -25,7 +25,7 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     };
 
     m.MenuDatei = menu("MenuDatei", QStringLiteral("Datei"));
-    m.MenuNeueBelegung = addMenuItem(m.MenuDatei, "MenuNeueBelegung", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.NewCartItem = addMenuItem(m.MenuDatei, "NewCartItem", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
     m.MenuOpen = addMenuItem(m.MenuDatei, "MenuOpen", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
     m.MenuDatei->addSeparator();
     m.MenuSave = addMenuItem(m.MenuDatei, "MenuSave", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -33,10 +33,10 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.MenuDatei->addSeparator();
     m.MenuQuit = addMenuItem(m.MenuDatei, "MenuQuit", QStringLiteral("Ende"), -1, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    m.MenuFavoriten = menu("MenuFavoriten", QStringLiteral("Favoriten"));
-    m.MenuBelegungAdd = addMenuItem(m.MenuFavoriten, "MenuBelegungAdd", QStringLiteral("Belegung hinzufügen"), 4, QKeySequence(Qt::CTRL | Qt::Key_B));
-    m.MenuBelegungEdit = addMenuItem(m.MenuFavoriten, "MenuBelegungEdit", QStringLiteral("Verwalten"), -1, QKeySequence(Qt::CTRL | Qt::Key_E));
-    m.MenuFavoriten->addSeparator();
+    m.FavouritesMenu = menu("FavouritesMenu", QStringLiteral("Favoriten"));
+    m.AddFavouriteItem = addMenuItem(m.FavouritesMenu, "AddFavouriteItem", QStringLiteral("Belegung hinzufügen"), 4, QKeySequence(Qt::CTRL | Qt::Key_B));
+    m.EditFavouritesItem = addMenuItem(m.FavouritesMenu, "EditFavouritesItem", QStringLiteral("Verwalten"), -1, QKeySequence(Qt::CTRL | Qt::Key_E));
+    m.FavouritesMenu->addSeparator();
 
     m.MenuOptionen = menu("MenuOptionen", QStringLiteral("Optionen"));
     m.MenuAutostop = addMenuItem(m.MenuOptionen, "MenuAutostop", QStringLiteral("Autostop"));
@@ -97,12 +97,12 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.OpenButton = button("OpenButton", 1);
     m.SaveButton = button("SaveButton", 2);
     gap();
-    m.FavoritenCombo = new QComboBox(bar);
-    m.FavoritenCombo->setObjectName(QStringLiteral("FavouritesList"));
-    m.FavoritenCombo->setEditable(false);
-    m.FavoritenCombo->setFixedSize(180, 21);
-    m.FavoritenCombo->setMaxVisibleItems(20);
-    bar->addWidget(m.FavoritenCombo);
+    m.FavouritesList = new QComboBox(bar);
+    m.FavouritesList->setObjectName(QStringLiteral("FavouritesList"));
+    m.FavouritesList->setEditable(false);
+    m.FavouritesList->setFixedSize(180, 21);
+    m.FavouritesList->setMaxVisibleItems(20);
+    bar->addWidget(m.FavouritesList);
     m.ToolButton7 = button("AddFavouriteButton", 4);
     m.ToolButton8 = button("DeleteFavouriteButton", 3);
     gap();

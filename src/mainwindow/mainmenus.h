@@ -21,7 +21,7 @@ struct MainMenus {
     QAction* ToolButton1 = nullptr;  // New
     QAction* OpenButton = nullptr;
     QAction* SaveButton = nullptr;
-    QComboBox* FavoritenCombo = nullptr;
+    QComboBox* FavouritesList = nullptr;
     QAction* ToolButton7 = nullptr;  // add favourite
     QAction* ToolButton8 = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
@@ -30,15 +30,15 @@ struct MainMenus {
     QLabel* MidiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
     QMenu* MenuDatei = nullptr;
-    QAction* MenuNeueBelegung = nullptr;
+    QAction* NewCartItem = nullptr;
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;
     QAction* MenuSaveAs = nullptr;
     QAction* MenuQuit = nullptr;
     // Favourites menu; the favourites themselves follow its separator.
-    QMenu* MenuFavoriten = nullptr;
-    QAction* MenuBelegungAdd = nullptr;
-    QAction* MenuBelegungEdit = nullptr;
+    QMenu* FavouritesMenu = nullptr;
+    QAction* AddFavouriteItem = nullptr;
+    QAction* EditFavouritesItem = nullptr;
     // Options menu.
     QMenu* MenuOptionen = nullptr;
     QAction* MenuAutostop = nullptr;
