@@ -129,6 +129,39 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
     return true;
 }
 
+// Changes the gain of a voice's `back` latest frames, which lie in queued
+// from frame `at` on, by change(j) for the j-th of them (read again from
+// its feed), and keeps the queue from there to its end (`frames`) within
+// full scale.
+template <typename Change>
+void Mixer::regainQueued(const StreamFeed& feed, float* queued, std::size_t at, std::size_t back, std::size_t frames,
+                         Change change)
+{
+    for (std::size_t done = 0; done < back;) {
+        const std::size_t n = std::min(kChunk, back - done);
+        if (!feed.reread(m_scratch.data(), back - done, n))
+            break;  // cannot be: the callers ask no more than rereadable()
+        float* out = queued + 2 * (at + done);
+        for (std::size_t k = 0; k < n; ++k) {
+            const float delta = change(done + k);
+            out[2 * k] += m_scratch[k].left * delta;
+            out[2 * k + 1] += m_scratch[k].right * delta;
+        }
+        done += n;
+    }
+    for (std::size_t k = 2 * at; k < 2 * frames; ++k)
+        queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
+}
+
+// A fade mixed into the queue from its first frame over `back` frames: how
+// far it got there; true when it is over.
+bool Mixer::fadeQueued(Voice& voice, std::size_t back)
+{
+    voice.fadeDone = static_cast<int>(std::min<std::size_t>(back, static_cast<std::size_t>(voice.fadeLength)));
+    voice.fadeRun = static_cast<std::size_t>(voice.fadeDone);
+    return voice.fadeDone >= voice.fadeLength;
+}
+
 // A fade asked to end sooner (Stop all pressed again) that the queued audio
 // does not show yet.
 bool Mixer::cutWaiting(const Voice& voice) const
@@ -162,28 +195,15 @@ void Mixer::cutEarly(float* queued, std::size_t frames)
         const float oldStep = voice.fadeFrom / static_cast<float>(voice.fadeLength);
         const float newFrom = voice.fadeFrom * (1.0f - static_cast<float>(from) / static_cast<float>(voice.fadeLength));
         const float newStep = newFrom / static_cast<float>(length);
-        const std::size_t at = frames - back;
-        for (std::size_t done = 0; done < back;) {
-            const std::size_t n = std::min(kChunk, back - done);
-            if (!feed.reread(m_scratch.data(), back - done, n))
-                break;  // cannot be: rereadable() said so
-            float* out = queued + 2 * (at + done);
-            for (std::size_t k = 0; k < n; ++k) {
-                const int j = static_cast<int>(done + k);
-                const float oldGain = static_cast<float>(voice.fadeLength - (from + j) - 1) * oldStep;
-                const float newGain = j < length ? static_cast<float>(length - j - 1) * newStep : 0.0f;
-                out[2 * k] += m_scratch[k].left * (newGain - oldGain);
-                out[2 * k + 1] += m_scratch[k].right * (newGain - oldGain);
-            }
-            done += n;
-        }
-        for (std::size_t k = 2 * at; k < 2 * frames; ++k)
-            queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
+        regainQueued(feed, queued, frames - back, back, frames, [&](std::size_t j) {
+            const int k = static_cast<int>(j);
+            const float oldGain = static_cast<float>(voice.fadeLength - (from + k) - 1) * oldStep;
+            const float newGain = k < length ? static_cast<float>(length - k - 1) * newStep : 0.0f;
+            return newGain - oldGain;
+        });
         voice.fadeFrom = newFrom;
         voice.fadeLength = length;
-        voice.fadeDone = static_cast<int>(std::min<std::size_t>(back, static_cast<std::size_t>(length)));
-        voice.fadeRun = static_cast<std::size_t>(voice.fadeDone);
-        if (voice.fadeDone >= voice.fadeLength) {
+        if (fadeQueued(voice, back)) {
             finishVoice(voice);
             removeVoice(i);
         } else {
@@ -221,30 +241,15 @@ void Mixer::stopEarly(float* queued, std::size_t frames)
         }
         if (!voice.fading)
             startFade(voice);
-        const std::size_t at = frames - after - back;
         const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
-        for (std::size_t done = 0; done < back;) {
-            const std::size_t n = std::min(kChunk, back - done);
-            if (!feed.reread(m_scratch.data(), back - done, n))
-                break;  // cannot be: rereadable() said so
-            float* out = queued + 2 * (at + done);
-            for (std::size_t k = 0; k < n; ++k) {
-                const auto j = static_cast<std::int64_t>(done + k);
-                const float gain = j < voice.fadeLength
-                                       ? static_cast<float>(voice.fadeLength - j - 1) * step
-                                       : 0.0f;
-                out[2 * k] += m_scratch[k].left * (gain - 1.0f);
-                out[2 * k + 1] += m_scratch[k].right * (gain - 1.0f);
-            }
-            done += n;
-        }
-        for (std::size_t k = 2 * at; k < 2 * frames; ++k)
-            queued[k] = std::clamp(queued[k], -1.0f, 1.0f);
+        regainQueued(feed, queued, frames - after - back, back, frames, [&](std::size_t j) {
+            const auto k = static_cast<std::int64_t>(j);
+            const float gain = k < voice.fadeLength ? static_cast<float>(voice.fadeLength - k - 1) * step : 0.0f;
+            return gain - 1.0f;
+        });
         voice.plainRun = 0;
-        voice.fadeDone = static_cast<int>(std::min<std::size_t>(back, static_cast<std::size_t>(voice.fadeLength)));
-        voice.fadeRun = static_cast<std::size_t>(voice.fadeDone);
         feed.record.stopQueuedFrames.store(static_cast<std::int64_t>(back), std::memory_order_relaxed);
-        if (voice.fadeDone >= voice.fadeLength) {
+        if (fadeQueued(voice, back)) {
             finishVoice(voice);
             removeVoice(i);
         } else {

@@ -159,6 +159,10 @@ private:
     void stopEarly(float* queued, std::size_t frames);
     bool cutWaiting(const Voice& voice) const;
     void cutEarly(float* queued, std::size_t frames);
+    template <typename Change>
+    void regainQueued(const StreamFeed& feed, float* queued, std::size_t at, std::size_t back, std::size_t frames,
+                      Change change);
+    static bool fadeQueued(Voice& voice, std::size_t back);
     void removeVoice(int index);
     void start(StreamFeed& feed, int channel);
     Voice* voiceOf(const StreamFeed* feed);
