@@ -127,7 +127,7 @@ public:
             return;
         const auto asked = std::chrono::steady_clock::now();
         pa_threaded_mainloop_lock(m_loop);
-        const std::int64_t readIndex = serverReadIndex();
+        const std::int64_t readIndex = serverPlace().readIndex;
         if (readIndex >= 0) {
             const auto capacity = static_cast<std::int64_t>(m_history.size() / 2);
             const auto heard = readIndex + static_cast<std::int64_t>(kRewriteMarginMs * m_rate / 1000);
@@ -164,19 +164,24 @@ public:
 
 
 private:
-    // With the main loop locked: the frame the server's sink takes in next,
-    // as a position in everything written (-1 while it cannot tell). What
-    // the sink took in already is past changing (rewriting it would need
-    // the sink to rewind).
-    std::int64_t serverReadIndex() const
+    // With the main loop locked: where the server stands in everything
+    // written, in frames (both -1 while it cannot tell). `heard`: what the
+    // listener hears now; `readIndex`: the frame the server's sink takes in
+    // next. What the sink took in already is past changing (rewriting it
+    // would need the sink to rewind).
+    struct ServerPlace {
+        std::int64_t heard = -1;
+        std::int64_t readIndex = -1;
+    };
+    ServerPlace serverPlace() const
     {
         pa_usec_t playing = 0;
         const pa_timing_info* timing = m_stream ? pa_stream_get_timing_info(m_stream) : nullptr;
         if (!timing || pa_stream_get_state(m_stream) != PA_STREAM_READY
             || pa_stream_get_time(m_stream, &playing) != 0)
-            return -1;
-        const double taken = static_cast<double>(playing + timing->sink_usec);
-        return static_cast<std::int64_t>(taken * m_rate / 1e6);
+            return {};
+        const auto frames = [this](double usec) { return static_cast<std::int64_t>(usec * m_rate / 1e6); };
+        return {frames(static_cast<double>(playing)), frames(static_cast<double>(playing + timing->sink_usec))};
     }
 
     // Polls (the client library's own wait has no time limit) until cond
@@ -290,15 +295,10 @@ private:
                 makeThreadRealtime(kRealtimePriority);
         }
         if (me->m_figures) {
-            const std::int64_t readIndex = me->serverReadIndex();
-            me->m_figures->queuedAtCall.store(readIndex >= 0 ? std::max<std::int64_t>(0, me->m_written - readIndex) : -1,
-                                              std::memory_order_relaxed);
-            pa_usec_t playing = 0;
-            if (pa_stream_get_time(stream, &playing) == 0) {
-                const auto heard = static_cast<std::int64_t>(static_cast<double>(playing) * me->m_rate / 1e6);
-                me->m_figures->heardAfterFrames.store(std::max<std::int64_t>(0, me->m_written - heard),
-                                                      std::memory_order_relaxed);
-            }
+            const ServerPlace place = me->serverPlace();
+            const auto ahead = [me](std::int64_t at) { return at >= 0 ? std::max<std::int64_t>(0, me->m_written - at) : -1; };
+            me->m_figures->queuedAtCall.store(ahead(place.readIndex), std::memory_order_relaxed);
+            me->m_figures->heardAfterFrames.store(ahead(place.heard), std::memory_order_relaxed);
         }
         while (bytes >= kFrameBytes) {
             void* data = nullptr;
