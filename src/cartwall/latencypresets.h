@@ -16,20 +16,24 @@ struct LatencyFigures {
 // can be long. It must be: the server asks for more only when its own main
 // thread gets to run, and on a busy machine that is a hundred milliseconds
 // and more late (an 80-ms queue ran dry in up to 5 of 30 plays under load;
-// every such gap followed a request that came with the queue empty). What
-// a longer queue costs is the rewrite a press makes, which grows with it:
-// a second is the most offered.
+// every such gap followed a request that came with the queue empty, and one
+// came 256 ms late, past what a half-second queue holds). The server keeps
+// only about half of the queue asked for on its side, so Normal asks for a
+// second. What a longer queue costs is the rewrite a press makes, which
+// grows with it (about 0.6 ms more per press from half a second to one),
+// and a stop can fade queued audio only as far back as the mixer keeps a
+// stream's frames (kRewindFrames, 1.36 s at 48 kHz): Safe stays under that.
 constexpr LatencyFigures serverLatency(LatencyPreset preset)
 {
     switch (preset) {
     case LatencyPreset::Low:
         return {0.250, 512};
     case LatencyPreset::Safe:
-        return {1.000, 1024};
+        return {1.250, 1024};
     case LatencyPreset::Normal:
         break;
     }
-    return {0.500, 512};
+    return {1.000, 512};
 }
 
 // Through PortAudio a press waits behind the whole queue: here the preset

@@ -20,7 +20,7 @@ namespace tafelton {
 inline constexpr std::int64_t kEndless = std::numeric_limits<std::int64_t>::max();
 // About 1.5 s at 44.1 kHz (1.4 s at 48 kHz): how far back the mixer can
 // take a stream's frames again, to fade out audio it queued already (a stop
-// that must not wait behind the output's queue, a second at most).
+// that must not wait behind the output's queue, 1.25 s at most).
 inline constexpr std::size_t kRewindFrames = 65536;
 // 4.5 s at 44.1 kHz (4.1 s at 48 kHz) ahead of the mixer: a decoder that
 // gets no CPU for seconds on a machine loaded far beyond its cores still
