@@ -133,10 +133,10 @@ class Recorder:
     parec's start-up delay varies by a second or more, so a logged start time is
     useless; the stamps give a frames -> clock line instead."""
 
-    def __init__(self, children, device):
+    def __init__(self, children, device, latency_ms=5):
         self.proc = children.start(
             ['parec', '--device=' + device, '--raw', '--format=s16le', '--rate=%d' % RATE,
-             '--channels=%d' % CHANNELS, '--latency-msec=5'],
+             '--channels=%d' % CHANNELS, '--latency-msec=%d' % latency_ms],
             boosted=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.chunks = []
         self.stamps = []  # (frames received so far, clock at arrival)
@@ -653,7 +653,7 @@ def run(args, mode):
 
 def _run(args, mode, rng, children, notes):
     watch = StreamWatch(children)
-    recorder = Recorder(children, args.device)
+    recorder = Recorder(children, args.device, args.record_latency)
     if not recorder.wait_for_data(10.0):
         raise SystemExit('onair: no audio from the sink monitor %s within 10 s' % args.device)
 
@@ -895,6 +895,7 @@ def main():
         m.add_argument('--load', default='--cpu 4')
         m.add_argument('--sink', default='vsink')
         m.add_argument('--device', default='vsink.monitor')
+        m.add_argument('--record-latency', type=int, default=5, metavar='MS')
         m.add_argument('--tone', required=True)
         m.add_argument('--long-tone')
         m.add_argument('--long-seconds', type=float, default=6.0)

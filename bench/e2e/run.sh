@@ -33,6 +33,13 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
   --seed N           seed for the random spacing between plays
   --pipewire         the sound server is a private PipeWire session (pipewire, wireplumber,
                      pipewire-pulse) with a null sink at 48 kHz, instead of PulseAudio
+  --vm-periods       with --pipewire: PipeWire's own floor for a virtual machine (its graph
+                     runs no shorter than 1024 frames, 21.3 ms, whatever a node asks for);
+                     without it the graph runs as on a desktop PC
+  --monitor-latency MS
+                     the latency the monitor's readers ask for (default 5 for the recording,
+                     10 for the keep-alive); on PipeWire the graph runs at the smallest period
+                     any node asks for, so 22 leaves it at 1024 frames (21.3 ms)
   --rtkit            RealtimeKit as a desktop has it: a system bus (started if none answers),
                      polkit granting its actions, and rtkit-daemon, for the run only (as root)
 EOF
@@ -41,11 +48,11 @@ EOF
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
 plays= stress=0 interleave=0 paplay=0 selftest=0 pipewire=0 keep= seed= workers=4 loadargs= binary=
-mixed=0 stops=0 reference=0 as_user= rtkit=0
+mixed=0 stops=0 reference=0 as_user= rtkit=0 monitor_ms= vm_periods=0
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --plays|--workers|--load|--env|--arg|--int|--str|--keep|--seed|--as-user) [ $# -ge 2 ] || fail "$1 needs a value" ;;
+    --plays|--workers|--load|--env|--arg|--int|--str|--keep|--seed|--as-user|--monitor-latency) [ $# -ge 2 ] || fail "$1 needs a value" ;;
   esac
   case "$1" in
     --plays) plays=$2; shift 2 ;;
@@ -55,12 +62,14 @@ while [ $# -gt 0 ]; do
     --stops) stops=1; shift ;;
     --reference) reference=1; shift ;;
     --as-user) as_user=$2; shift 2 ;;
+    --monitor-latency) monitor_ms=$2; shift 2 ;;
     --interleave) interleave=1; shift ;;
     --workers) workers=$2; shift 2 ;;
     --load) loadargs=$2; shift 2 ;;
     --paplay) paplay=1; shift ;;
     --self-test) selftest=1; shift ;;
     --pipewire) pipewire=1; shift ;;
+    --vm-periods) vm_periods=1; shift ;;
     --rtkit) rtkit=1; shift ;;
     --env) envs+=("$2"); shift 2 ;;
     --arg) pargs+=("$2"); shift 2 ;;
@@ -254,7 +263,8 @@ if [ $pipewire -eq 1 ]; then
   # PipeWire as a desktop runs it: the daemon, its session manager and its
   # PulseAudio layer, on a session bus of their own. On a virtual machine
   # PipeWire raises its smallest period; the copies of its settings leave
-  # those blocks out, so that it behaves as on a desktop PC.
+  # those blocks out, so that it behaves as on a desktop PC (--vm-periods
+  # sets the same floor whether or not PipeWire tells a virtual machine).
   mkdir -p "$D/config/pipewire/pipewire.conf.d"
   for f in pipewire.conf pipewire-pulse.conf; do
     "$py" - "/usr/share/pipewire/$f" >"$D/config/pipewire/$f" <<'PY'
@@ -276,6 +286,11 @@ PY
 context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink node.name = vsink
   media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = 48000 object.linger = true } } ]
 CONF
+  if [ $vm_periods -eq 1 ]; then
+    echo 'context.properties = { default.clock.min-quantum = 1024 }' >"$D/config/pipewire/pipewire.conf.d/vm.conf"
+    mkdir -p "$D/config/pipewire/pipewire-pulse.conf.d"
+    echo 'pulse.properties = { pulse.min.quantum = 1024/48000 }' >"$D/config/pipewire/pipewire-pulse.conf.d/vm.conf"
+  fi
   dbus-daemon --session --nofork --nopidfile --address="unix:path=$D/run/bus" >"$D/dbus.out" 2>&1 9>&- &
   pids+=($!)
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$D/run/bus"
@@ -301,7 +316,7 @@ fi
 echo "sound server: $(pactl info | sed -n 's/^Server Name: //p')"
 # Keep-alive reader: an idle null sink works in 2-second blocks, and a new
 # stream could stall that long.
-parec --device=vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 9>&- &
+parec --device=vsink.monitor --latency-msec="${monitor_ms:-10}" --raw >/dev/null 2>&1 9>&- &
 pids+=($!)
 sleep 2.5
 
@@ -340,6 +355,7 @@ args=(--plays "$plays" "--load=$loadargs" --tone "$D/tone.wav" --long-tone "$D/t
 [ $mixed -eq 1 ] && args+=(--long-share 0.5)
 [ $stops -eq 1 ] && args+=(--long-share 0.5 --stop-share 0.5)
 [ $reference -eq 1 ] && args+=(--reference)
+[ -n "$monitor_ms" ] && args+=(--record-latency "$monitor_ms")
 [ $stress -eq 1 ] && args+=(--stress)
 [ $interleave -eq 1 ] && args+=(--interleave)
 if [ -n "$keep" ]; then
