@@ -248,6 +248,26 @@ def fit_quality(stamps, a, b, r):
     return q
 
 
+# A play is placed by a line fitted to the stamps around it alone: a sound
+# server whose graph skips cycles under load (PipeWire's does) loses clock
+# time in steps, and one line over the whole run then lands plays hundreds
+# of milliseconds off.
+LOCAL_BEFORE_S = 0.5
+LOCAL_AFTER_S = 2.0
+LOCAL_MIN_STAMPS = 40
+
+
+def local_line(stamps, fire, a, b):
+    """(a, b) of the line through the stamps near one firing event; the whole
+    run's line where too few stamps lie near it."""
+    t = stamps[:, 1]
+    near = stamps[(t >= fire - LOCAL_BEFORE_S) & (t <= fire + LOCAL_AFTER_S)]
+    if len(near) < LOCAL_MIN_STAMPS or near[-1, 0] - near[0, 0] < RATE // 2:
+        return a, b
+    la, lb, _ = fit_clock(near)
+    return la, lb
+
+
 def silent_runs(quiet):
     """(start, length) of each run of True in a boolean array."""
     edges = np.diff(np.concatenate(([0], quiet.astype(np.int8), [0])))
@@ -270,17 +290,20 @@ def analyse(frames, stamps, fires, tone_frames_count, stops=None):
     loud = level > THRESHOLD
     total = len(loud)
 
-    def frame_at(t):
-        return int(round((t - a) / b))
+    lines = [local_line(stamps, f, a, b) for f in fires]
+
+    def frame_at(t, line):
+        return int(round((t - line[0]) / line[1]))
 
     results = []
-    starts = [max(0, frame_at(f - PRE_FIRE_S)) for f in fires]
+    starts = [max(0, frame_at(f - PRE_FIRE_S, line)) for f, line in zip(fires, lines)]
     for i, fire in enumerate(fires):
+        la, lb = lines[i]
         lo = min(starts[i], total)
         bound = starts[i + 1] if i + 1 < len(fires) else total
         bound = min(bound, total)
         res = {'fire': fire}
-        window_end = min(bound, frame_at(fire + ONSET_WINDOW_S))
+        window_end = min(bound, frame_at(fire + ONSET_WINDOW_S, lines[i]))
         # The previous play still sounding at the firing event would pass for
         # an instant onset.
         if lo < total and loud[lo]:
@@ -300,7 +323,7 @@ def analyse(frames, stamps, fires, tone_frames_count, stops=None):
         res.update({
             'status': 'ok',
             'onset_frame': onset,
-            'latency_ms': (a + b * onset - fire) * 1e3,
+            'latency_ms': (la + lb * onset - fire) * 1e3,
             'gaps_ms': [ln * 1e3 / RATE for _, ln in gaps],
             'gap_at_ms': [s * 1e3 / RATE for s, _ in gaps],
             'heard_ms': heard * 1e3 / RATE,
@@ -310,7 +333,7 @@ def analyse(frames, stamps, fires, tone_frames_count, stops=None):
             # A stop cuts the tone short: nothing is missing, and the tone's
             # end (the fade's last loud sample) times the stop.
             res['missing_ms'] = 0.0
-            res['stop_ms'] = (a + b * (last + 1) - stops[i]) * 1e3
+            res['stop_ms'] = (la + lb * (last + 1) - stops[i]) * 1e3
         results.append(res)
     return results, fit_quality(stamps, a, b, r)
 
@@ -380,9 +403,10 @@ def print_table(title, columns, fit, notes):
     row('load average (1 min) before → after', lambda c: c[3])
     print()
     print('Clock fit: %d stamps over %.0f s; sink clock %+.0f ppm from nominal; stamps lie %.2f ms (median) / '
-          '%.2f ms (p95) above the line; fits of the two halves agree within %s ms.' % (
+          '%.2f ms (p95) above the line; fits of the two halves agree within %s ms (each play is placed by a '
+          'line through the stamps %.1f s before to %.1f s after its firing).' % (
               fit['stamps'], fit['seconds'], fit['ppm'], fit['above_p50_ms'], fit['above_p95_ms'],
-              ms(fit.get('halves_ms'))))
+              ms(fit.get('halves_ms')), LOCAL_BEFORE_S, LOCAL_AFTER_S))
     for n in notes:
         print(n)
 
@@ -795,8 +819,47 @@ def _run(args, mode, rng, children, notes):
     if args.keep:
         with open(os.path.join(args.keep, 'plays.json'), 'w') as f:
             json.dump({'summary': {c[0]: dict(c[1], new_streams=c[2]) for c in columns},
-                       'fit': fit, 'plays': results, 'fires': fires,
+                       'fit': fit, 'plays': results, 'fires': fires, 'stops': stops,
                        'stream_times': [t - fires[0] for t in stream_times]}, f, indent=1)
+    return 0
+
+
+# --- a kept run, analysed again ---------------------------------------------
+
+def reanalyse(args):
+    """Reads what --keep stored (the recording, its stamps, the firing events
+    and, beside them, the program's play records) and analyses it again, so
+    that a change to the analysis can be tried on runs already made."""
+    d = args.dir
+    with wave.open(os.path.join(d, 'recording.wav')) as w:
+        frames = np.frombuffer(w.readframes(w.getnframes()), dtype='<i2').reshape(-1, w.getnchannels())
+    stamps = np.loadtxt(os.path.join(d, 'stamps.txt')).reshape(-1, 2)
+    with open(os.path.join(d, 'plays.json')) as f:
+        kept = json.load(f)
+    plays, fires = kept['plays'], kept['fires']
+    stops = {int(k): v for k, v in kept.get('stops', {}).items()}
+    results, fit = analyse(frames, stamps, fires, [int(round(RATE * p['seconds'])) for p in plays], stops)
+    for r, p in zip(results, plays):
+        r.update(who=p['who'], loaded=p['loaded'], seconds=p['seconds'])
+    records = os.path.join(d, 'plays.jsonl')
+    if os.path.exists(records):
+        join_records(results, read_records(records))
+    columns, notes = [], []
+    for who in ('program', 'paplay'):
+        for loaded in (False, True):
+            picked = [r for r in results if r['loaded'] == loaded and r['who'] == who]
+            if picked:
+                columns.append(('%s, %s' % (who, 'under load' if loaded else 'quiet'), summarise(picked), 0, '–'))
+    for i, r in enumerate(results):
+        if r['status'] == 'ok' and r['gaps_ms']:
+            notes.append('Play %d, %.0f s: gaps %s into the tone; %.1f ms of the tone missing.' % (
+                i + 1, r['seconds'], ', '.join('%.1f ms at %.0f ms' % g for g in zip(r['gaps_ms'], r['gap_at_ms'])),
+                r['missing_ms']))
+        elif r['status'] != 'ok':
+            notes.append('Play %d: %s.' % (i + 1, r['status']))
+    print_table('%s analysed again' % d, columns, fit, notes)
+    if any(r.get('record') for r in results):
+        print_records(results)
     return 0
 
 
@@ -813,7 +876,10 @@ def self_test(args):
     ppm = 350.0
     t0 = 1000.0
     # True clock of frame n on the sink.
-    true_t = lambda n: t0 + n / (RATE * (1 + ppm * 1e-6))
+    # The sink loses 120 ms of clock between two plays, as a graph that
+    # skips cycles does: the plays after it must still be placed right.
+    step_at, step_s = int(9.25 * RATE), 0.120
+    true_t = lambda n: t0 + n / (RATE * (1 + ppm * 1e-6)) + (step_s if n >= step_at else 0.0)
 
     # (onset second, latency ms, gaps as (offset ms, length ms))
     plays = [(1.0, 7.0, []), (3.0, 12.5, []), (5.0, 20.0, [(300.0, 1.1)]),
@@ -867,8 +933,9 @@ def self_test(args):
             failures.append('play %d: gaps %s, expected %s' % (i + 1, found, want))
         if abs(res['missing_ms']) > 0.05:
             failures.append('play %d: %.2f ms of the tone missing' % (i + 1, res['missing_ms']))
-    print('Self-test on a synthetic recording (%d plays, %d gaps, sink clock %+.0f ppm, stamps late by '
-          '0.2–1 ms with 5 %% of them 5–60 ms late):' % (len(plays), sum(len(p[2]) for p in plays), ppm))
+    print('Self-test on a synthetic recording (%d plays, %d gaps, sink clock %+.0f ppm and a %.0f-ms step, '
+          'stamps late by 0.2–1 ms with 5 %% of them 5–60 ms late):' % (
+              len(plays), sum(len(p[2]) for p in plays), ppm, step_s * 1e3))
     print('- onsets: largest error %.2f ms; clock fit: %+.0f ppm found, halves agree within %s ms'
           % (worst, fit['ppm'], ms(fit.get('halves_ms'))))
     if worst > 1.0:
@@ -915,6 +982,8 @@ def main():
             m.add_argument('--as-user', nargs=2, metavar=('UID', 'GID'), type=int)
             m.add_argument('--env', action='append', default=[])
             m.add_argument('--arg', action='append', default=[])
+    a = sub.add_parser('reanalyse')
+    a.add_argument('dir')
     s = sub.add_parser('self-test')
     s.add_argument('--seed', type=int, default=1)
     args = p.parse_args()
@@ -924,6 +993,8 @@ def main():
         return 0
     if args.cmd == 'self-test':
         return self_test(args)
+    if args.cmd == 'reanalyse':
+        return reanalyse(args)
     if args.seed is None:
         args.seed = int(time.time())
     log('onair: seed %d' % args.seed)
