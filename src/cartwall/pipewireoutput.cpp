@@ -105,6 +105,14 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        // The graph may run at a longer period than asked (a virtual
+        // machine's floor, a user's setting): the queue, and with it what
+        // counts as a late call, is the period it pulls.
+        const std::size_t pulled = m_lastPull.load(std::memory_order_acquire);
+        if (pulled > m_periodFrames) {
+            m_periodFrames = pulled;
+            m_bufferFrames = 2 * pulled;
+        }
         return true;
     }
 
@@ -168,6 +176,8 @@ private:
             if (buffer->requested)
                 frames = std::min<std::size_t>(frames, buffer->requested);
             m_render(m_context, static_cast<float*>(data.data), frames, false);
+            // Without a request the buffer's size says nothing of the period.
+            m_lastPull.store(buffer->requested ? frames : 0, std::memory_order_relaxed);
             data.chunk->offset = 0;
             data.chunk->stride = static_cast<std::int32_t>(kFrameBytes);
             data.chunk->size = static_cast<std::uint32_t>(frames * kFrameBytes);
@@ -228,6 +238,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_inProcess{0};
     std::atomic<std::uint64_t> m_pulled{0};
+    std::atomic<std::size_t> m_lastPull{0};  // frames of the graph's latest pull
 };
 
 const pw_stream_events PipeWireOutput::kStreamEvents = PipeWireOutput::makeStreamEvents();
