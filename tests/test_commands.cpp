@@ -299,7 +299,7 @@ TEST_F(CommandsTest, SaveAsCompletesTheName)
     EXPECT_TRUE(saveOffered(form));
 
     script.files = {file("show")};
-    form.LblSaveClick();
+    form.saveCartAs();
     EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     EXPECT_FALSE(saveOffered(form));
@@ -322,7 +322,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         writeBytes(file("show.cart"), cartOf(2, "Other show"));
         script.shown.clear();
         script.files = {file(entered)};
-        form.LblSaveClick();  // no answer: Cancel
+        form.saveCartAs();  // no answer: Cancel
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_EQ(script.shown.back().text, QStringLiteral("Replace show.cart?"));
         EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
@@ -333,7 +333,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         script.shown.clear();
         script.files = {file(entered)};
         script.confirmations = {true};
-        form.LblSaveClick();
+        form.saveCartAs();
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("4\r\nCurrent\r\n"));
         EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
@@ -346,9 +346,9 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
     // current file.
     script.shown.clear();
     script.files = {file("new.cart")};
-    form.LblSaveClick();
+    form.saveCartAs();
     assignByClick(10);
-    form.SaveButtonClick();
+    form.saveCart();
     EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("open")}));
     EXPECT_TRUE(fileBytes(file("new.cart")).contains("10\r\ntone_44k"));
 }
@@ -358,7 +358,7 @@ TEST_F(CommandsTest, QuestionInTheToolkitsWordsWhenTheLanguageHasNoLineForIt)
     form.languageLines().set(58, QString());
     writeBytes(file("show.cart"), cartOf(2, "Other show"));
     script.files = {file("show.cart")};
-    form.LblSaveClick();
+    form.saveCartAs();
     ASSERT_EQ(script.kinds().last(), QStringLiteral("confirm"));
     EXPECT_TRUE(script.shown.back().text.contains(QStringLiteral("show.cart"))) << script.shown.back().text.toStdString();
     EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
@@ -398,7 +398,7 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
     // A folder where the cart should be: no one can write there, not even root.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
     script.files = {file("blocked.cart")};
-    EXPECT_FALSE(runGuarded([&] { form.LblSaveClick(); }));
+    EXPECT_FALSE(runGuarded([&] { form.saveCartAs(); }));
     EXPECT_EQ(form.document().CurrentCartFile(), cart);
     EXPECT_TRUE(saveOffered(form));
     EXPECT_EQ(fileBytes(cart), cartOf(4, "Old"));

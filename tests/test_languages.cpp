@@ -198,7 +198,7 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
         {item("ButtonZeichensatz1"), 49},
         {item("ButtonFarbe1"), 51},
         {colours->windowTitle(), 51},
-        {item("MenuVordergrund"), 57},
+        {item("StayOnTopItem"), 57},
         {addFavourite->openDialogTitle(), 28},
         {addFavourite->openDialogFilter(), 26},
         {editor->openDialogTitle(), 28},
@@ -236,7 +236,7 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
     EXPECT_EQ(part<QMenu>(*s.form, "MenuDatei")->title(), QStringLiteral("de 1"));
-    EXPECT_EQ(action(*s.form, "MenuVordergrund")->text(), QStringLiteral("en 57"));  // beyond the shorter file
+    EXPECT_EQ(action(*s.form, "StayOnTopItem")->text(), QStringLiteral("en 57"));  // beyond the shorter file
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
 
     items[2]->trigger();  // fr.lang is missing

@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, MenusAndToolBar)
                              "NewCartItem", "MenuOpen", "MenuSave", "MenuSaveAs", "AddFavouriteItem"})
         EXPECT_FALSE(action(form, name)->icon().isNull()) << name;
     EXPECT_TRUE(action(form, "MenuAutostop")->isCheckable());
-    EXPECT_TRUE(action(form, "MenuVordergrund")->isCheckable());
+    EXPECT_TRUE(action(form, "StayOnTopItem")->isCheckable());
     auto* favourites = part<QComboBox>(form, "FavouritesList");
     EXPECT_EQ(favourites->maxVisibleItems(), 20);
     EXPECT_FALSE(favourites->isEditable());
@@ -446,12 +446,12 @@ TEST_F(MainWindowTest, AlwaysOnTopTwiceLeavesAnOrdinaryWindow)
 {
     form.show();
     const QRect before = form.geometry();
-    action(form, "MenuVordergrund")->trigger();
+    action(form, "StayOnTopItem")->trigger();
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(true));
     EXPECT_EQ(form.geometry(), before);
     EXPECT_TRUE(form.isVisible());
-    action(form, "MenuVordergrund")->trigger();
+    action(form, "StayOnTopItem")->trigger();
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(false));
     EXPECT_EQ(form.geometry(), before);
@@ -487,7 +487,7 @@ TEST(MainWindowPlacement, FirstShowCentresTheFrameAtItsDesignedSize)
         EXPECT_EQ(form.slotButton(30)->geometry(), grid.buttons[29]);
 
         // Switching stay-on-top keeps place and size.
-        action(form, "MenuVordergrund")->trigger();
+        action(form, "StayOnTopItem")->trigger();
         QCoreApplication::processEvents();
         EXPECT_EQ(form.frameGeometry(), expected);
         EXPECT_TRUE(form.isVisible());
@@ -506,7 +506,7 @@ TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)
     }
     WallWindow form(AudioOutputKind::Driven, config.path());
     EXPECT_TRUE(action(form, "MenuAutostop")->isChecked());
-    EXPECT_FALSE(action(form, "MenuVordergrund")->isChecked());
+    EXPECT_FALSE(action(form, "StayOnTopItem")->isChecked());
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form.slotButton(1)->fillColor(), QColor(0x03, 0x02, 0x01));
     EXPECT_TRUE(script.shown.empty());
@@ -538,7 +538,7 @@ TEST(MainWindowSettings, KeyThatCannotBeWrittenIsSkippedSilently)
     WallWindow form(AudioOutputKind::Driven, blocker.fileName());
     EXPECT_EQ(form.wall().colors(), StateColors{});  // the standard set
     action(form, "MenuAutostop")->trigger();
-    action(form, "MenuVordergrund")->trigger();
+    action(form, "StayOnTopItem")->trigger();
     EXPECT_TRUE(form.switches().autostop());  // the running program still switches
     EXPECT_TRUE(form.switches().alwaysOnTop());
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

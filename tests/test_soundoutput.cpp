@@ -111,8 +111,8 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
         EXPECT_FALSE(form->wall().isPlaying(3));
         EXPECT_EQ(caption(3), QStringLiteral("tone\r\n0:02 (no output)"));
     }
-    action(*form, "MenuVordergrund")->trigger();
-    action(*form, "MenuVordergrund")->trigger();
+    action(*form, "StayOnTopItem")->trigger();
+    action(*form, "StayOnTopItem")->trigger();
     settle();
     EXPECT_EQ(boxes(), 1);
 

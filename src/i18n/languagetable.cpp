@@ -69,7 +69,7 @@ constexpr LanguageRow kRows[] = {
     {"Tbuttoncolorchooser", "OKBtn", "text", 30},
     {"Tbuttoncolorchooser", "CancelBtn", "text", 31},
 
-    {"WallWindow", "MenuVordergrund", "text", 57},
+    {"WallWindow", "StayOnTopItem", "text", 57},
 
     {"WallWindow", "MenuAudioOutput", "text", 63},
     {"TAudioOutputForm", nullptr, "windowTitle", 64},

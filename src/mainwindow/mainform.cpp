@@ -135,12 +135,12 @@ void WallWindow::connectMenus()
     const MainMenus& m = m_menus;
     connect(m.ToolButton1, &QAction::triggered, this, &WallWindow::newCart);
     connect(m.OpenButton, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
-    connect(m.SaveButton, &QAction::triggered, this, &WallWindow::SaveButtonClick);
+    connect(m.SaveButton, &QAction::triggered, this, &WallWindow::saveCart);
     connect(m.NewCartItem, &QAction::triggered, this, &WallWindow::newCart);
     connect(m.MenuOpen, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
-    connect(m.MenuSave, &QAction::triggered, this, &WallWindow::MenuSaveClick);
-    connect(m.MenuSaveAs, &QAction::triggered, this, &WallWindow::LblSaveClick);
-    connect(m.MenuQuit, &QAction::triggered, this, &WallWindow::MenuQuitClick);
+    connect(m.MenuSave, &QAction::triggered, this, &WallWindow::saveCart);
+    connect(m.MenuSaveAs, &QAction::triggered, this, &WallWindow::saveCartAs);
+    connect(m.MenuQuit, &QAction::triggered, this, &WallWindow::quit);
     connect(m.ToolButton7, &QAction::triggered, this, &WallWindow::addFavourite);
     connect(m.AddFavouriteItem, &QAction::triggered, this, &WallWindow::addFavourite);
     connect(m.ToolButton8, &QAction::triggered, this, &WallWindow::DelFavoritClick);
@@ -148,7 +148,7 @@ void WallWindow::connectMenus()
     connect(m.MenuStopAll, &QAction::triggered, this, &WallWindow::StopAllClick);
     connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::StopAllClick);
     // The Options and "?" menus: each command object connects its own items.
-    new SwitchItems(m_switches, m.MenuAutostop, m.MenuVordergrund, this);
+    new SwitchItems(m_switches, m.MenuAutostop, m.StayOnTopItem, this);
     new LanguageMenu(m_languages, m.Sprache1);
     connect(m.ButtonZeichensatz1, &QAction::triggered, this, &WallWindow::ButtonZeichensatz1Click);
     m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);

@@ -97,10 +97,9 @@ public slots:
     // does.
     void newCart() { m_document.newCart(); }
     void chooseAndOpenCart() { m_document.open(); }
-    void SaveButtonClick() { m_document.save(); }
-    void MenuSaveClick() { m_document.save(); }
-    void LblSaveClick() { m_document.saveAs(); }
-    void MenuQuitClick() { close(); }
+    void saveCart() { m_document.save(); }
+    void saveCartAs() { m_document.saveAs(); }
+    void quit() { close(); }
     // Favourites (favourites/favourites.h): add (tool button, menu item),
     // delete (tool button), manage. A choice in the drop-down list or the
     // menu goes straight to favourites/favouritescontrols.h.

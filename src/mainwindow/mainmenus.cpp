@@ -41,8 +41,8 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.MenuOptionen = menu("MenuOptionen", QStringLiteral("Optionen"));
     m.MenuAutostop = addMenuItem(m.MenuOptionen, "MenuAutostop", QStringLiteral("Autostop"));
     m.MenuAutostop->setCheckable(true);
-    m.MenuVordergrund = addMenuItem(m.MenuOptionen, "MenuVordergrund", QStringLiteral("Immer im Vordergrund"));
-    m.MenuVordergrund->setCheckable(true);
+    m.StayOnTopItem = addMenuItem(m.MenuOptionen, "StayOnTopItem", QStringLiteral("Immer im Vordergrund"));
+    m.StayOnTopItem->setCheckable(true);
     m.Sprache1 = m.MenuOptionen->addMenu(QStringLiteral("Sprache"));
     m.Sprache1->setObjectName(QStringLiteral("Sprache1"));
     m.ButtonZeichensatz1 = addMenuItem(m.MenuOptionen, "ButtonZeichensatz1", QStringLiteral("Button-Zeichensatz"));

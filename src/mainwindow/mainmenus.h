@@ -42,7 +42,7 @@ struct MainMenus {
     // Options menu.
     QMenu* MenuOptionen = nullptr;
     QAction* MenuAutostop = nullptr;
-    QAction* MenuVordergrund = nullptr;
+    QAction* StayOnTopItem = nullptr;
     QMenu* Sprache1 = nullptr;  // one item per installed language
     QAction* ButtonZeichensatz1 = nullptr;
     QAction* ButtonFarbe1 = nullptr;
