@@ -20,7 +20,7 @@ struct LatencyFigures {
 // came 256 ms late, past what a half-second queue holds). The server keeps
 // only about half of the queue asked for on its side, so Normal asks for a
 // second. What a longer queue costs is the rewrite a press makes, which
-// grows with it (about 0.6 ms more per press from half a second to one),
+// grows with it (0.3–0.6 ms more per press from half a second to one),
 // and a stop can fade queued audio only as far back as the mixer keeps a
 // stream's frames (kRewindFrames, 1.36 s at 48 kHz): Safe stays under that.
 constexpr LatencyFigures serverLatency(LatencyPreset preset)
