@@ -40,6 +40,8 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
                      the latency the monitor's readers ask for (default 5 for the recording,
                      10 for the keep-alive); on PipeWire the graph runs at the smallest period
                      any node asks for, so 22 leaves it at 1024 frames (21.3 ms)
+  --cpu-trace        keep the kernel's scheduler trace of the run (as root) and list the
+                     times a busy CPU went silent beside the gaps heard (cpustalls.py)
   --rtkit            RealtimeKit as a desktop has it: a system bus (started if none answers),
                      polkit granting its actions, and rtkit-daemon, for the run only (as root)
 EOF
@@ -48,7 +50,7 @@ EOF
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
 plays= stress=0 interleave=0 paplay=0 selftest=0 pipewire=0 keep= seed= workers=4 loadargs= binary=
-mixed=0 stops=0 reference=0 as_user= rtkit=0 monitor_ms= vm_periods=0
+mixed=0 stops=0 reference=0 as_user= rtkit=0 monitor_ms= vm_periods=0 cputrace=0
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -71,6 +73,7 @@ while [ $# -gt 0 ]; do
     --pipewire) pipewire=1; shift ;;
     --vm-periods) vm_periods=1; shift ;;
     --rtkit) rtkit=1; shift ;;
+    --cpu-trace) cputrace=1; shift ;;
     --env) envs+=("$2"); shift 2 ;;
     --arg) pargs+=("$2"); shift 2 ;;
     --int) ints+=("$2"); shift 2 ;;
@@ -101,6 +104,11 @@ if [ $paplay -eq 0 ]; then
 fi
 if [ $stress -eq 1 ] || [ $interleave -eq 1 ]; then
   command -v stress-ng >/dev/null || missing+=(stress-ng)
+fi
+if [ $cputrace -eq 1 ]; then
+  [ "$(id -u)" -eq 0 ] || fail "--cpu-trace needs root (the kernel's trace)"
+  [ -d /sys/kernel/tracing/events ] || mount -t tracefs nodev /sys/kernel/tracing 2>/dev/null ||
+    fail "--cpu-trace: no tracefs at /sys/kernel/tracing"
 fi
 [ -z "$as_user" ] || command -v setpriv >/dev/null || missing+=("setpriv (util-linux)")
 if [ $rtkit -eq 1 ]; then
@@ -176,6 +184,7 @@ cleanup() {
     kill -KILL "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
+  [ -z "${trace_kb:-}" ] || trace_off
   # A bus daemon that is killed leaves its socket behind.
   [ -z "${own_system_bus:-}" ] || rm -f "$system_bus"
   rm -rf "$D"
@@ -363,6 +372,34 @@ if [ -n "$keep" ]; then
   args+=(--keep "$keep")
 fi
 [ -n "$seed" ] && args+=(--seed "$seed")
+# The scheduler's switches and wake-ups, and the timer tick that shows a busy
+# CPU is running at all, on the clock the program's stamps use.
+tracefs=/sys/kernel/tracing
+trace_off() {
+  echo 0 > "$tracefs/tracing_on"
+  echo 0 > "$tracefs/events/enable"
+  [ -z "${trace_kb:-}" ] || echo "$trace_kb" > "$tracefs/buffer_size_kb"
+  trace_kb=
+}
+if [ $cputrace -eq 1 ]; then
+  echo 0 > "$tracefs/tracing_on"
+  # "7 (expanded: 1408)" until first used: 1408 is the size it would take.
+  trace_kb=$(cat "$tracefs/buffer_size_kb")
+  [[ $trace_kb =~ expanded:\ ([0-9]+) ]] && trace_kb=${BASH_REMATCH[1]}
+  trace_kb=${trace_kb%% *}
+  echo mono > "$tracefs/trace_clock"
+  # Kept in the kernel's buffer and read once at the end: a reader during
+  # the run would wake at each event and put its own load on the CPUs.
+  # About 0.6 MB per CPU per play under the heavy load.
+  echo $(( 20000 + ${plays:-60} * 800 )) > "$tracefs/buffer_size_kb" ||
+    fail "--cpu-trace: the kernel would not give the trace buffer"
+  echo > "$tracefs/trace"
+  echo 0 > "$tracefs/events/enable"
+  for e in sched/sched_switch sched/sched_wakeup sched/sched_migrate_task irq_vectors/local_timer_entry; do
+    echo 1 > "$tracefs/events/$e/enable" || fail "--cpu-trace: no trace event $e"
+  done
+  echo 1 > "$tracefs/tracing_on"
+fi
 echo "uptime before the run: $(uptime)"
 if [ $paplay -eq 1 ]; then
   "$py" "$here/onair.py" paplay "${args[@]}" 9>&- &
@@ -399,6 +436,21 @@ rc=0
 wait "$onair_pid" || rc=$?
 onair_pid=
 echo "uptime after the run: $(uptime)"
+if [ $cputrace -eq 1 ]; then
+  echo 0 > "$tracefs/tracing_on"
+  cat "$tracefs/trace" > "$D/cpu.trace"
+  lost=$(sed -n 's/^# entries-in-buffer\/entries-written: \([0-9]*\)\/\([0-9]*\).*/\2 - \1/p' "$D/cpu.trace")
+  [ -z "$lost" ] || [ $(( lost )) -eq 0 ] ||
+    echo "run.sh: the trace buffer overflowed; its first $(( lost )) events are lost" >&2
+  trace_off
+  plays_json=
+  if [ -n "$keep" ]; then
+    cp "$D/cpu.trace" "$keep/cpu.trace"
+    [ ! -f "$keep/plays.json" ] || plays_json=$keep/plays.json
+  fi
+  echo
+  "$py" "$here/cpustalls.py" "$D/cpu.trace" $plays_json || echo "run.sh: cpustalls.py failed" >&2
+fi
 if [ -n "$keep" ]; then
   cp "$D/pulse.log" "$keep/pulse.log"
   [ -f "$D/program.log" ] && cp "$D/program.log" "$keep/program.log"
