@@ -10,7 +10,7 @@
 // makes (so does this program when it is missing; it takes a minute).
 
 #include "benchsupport.h"
-#include "cartwall/cartwall.h"
+#include "wall/cartwall.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "cartwall/audiodecoder.h"
+#include "audio/decode/audiodecoder.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "cartwall/audiodecoder.h"
-#include "cartwall/audioengine.h"
+#include "audio/decode/audiodecoder.h"
+#include "audio/engine/audioengine.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;

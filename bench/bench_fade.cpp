@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "cartwall/mixer.h"
+#include "audio/engine/mixer.h"
 
 using namespace tafelton;
 using namespace tafelton::bench;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "cartwall/filestamp.h"
+#include "audio/decode/filestamp.h"
 
 using namespace tafelton;
 using namespace tafelton::bench;

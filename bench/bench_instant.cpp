@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "cartwall/audioengine.h"
-#include "cartwall/cartwall.h"
-#include "documents/cartfile.h"
+#include "audio/engine/audioengine.h"
+#include "wall/cartwall.h"
+#include "models/documents/cartfile.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "cartwall/audioengine.h"
+#include "audio/engine/audioengine.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;

@@ -2,8 +2,8 @@
 // ready slot (open, start, first frame mixed), through the window's handler.
 // Prints a table; takes an optional folder of audio files, else makes its own.
 
-#include "app/application.h"
-#include "mainwindow/mainform.h"
+#include "gui/base/application.h"
+#include "gui/mainwindow/mainform.h"
 
 #include <QDir>
 #include <QProcess>

@@ -3,11 +3,11 @@
 // send it: how long the GUI thread keeps a queued call (as a click waits
 // behind remote work) and what the process's memory does. Prints a table.
 
-#include "app/application.h"
+#include "gui/base/application.h"
 #include "benchsupport.h"
-#include "mainwindow/mainform.h"
-#include "remote/livecontrol.h"
-#include "settings/livesettings.h"
+#include "gui/mainwindow/mainform.h"
+#include "models/remote/livecontrol.h"
+#include "models/settings/livesettings.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>

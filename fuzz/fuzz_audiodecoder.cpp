@@ -1,7 +1,7 @@
 // The audio decoder on any bytes: open, a few blocks, the length checks the
 // engine relies on, close.
 
-#include "cartwall/audiodecoder.h"
+#include "audio/decode/audiodecoder.h"
 #include "inputfile.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The cart reader on any bytes, and a property: what it read, written and
 // read again, is the same wall, and writes the same bytes.
 
-#include "app/errors.h"
-#include "documents/cartfile.h"
+#include "models/base/errors.h"
+#include "models/documents/cartfile.h"
 #include "inputfile.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The favourites file read from any bytes, and a property: the list it
 // gives, written and read again, is the same list and writes the same bytes.
 
-#include "app/errors.h"
-#include "favourites/favouritesfile.h"
+#include "models/base/errors.h"
+#include "models/favourites/favouritesfile.h"
 #include "inputfile.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The language catalogue and a language file read from any bytes.
 
-#include "app/errors.h"
-#include "documents/textreader.h"
-#include "i18n/languagefiles.h"
+#include "models/base/errors.h"
+#include "models/files/textreader.h"
+#include "models/i18n/languagefiles.h"
 #include "inputfile.h"
 
 #include <cstdlib>

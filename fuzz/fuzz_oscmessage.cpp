@@ -2,8 +2,8 @@
 // always one known command with a slot in range, a single message fires at
 // most one, and the same bytes always give the same answer.
 
-#include "cartwall/slottable.h"
-#include "remote/oscmessages.h"
+#include "wall/slottable.h"
+#include "models/remote/oscmessages.h"
 
 #include <cstdlib>
 #include <iostream>

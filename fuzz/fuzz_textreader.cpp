@@ -1,8 +1,8 @@
 // The reader every text file goes through, on any bytes, reading integer
 // and text fields in an order the input chooses.
 
-#include "app/errors.h"
-#include "documents/textreader.h"
+#include "models/base/errors.h"
+#include "models/files/textreader.h"
 #include "inputfile.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // bytes: what is taken names an absolute path (or none) and is exactly what
 // a start of this version sends; no shorter part of it is ever taken.
 
-#include "app/wallhandover.h"
+#include "models/documents/wallhandover.h"
 
 #include <QDir>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "app/application.h"
-#include "mainwindow/icons.h"
+#include "gui/base/application.h"
+#include "gui/widgets/icons.h"
 
 #include <gtest/gtest.h>
 

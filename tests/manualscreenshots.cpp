@@ -9,9 +9,9 @@
 // items for playing live; and screenshot_live_<id>.png, the live control
 // dialog; all drawn without a display.
 
-#include "app/application.h"
-#include "app/dialogservice.h"
-#include "mainwindow/mainform.h"
+#include "gui/base/application.h"
+#include "models/base/dialogservice.h"
+#include "gui/mainwindow/mainform.h"
 
 #include <QAction>
 #include <QDataStream>

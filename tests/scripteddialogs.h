@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogservice.h"
+#include "models/base/dialogservice.h"
 
 #include <QDialog>
 #include <QStringList>

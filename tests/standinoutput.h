@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "cartwall/audioengine.h"
-#include "cartwall/audiooutput.h"
+#include "audio/engine/audioengine.h"
+#include "audio/output/audiooutput.h"
 
 namespace tafelton::test {
 

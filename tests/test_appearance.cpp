@@ -2,17 +2,17 @@
 // the button font and its command, the About box and the manual, driven as a
 // user drives them.
 
-#include "app/documentservice.h"
-#include "app/version.h"
+#include "models/base/documentservice.h"
+#include "models/base/version.h"
 #include "buttonfontsizes.h"
-#include "cartwall/captioncontrast.h"
-#include "mainwindow/gridlayout.h"
-#include "mainwindow/mainform.h"
-#include "mainwindow/slotbutton.h"
+#include "wall/captioncontrast.h"
+#include "models/window/gridlayout.h"
+#include "gui/mainwindow/mainform.h"
+#include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
-#include "settings/buttoncolorchooser.h"
-#include "settings/fontfamily.h"
-#include "settings/storedsettings.h"
+#include "gui/dialogs/buttoncolorchooser.h"
+#include "models/appearance/fontfamily.h"
+#include "models/settings/storedsettings.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 

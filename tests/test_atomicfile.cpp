@@ -3,8 +3,8 @@
 // must not outlive the case, and a signal that kills the writer kills only
 // the child.
 
-#include "app/errors.h"
-#include "documents/atomicfile.h"
+#include "models/base/errors.h"
+#include "models/files/atomicfile.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "cartwall/audioengine.h"
+#include "audio/engine/audioengine.h"
 #include "testsupport.h"
 
 namespace tafelton {

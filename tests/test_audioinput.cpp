@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "cartwall/audiodecoder.h"
-#include "cartwall/audioengine.h"
+#include "audio/decode/audiodecoder.h"
+#include "audio/engine/audioengine.h"
 #include "testsupport.h"
 
 namespace tafelton {

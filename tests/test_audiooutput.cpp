@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "cartwall/audioengine.h"
-#include "cartwall/outputgate.h"
-#include "cartwall/soundserver.h"
+#include "audio/engine/audioengine.h"
+#include "audio/output/outputgate.h"
+#include "audio/output/soundserver.h"
 #include "standinoutput.h"
 #include "testsupport.h"
 

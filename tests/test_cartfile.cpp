@@ -1,6 +1,6 @@
-#include "app/errors.h"
-#include "cartwall/cartwall.h"
-#include "documents/cartfile.h"
+#include "models/base/errors.h"
+#include "wall/cartwall.h"
+#include "models/documents/cartfile.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "cartwall/cartwall.h"
+#include "wall/cartwall.h"
 #include "standinoutput.h"
 #include "testsupport.h"
 

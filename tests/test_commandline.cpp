@@ -1,5 +1,5 @@
 #include "app/commandline.h"
-#include "app/version.h"
+#include "models/base/version.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "app/datafolder.h"
+#include "models/base/datafolder.h"
 
 #include <QDir>
 #include <QFile>

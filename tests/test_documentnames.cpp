@@ -1,4 +1,4 @@
-#include "documents/documentnames.h"
+#include "models/documents/documentnames.h"
 
 #include <gtest/gtest.h>
 

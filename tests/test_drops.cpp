@@ -1,8 +1,8 @@
 // Files dragged from a file manager onto the window: audio onto slots, a
 // cart anywhere, and every drop that cannot be done told as such.
 
-#include "mainwindow/mainform.h"
-#include "mainwindow/slotbutton.h"
+#include "gui/mainwindow/mainform.h"
+#include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"

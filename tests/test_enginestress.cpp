@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "cartwall/audioengine.h"
+#include "audio/engine/audioengine.h"
 #include "testsupport.h"
 
 namespace tafelton {

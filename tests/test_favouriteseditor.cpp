@@ -1,4 +1,4 @@
-#include "favourites/favouriteseditormodel.h"
+#include "models/favourites/favouriteseditormodel.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "app/errors.h"
-#include "favourites/favouritesfile.h"
+#include "models/base/errors.h"
+#include "models/favourites/favouritesfile.h"
 #include "testsupport.h"
 
 #include <QDir>

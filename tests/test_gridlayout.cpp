@@ -1,5 +1,5 @@
 #include "buttonfontsizes.h"
-#include "mainwindow/gridlayout.h"
+#include "models/window/gridlayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The window at scale factor 2 (QT_SCALE_FACTOR=2, set for this test): the
 // grid, the captions and the pictures drawn at the screen's resolution.
 
-#include "mainwindow/icons.h"
-#include "mainwindow/mainform.h"
-#include "mainwindow/slotbutton.h"
+#include "gui/widgets/icons.h"
+#include "gui/mainwindow/mainform.h"
+#include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"

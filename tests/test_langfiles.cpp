@@ -2,7 +2,7 @@
 // the forms the program relies on when it reads them (line places, filters,
 // key map, menu accelerators).
 
-#include "documents/textreader.h"
+#include "models/files/textreader.h"
 
 #include <QByteArray>
 #include <QDir>

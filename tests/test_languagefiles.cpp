@@ -1,4 +1,4 @@
-#include "i18n/languagefiles.h"
+#include "models/i18n/languagefiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

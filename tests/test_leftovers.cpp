@@ -4,7 +4,7 @@
 // when the process named in it is gone.
 
 #include "app/leftovers.h"
-#include "documents/atomicfile.h"
+#include "models/files/atomicfile.h"
 #include "testsupport.h"
 
 #include <QDir>

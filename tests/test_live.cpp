@@ -2,10 +2,10 @@
 // fade-out on stop, the live control dialog, OSC from the loopback port,
 // MIDI learn, and the live settings as stored.
 
-#include "mainwindow/mainform.h"
-#include "mainwindow/slotbutton.h"
+#include "gui/mainwindow/mainform.h"
+#include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
-#include "settings/storedsettings.h"
+#include "models/settings/storedsettings.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "cartwall/lockedmemory.h"
-#include "cartwall/spscring.h"
+#include "audio/common/lockedmemory.h"
+#include "audio/common/spscring.h"
 
 namespace tafelton {
 namespace {

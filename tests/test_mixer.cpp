@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "cartwall/mixer.h"
+#include "audio/engine/mixer.h"
 
 namespace tafelton {
 namespace {

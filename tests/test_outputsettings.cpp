@@ -1,8 +1,8 @@
-#include "app/errors.h"
-#include "cartwall/latencypresets.h"
-#include "cartwall/outputsettings.h"
-#include "settings/settingsstore.h"
-#include "settings/startoutput.h"
+#include "models/base/errors.h"
+#include "audio/output/latencypresets.h"
+#include "models/soundoutput/outputsettings.h"
+#include "models/settings/settingsstore.h"
+#include "models/soundoutput/startoutput.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

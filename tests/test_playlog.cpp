@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "cartwall/audioengine.h"
-#include "cartwall/playlog.h"
+#include "audio/engine/audioengine.h"
+#include "audio/engine/playlog.h"
 #include "standinoutput.h"
 #include "testsupport.h"
 

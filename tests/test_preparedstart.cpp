@@ -16,12 +16,12 @@
 #include <tuple>
 #include <vector>
 
-#include "cartwall/audiodecoder.h"
-#include "cartwall/audioengine.h"
-#include "cartwall/decoderstream.h"
-#include "cartwall/lengthcache.h"
-#include "cartwall/preparedfile.h"
-#include "cartwall/slotpreparer.h"
+#include "audio/decode/audiodecoder.h"
+#include "audio/engine/audioengine.h"
+#include "audio/decode/decoderstream.h"
+#include "audio/decode/lengthcache.h"
+#include "audio/decode/preparedfile.h"
+#include "audio/decode/slotpreparer.h"
 #include "testsupport.h"
 
 #include <fcntl.h>

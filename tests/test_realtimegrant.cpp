@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cartwall/realtimegrant.h"
+#include "audio/common/realtimegrant.h"
 
 namespace tafelton {
 namespace {

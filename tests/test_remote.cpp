@@ -3,11 +3,11 @@
 // network, the OSC listener on the loopback port, and the inbox that bounds
 // what waits for the GUI thread in a flood.
 
-#include "remote/midiinput.h"
-#include "remote/midilearn.h"
-#include "remote/oscmessages.h"
-#include "remote/oscreceiver.h"
-#include "remote/remoteinbox.h"
+#include "models/remote/midiinput.h"
+#include "models/remote/midilearn.h"
+#include "models/remote/oscmessages.h"
+#include "models/remote/oscreceiver.h"
+#include "models/remote/remoteinbox.h"
 #include "testsupport.h"
 
 #include <alsa/asoundlib.h>

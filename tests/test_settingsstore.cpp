@@ -1,6 +1,6 @@
-#include "app/errors.h"
-#include "settings/settingsstore.h"
-#include "settings/storedsettings.h"
+#include "models/base/errors.h"
+#include "models/settings/settingsstore.h"
+#include "models/settings/storedsettings.h"
 
 #include "testsupport.h"
 

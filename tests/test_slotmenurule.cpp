@@ -1,5 +1,5 @@
-#include "cartwall/slottable.h"
-#include "mainwindow/slotmenurule.h"
+#include "wall/slottable.h"
+#include "wall/slotmenurule.h"
 
 #include <gtest/gtest.h>
 

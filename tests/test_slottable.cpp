@@ -1,4 +1,4 @@
-#include "cartwall/slottable.h"
+#include "wall/slottable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // start message, the indicator, presses without an output, and the Audio
 // output dialog. Every wait is bounded; nothing sleeps for sound.
 
-#include "cartwall/outputsettings.h"
-#include "mainwindow/mainform.h"
-#include "mainwindow/slotbutton.h"
-#include "mainwindow/soundoutputstatus.h"
+#include "models/soundoutput/outputsettings.h"
+#include "gui/mainwindow/mainform.h"
+#include "gui/widgets/slotbutton.h"
+#include "models/soundoutput/soundoutputstatus.h"
 #include "scripteddialogs.h"
-#include "settings/audiooutputform.h"
-#include "settings/settingsstore.h"
+#include "gui/dialogs/audiooutputform.h"
+#include "models/settings/settingsstore.h"
 #include "standinoutput.h"
 #include "testsupport.h"
 #include "windowdriver.h"

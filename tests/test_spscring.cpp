@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "cartwall/spscring.h"
+#include "audio/common/spscring.h"
 
 namespace tafelton {
 namespace {

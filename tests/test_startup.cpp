@@ -1,10 +1,10 @@
 // A start that meets damaged settings or files: each failure is reported and
 // ends only its own step, and the window never comes up without its texts.
 
-#include "app/application.h"
-#include "mainwindow/mainform.h"
+#include "gui/base/application.h"
+#include "gui/mainwindow/mainform.h"
 #include "scripteddialogs.h"
-#include "settings/storedsettings.h"
+#include "models/settings/storedsettings.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 

@@ -1,5 +1,5 @@
-#include "cartwall/captioncontrast.h"
-#include "cartwall/statecolors.h"
+#include "wall/captioncontrast.h"
+#include "wall/statecolors.h"
 
 #include <gtest/gtest.h>
 

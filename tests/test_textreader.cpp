@@ -1,5 +1,5 @@
-#include "app/errors.h"
-#include "documents/textreader.h"
+#include "models/base/errors.h"
+#include "models/files/textreader.h"
 
 #include <QFile>
 #include <QStringList>

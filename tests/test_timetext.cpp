@@ -1,4 +1,4 @@
-#include "cartwall/timetext.h"
+#include "wall/timetext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // wall. The later start runs on a thread of its own, as it would in its own
 // process, while this thread's event loop is the running wall's.
 
-#include "app/wallhandover.h"
-#include "mainwindow/mainform.h"
-#include "mainwindow/wallrequests.h"
+#include "models/documents/wallhandover.h"
+#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallrequests.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/windowplacement.h"
+#include "models/window/windowplacement.h"
 
 #include <gtest/gtest.h>
 

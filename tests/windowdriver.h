@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/mainform.h"
-#include "mainwindow/slotbutton.h"
+#include "gui/mainwindow/mainform.h"
+#include "gui/widgets/slotbutton.h"
 
 #include <QAction>
 #include <QApplication>

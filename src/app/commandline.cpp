@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "app/version.h"
+#include "models/base/version.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

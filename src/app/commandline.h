@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cartwall/audiotypes.h"
+#include "audio/common/audiotypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,7 @@ struct CommandLine {
     QString cartFile;
     AudioOutputKind audioOutput = AudioOutputKind::Automatic;
     // A wall of its own even when one runs in this desktop session; without
-    // it the cart goes to the wall that runs (app/wallhandover.h).
+    // it the cart goes to the wall that runs (models/documents/wallhandover.h).
     bool newInstance = false;
     // The help or version text, or the error with a hint to --help.
     QString text;

@@ -1,6 +1,6 @@
 #include "app/leftovers.h"
 
-#include "documents/atomicfile.h"
+#include "models/files/atomicfile.h"
 
 #include <QDir>
 #include <QFile>

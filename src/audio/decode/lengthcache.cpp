@@ -1,0 +1,51 @@
+#include "audio/decode/lengthcache.h"
+
+#include <algorithm>
+
+#include "audio/decode/audiodecoder.h"
+
+namespace tafelton {
+
+LengthCache::LengthCache(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1)) {}
+
+std::optional<std::int64_t> LengthCache::find(const std::string& path, const FileStamp& stamp)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(path);
+    if (it == m_entries.end() || it->second.stamp != stamp)
+        return std::nullopt;
+    it->second.used = ++m_clock;
+    return it->second.frames;
+}
+
+void LengthCache::store(const std::string& path, const FileStamp& stamp, std::int64_t frames)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_entries.size() >= m_capacity && !m_entries.count(path)) {
+        const auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                                             [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        m_entries.erase(oldest);
+    }
+    m_entries[path] = Entry{stamp, frames, ++m_clock};
+}
+
+std::int64_t LengthCache::measure(const AudioDecoder& decoder, const std::string& path, const FileStamp& stamp,
+                                  int rate, const std::atomic<bool>* cancel)
+{
+    if (const auto known = find(path, stamp))
+        return *known;
+    const std::int64_t frames = measurePass(decoder, path, rate, cancel);
+    if (frames > 0)
+        store(path, stamp, frames);
+    return frames;
+}
+
+std::int64_t measurePass(const AudioDecoder& decoder, const std::string& path, int rate,
+                         const std::atomic<bool>* cancel)
+{
+    if (decoder.exactLength() >= 0)
+        return decoder.exactLength();
+    return AudioDecoder::countFrames(path, rate, cancel);
+}
+
+}  // namespace tafelton

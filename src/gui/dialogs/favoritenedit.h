@@ -1,0 +1,80 @@
+#pragma once
+
+#include "models/favourites/favouriteseditormodel.h"
+
+#include "gui/base/programdialog.h"
+
+#include <QString>
+#include <vector>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tafelton {
+
+// Edits the whole list of favourites at once: a grid of cart file and name,
+// with the selected entry's name field and buttons to re-point, move, delete
+// and add. It works on a copy (FavouritesEditorModel); only OK hands it back.
+// Its texts come from the language table by the components' object names and
+// the properties.
+class TFavoritenEdit : public ProgramDialog {
+    Q_OBJECT
+    // Title and filter of its cart open dialog.
+    Q_PROPERTY(QString openDialogTitle MEMBER m_openDialogTitle)
+    Q_PROPERTY(QString openDialogFilter MEMBER m_openDialogFilter)
+    // The grid's column headers: the cart file, the name.
+    Q_PROPERTY(QString fileColumnHeader READ fileColumnHeader WRITE setFileColumnHeader)
+    Q_PROPERTY(QString nameColumnHeader READ nameColumnHeader WRITE setNameColumnHeader)
+
+public:
+    explicit TFavoritenEdit(QWidget* parent = nullptr);
+
+    QString openDialogTitle() const { return m_openDialogTitle; }
+    QString openDialogFilter() const { return m_openDialogFilter; }
+    QString fileColumnHeader() const;
+    void setFileColumnHeader(const QString& text);
+    QString nameColumnHeader() const;
+    void setNameColumnHeader(const QString& text);
+
+    // Before each use: the grid holds the list, row 1 selected when there is
+    // one.
+    void setFavourites(const std::vector<TFavoritElement>& list);
+    // The grid's entries as the user left them.
+    const std::vector<TFavoritElement>& favourites() const { return m_model.rows(); }
+
+public slots:
+    void Button1Click();  // re-point
+    void BitBtn1Click();  // up
+    void BitBtn2Click();  // down
+    void BitBtn3Click();  // delete
+    void BitBtn4Click();  // add
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString chooseCartFile();
+    void StringGrid1SelectCell(int tableRow);
+    void nameEdited(const QString& text);
+    // Shows the model: the grid, its selection, the name field, the buttons.
+    void RefreshUI();
+
+    FavouritesEditorModel m_model;
+    QGroupBox* GroupBox1 = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QPushButton* Button1 = nullptr;  // change the file of the selected favourite
+    QLineEdit* NameEdit = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // up
+    QPushButton* BitBtn2 = nullptr;  // down
+    QPushButton* BitBtn3 = nullptr;  // delete
+    QPushButton* BitBtn4 = nullptr;  // add
+    QPushButton* Button5 = nullptr;  // OK
+    QPushButton* Button6 = nullptr;  // Cancel
+    QString m_openDialogTitle;
+    QString m_openDialogFilter;
+    QString m_chooserFile;  // where the cart chooser starts
+};
+
+}  // namespace tafelton

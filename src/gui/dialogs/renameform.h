@@ -1,0 +1,36 @@
+#pragma once
+
+#include "gui/base/programdialog.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tafelton {
+
+// Asks for a slot's new title.
+class TRenameForm : public ProgramDialog {
+    Q_OBJECT
+public:
+    explicit TRenameForm(QWidget* parent = nullptr);
+
+    // Puts a slot's title into both fields before the dialog is shown.
+    void setNames(const QString& title);
+    // What the user left in the new name's field, exactly as typed.
+    QString newName() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* OldName = nullptr;
+    QLineEdit* NewName = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+};
+
+}  // namespace tafelton

@@ -1,0 +1,266 @@
+#include "gui/mainwindow/mainform.h"
+
+#include "gui/base/application.h"
+#include "models/base/dialogservice.h"
+#include "models/base/documentservice.h"
+#include "models/soundoutput/outputsettings.h"
+#include "gui/dialogs/favoritenedit.h"
+#include "gui/dialogs/newcartform.h"
+#include "gui/menus/languagemenu.h"
+#include "models/window/gridlayout.h"
+#include "gui/dialogs/renameform.h"
+#include "gui/widgets/slotbutton.h"
+#include "gui/mainwindow/slotcontextmenu.h"
+#include "gui/mainwindow/slotdroptarget.h"
+#include "gui/mainwindow/slotgrid.h"
+#include "gui/menus/soundoutputcontrols.h"
+#include "gui/dialogs/livecontrolform.h"
+#include "gui/menus/liveitems.h"
+#include "gui/dialogs/aboutbox.h"
+#include "gui/dialogs/audiooutputform.h"
+#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/menus/helpcommands.h"
+#include "models/soundoutput/startoutput.h"
+#include "gui/menus/statecolourchoice.h"
+#include "models/settings/storedsettings.h"
+#include "gui/menus/switchitems.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QTimer>
+
+namespace tafelton {
+
+WallWindow::WallWindow(AudioOutputKind output, const QString& configRoot, QWidget* parent)
+    : WallWindow(engineOptions(output), configRoot, parent)
+{
+}
+
+WallWindow::WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
+    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredOutputChoice(output, m_settings)),
+      m_switches(m_settings),
+      m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
+      m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
+      m_favourites(m_document, m_languages.lines(), dialogs(), this), m_liveSettings(m_settings),
+      m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
+      m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
+      m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
+      m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
+      m_manual(m_languages, documentService(), dialogs(), this),
+      m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this)
+{
+    setObjectName(QStringLiteral("WallWindow"));
+    setWindowTitle(QStringLiteral("Tafelton"));
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+    m_placer = new WindowPlacer(*this);
+    // Once the wall is on screen, so that the box is not all there is.
+    connect(m_placer, &WindowPlacer::shown, &m_soundOutput, &SoundOutputStatus::announceAtStart, Qt::QueuedConnection);
+    setAcceptDrops(true);
+    FormCreate();
+}
+
+WallWindow::~WallWindow() = default;
+
+void WallWindow::FormCreate()
+{
+    m_menus = buildMainMenus(*this, m_client);
+    m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavouritesList,
+                                                  m_menus.FavouritesMenu, this);
+    connectMenus();
+    m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
+    m_grid = new SlotGrid(m_wall, m_client);
+    connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::OnButton);
+    connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
+    new SlotDropTarget(*this, *m_grid, m_drops);
+    connectSubsystems();
+    showModified(false);
+
+    // A settings value of the wrong type is shown and ends only the reading
+    // of its own group: the other groups are still read.
+    runGuarded([this] { m_wall.setColors(readStateColors(m_settings)); });
+    runGuarded([this] { m_switches.readAtStart(); });
+    // Read once more only to report a damaged value: the engine has started
+    // on what could be read.
+    runGuarded([this] { readOutputChoice(m_settings); });
+    m_soundOutputControls->showIndicator();
+    runGuarded([this] { m_live.readAtStart(); });
+    for (int n = 1; n <= kSlotCount; ++n)
+        m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
+
+    TimerSlow = new QTimer(this);
+    TimerSlow->setObjectName(QStringLiteral("TimerSlow"));
+    TimerSlow->setInterval(1000);
+    connect(TimerSlow, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
+    TimerSlow->start();
+    // Without a frame yet; the first show gives the frame this size.
+    resize(kInitialOuterSize);
+}
+
+void WallWindow::connectSubsystems()
+{
+    connect(&m_wall, &CartWall::measuring, this, &WallWindow::showBusy);
+    connect(&m_document, &CartDocument::modifiedChanged, this, &WallWindow::showModified);
+    connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
+    // A change of Autostop, either way, ends every loop after its current pass.
+    connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
+    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::ChangeOnTop);
+    connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
+    connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
+    connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
+    // Slots that end with a lost output show the failure in the language in use.
+    connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
+    // Controllers press as a click does.
+    connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
+    connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
+    if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
+        connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
+            if (window != this)
+                return;
+            for (char32_t c : text.toUcs4())
+                FormKeyPress(c);
+        });
+        connect(app, &TafeltonApplication::escapeLeftMenuBar, this, [this](QWidget* window) {
+            if (window == this)
+                StopAllClick();
+        });
+    }
+}
+
+void WallWindow::connectMenus()
+{
+    const MainMenus& m = m_menus;
+    connect(m.ToolButton1, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.OpenButton, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.SaveButton, &QAction::triggered, this, &WallWindow::saveCart);
+    connect(m.NewCartItem, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.MenuOpen, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.MenuSave, &QAction::triggered, this, &WallWindow::saveCart);
+    connect(m.MenuSaveAs, &QAction::triggered, this, &WallWindow::saveCartAs);
+    connect(m.MenuQuit, &QAction::triggered, this, &WallWindow::quit);
+    connect(m.ToolButton7, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.AddFavouriteItem, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.ToolButton8, &QAction::triggered, this, &WallWindow::DelFavoritClick);
+    connect(m.EditFavouritesItem, &QAction::triggered, this, &WallWindow::editFavourites);
+    connect(m.MenuStopAll, &QAction::triggered, this, &WallWindow::StopAllClick);
+    connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::StopAllClick);
+    // The Options and "?" menus: each command object connects its own items.
+    new SwitchItems(m_switches, m.MenuAutostop, m.StayOnTopItem, this);
+    new LanguageMenu(m_languages, m.Sprache1);
+    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &WallWindow::ButtonZeichensatz1Click);
+    m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
+    connect(m.ButtonFarbe1, &QAction::triggered, this, &WallWindow::ButtonFarbe1Click);
+    m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
+    connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
+                                {m.MenuFadeOnStop, m.MenuMidiLearn, m.MidiLearnLabel, m.MenuLiveControl}, this);
+    m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
+    connect(m.MenuHilfe, &QAction::triggered, m_help, &HelpCommands::showManual);
+    connect(m.MenuAbout, &QAction::triggered, m_help, &HelpCommands::showAbout);
+}
+
+void WallWindow::createDialogs()
+{
+    if (newcartform)
+        return;
+    newcartform = new Tnewcartform(this);
+    AboutBox = new TAboutBox(this);
+    RenameForm = new TRenameForm(this);
+    FavoritenEdit = new TFavoritenEdit(this);
+    buttoncolorchooser = new Tbuttoncolorchooser(this);
+    AudioOutputForm = new TAudioOutputForm(this);
+    LiveControlForm = new TLiveControlForm(this);
+    m_contextMenu->setRenameForm(RenameForm);
+    m_favouritesControls->setForms(newcartform, FavoritenEdit);
+    m_help->setAboutBox(AboutBox);
+    m_colours->setChooser(buttoncolorchooser);
+    m_soundOutputControls->setForm(AudioOutputForm);
+    m_liveItems->setForm(LiveControlForm);
+}
+
+bool WallWindow::FormShow(const QStringList& arguments)
+{
+    if (!m_languages.start())
+        return false;
+    // Each later step reports its own failure and ends only itself: a
+    // damaged font setting or favourites file must not take the cart or
+    // remote control down with it.
+    runGuarded([this] { m_buttonFont.readAtStart(); });
+    runGuarded([this] { m_favourites.loadAtStart(); });
+    m_wall.ResetCart();
+    runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
+    // Controllers are listened to once the wall is there to play.
+    runGuarded([this] { m_live.start(); });
+    m_liveItems->offerMidiLearn();
+    return true;
+}
+
+void WallWindow::closeEvent(QCloseEvent* event)
+{
+    // Unsaved changes are not lost without a question.
+    if (!m_document.confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void WallWindow::FormClose()
+{
+    m_wall.stopAll();
+    m_favourites.release();
+    m_languages.release();
+}
+
+void WallWindow::setVisible(bool visible)
+{
+    m_placer->aboutToBecomeVisible(visible);
+    QMainWindow::setVisible(visible);
+}
+
+void WallWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void WallWindow::FormResize()
+{
+    const QSize outer = outerSize(*this);
+    const QSize corrected = correctedOuterSize(outer);
+    if (corrected != outer) {
+        // The new size comes back as another resize, which lays the grid out.
+        resize(size() + (corrected - outer));
+        return;
+    }
+    if (m_menus.CoolBar1)
+        m_menus.CoolBar1->setGeometry(0, 0, m_client->width(), 33);
+    m_grid->layOut(outer, m_buttonFont.base().size);
+}
+
+void WallWindow::showBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void WallWindow::showModified(bool modified)
+{
+    // Save is offered only when there is something to save.
+    m_menus.SaveButton->setEnabled(modified);
+    m_menus.MenuSave->setEnabled(modified);
+}
+
+void WallWindow::ButtonFarbe1Click()
+{
+    const SlotButton* first = slotButton(1);
+    m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));
+}
+
+}  // namespace tafelton

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "wall/cartwall.h"
+#include "models/documents/cartdocument.h"
+#include "models/documents/opendialog.h"
+#include "models/favourites/favourites.h"
+#include "gui/menus/favouritescontrols.h"
+#include "models/i18n/languages.h"
+#include "gui/mainwindow/mainmenus.h"
+#include "models/slots/slotdrops.h"
+#include "gui/mainwindow/slotgrid.h"
+#include "models/slots/slotpresses.h"
+#include "models/soundoutput/soundoutputstatus.h"
+#include "gui/mainwindow/windowplacer.h"
+#include "models/remote/livecontrol.h"
+#include "models/appearance/buttonfontchoice.h"
+#include "models/settings/livesettings.h"
+#include "models/i18n/manual.h"
+#include "models/settings/settingsstore.h"
+#include "models/settings/settingsswitches.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QTimer;
+
+namespace tafelton {
+
+class HelpCommands;
+class LiveItems;
+class SlotButton;
+class SoundOutputControls;
+class StateColourChoice;
+class SlotContextMenu;
+class Tnewcartform;
+class TAboutBox;
+class TRenameForm;
+class TFavoritenEdit;
+class Tbuttoncolorchooser;
+class TAudioOutputForm;
+class TLiveControlForm;
+
+// The cart wall's one window. It builds the menus, the tool strip and the
+// grid of slot buttons, hands every command to the subsystem that runs it
+// and shows what they report; the logic lives in those subsystems. Its
+// controls carry the names they were designed with, by which the language
+// table and the tests find them. GUI thread only.
+class WallWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // configRoot: where the settings key lives (empty: the user's folder).
+    explicit WallWindow(AudioOutputKind output = AudioOutputKind::Automatic, const QString& configRoot = QString(),
+                       QWidget* parent = nullptr);
+    // The engine's output as given, on the device and latency stored in the
+    // settings (output.choice is replaced by them).
+    WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent = nullptr);
+    ~WallWindow() override;
+
+    // The five dialogs, created once after the main window, in this order,
+    // and then the Audio output dialog.
+    void createDialogs();
+    // Shown for the first time: centred on its screen, with the frame at its
+    // designed outer size.
+    void setVisible(bool visible) override;
+    // The start-up sequence, run once before the window is first shown.
+    // False when it ended in an exit: the window is then to be closed.
+    bool FormShow(const QStringList& arguments = {});
+
+    // The subsystems behind the window.
+    CartWall& wall() { return m_wall; }
+    CartDocument& document() { return m_document; }
+    Favourites& favourites() { return m_favourites; }
+    Languages& languages() { return m_languages; }
+    LanguageLines& languageLines() { return m_languages.lines(); }
+    SettingsStore& settings() { return m_settings; }
+    SettingsSwitches& switches() { return m_switches; }
+    LiveSettings& liveSettings() { return m_liveSettings; }
+    LiveControl& live() { return m_live; }
+    SlotContextMenu& contextMenu() { return *m_contextMenu; }
+    SoundOutputStatus& soundOutput() { return m_soundOutput; }
+    const ButtonFont& baseFont() const { return m_buttonFont.base(); }
+    // Slot n's button, as it shows the slot.
+    SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
+    // The folder that holds "lang" and "docs" (app/datafolder.h).
+    void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
+
+public slots:
+    // A click on slot n's button, or its key (mainwindow/slotpresses.h).
+    void OnButton(int slot) { m_presses.OnButton(slot); }
+    void FormKeyPress(char32_t key) { m_presses.FormKeyPress(key); }
+    // Into or out of the topmost band of windows, keeping place and size
+    // (mainwindow/windowplacer.h).
+    void ChangeOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
+    // New, Open, Save (tool button, menu item), Save as, Quit
+    // (documents/cartdocument.h). Quit closes the window as its close box
+    // does.
+    void newCart() { m_document.newCart(); }
+    void chooseAndOpenCart() { m_document.open(); }
+    void saveCart() { m_document.save(); }
+    void saveCartAs() { m_document.saveAs(); }
+    void quit() { close(); }
+    // Favourites (favourites/favourites.h): add (tool button, menu item),
+    // delete (tool button), manage. A choice in the drop-down list or the
+    // menu goes straight to favourites/favouritescontrols.h.
+    void addFavourite() { m_favouritesControls->addFavourite(); }
+    void DelFavoritClick() { m_favourites.DelFavoritClick(); }
+    void editFavourites() { m_favouritesControls->editFavourites(); }
+    // The button font and the state colours of the Options menu
+    // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
+    void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
+    void ButtonFarbe1Click();
+    // Stop all (menu, tool button, Escape).
+    void StopAllClick() { m_presses.StopAllClick(); }
+    // The Options switches, Audio output, the "?" menu and the live items
+    // connect their menu items themselves: settings/switchitems.h,
+    // mainwindow/soundoutputcontrols.h, settings/helpcommands.h,
+    // remote/liveitems.h. The slot context menu's commands:
+    // mainwindow/slotcontextmenu.h.
+    // setlanguage, OnLangClick: i18n/languages.h.
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void FormResize();
+    void connectMenus();
+    void connectSubsystems();
+    void showModified(bool modified);
+    void showBusy(bool busy);
+
+    // Before the wall: the engine opens its output as the wall is built,
+    // on the device stored here.
+    SettingsStore m_settings;
+    CartWall m_wall;
+    SettingsSwitches m_switches;
+    Languages m_languages;
+    OpenDialog m_openDialog;
+    CartDocument m_document;
+    Favourites m_favourites;
+    // Before the presses, which take the fade time and MIDI learn from them.
+    LiveSettings m_liveSettings;
+    LiveControl m_live;
+    SlotPresses m_presses;
+    SlotDrops m_drops;
+    ButtonFontChoice m_buttonFont;
+    Manual m_manual;
+    SoundOutputStatus m_soundOutput;
+    SlotContextMenu* m_contextMenu = nullptr;
+    FavouritesControls* m_favouritesControls = nullptr;
+    StateColourChoice* m_colours = nullptr;
+    SoundOutputControls* m_soundOutputControls = nullptr;
+    LiveItems* m_liveItems = nullptr;
+    HelpCommands* m_help = nullptr;
+
+    QWidget* m_client = nullptr;
+    MainMenus m_menus;
+    SlotGrid* m_grid = nullptr;
+    QTimer* TimerSlow = nullptr;
+    WindowPlacer* m_placer = nullptr;
+
+    // The five dialogs.
+    Tnewcartform* newcartform = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    TRenameForm* RenameForm = nullptr;
+    TFavoritenEdit* FavoritenEdit = nullptr;
+    Tbuttoncolorchooser* buttoncolorchooser = nullptr;
+    TAudioOutputForm* AudioOutputForm = nullptr;
+    TLiveControlForm* LiveControlForm = nullptr;
+};
+
+}  // namespace tafelton

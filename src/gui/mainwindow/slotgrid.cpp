@@ -1,0 +1,69 @@
+#include "gui/mainwindow/slotgrid.h"
+
+#include "gui/base/qtcolor.h"
+#include "wall/cartwall.h"
+#include "models/window/gridlayout.h"
+#include "gui/widgets/slotbutton.h"
+#include "gui/mainwindow/windowplacer.h"
+#include "models/settings/buttonfont.h"
+
+namespace tafelton {
+
+SlotGrid::SlotGrid(const CartWall& wall, QWidget* client) : QObject(client), m_wall(wall), m_client(client)
+{
+    // As designed; the first layout pass puts every button in its place.
+    for (int n = 1; n <= kSlotCount; ++n) {
+        auto* button = new SlotButton(n, client);
+        const int column = (n - 1) / 10;
+        const int row = (n - 1) % 10;
+        button->setGeometry(8 + 232 * column, 40 + 40 * row, 225, 33);
+        // One face on every button, from the first moment on.
+        QFont font(ButtonFont{}.name);
+        font.setPointSize(ButtonFont{}.size);
+        button->setFont(font);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, toQColor(ButtonFont{}.color));
+        button->setPalette(palette);
+        connect(button, &SlotButton::slotClicked, this, &SlotGrid::slotClicked);
+        connect(button, &SlotButton::slotContextMenuRequested, this, &SlotGrid::slotContextMenuRequested);
+        m_buttons[static_cast<std::size_t>(n - 1)] = button;
+    }
+    connect(&wall, &CartWall::slotChanged, this, &SlotGrid::showSlot);
+}
+
+void SlotGrid::layOut(QSize outer, int baseFontSize)
+{
+    const GridLayout layout = computeGridLayout(outer, baseFontSize);
+    for (int n = 1; n <= kSlotCount; ++n) {
+        SlotButton* slotButton = button(n);
+        slotButton->setGeometry(layout.buttons[static_cast<std::size_t>(n - 1)]);
+        QFont font = slotButton->font();
+        if (layout.fontSize > 0)
+            font.setPointSize(layout.fontSize);
+        slotButton->setFont(font);
+    }
+}
+
+void SlotGrid::showFont(const ButtonFont& font)
+{
+    const int shown = scaledFontSize(outerSize(*m_client->window()), font.size);
+    for (SlotButton* slotButton : m_buttons) {
+        QFont face = slotButton->font();
+        face.setFamily(font.name);
+        if (shown > 0)
+            face.setPointSize(shown);
+        slotButton->setFont(face);
+        QPalette palette = slotButton->palette();
+        palette.setColor(QPalette::ButtonText, toQColor(font.color));
+        slotButton->setPalette(palette);
+    }
+}
+
+void SlotGrid::showSlot(int slot)
+{
+    SlotButton* slotButton = button(slot);
+    slotButton->setCaption(m_wall.caption(slot));
+    slotButton->setFillColor(toQColor(m_wall.color(slot)));
+}
+
+}  // namespace tafelton

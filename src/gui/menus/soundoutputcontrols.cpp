@@ -1,0 +1,48 @@
+#include "gui/menus/soundoutputcontrols.h"
+
+#include "models/base/dialogservice.h"
+#include "audio/common/lockedmemory.h"
+#include "audio/output/portaudiooutput.h"
+#include "audio/common/realtimegrant.h"
+#include "models/soundoutput/soundoutputstatus.h"
+#include "gui/dialogs/audiooutputform.h"
+
+#include <QAccessible>
+#include <QLabel>
+
+namespace tafelton {
+
+SoundOutputControls::SoundOutputControls(SoundOutputStatus& status, DialogService& dialogs, QLabel* indicator,
+                                         QObject* parent)
+    : QObject(parent), m_status(status), m_dialogs(dialogs), m_indicator(indicator)
+{
+    connect(&status, &SoundOutputStatus::indicatorChanged, this, &SoundOutputControls::showIndicator);
+}
+
+void SoundOutputControls::chooseOutput()
+{
+    if (!m_form)
+        return;
+    m_form->offer(listOutputDevices(), m_status.choice());
+    m_form->showRunning(realtimeGrant(), lockedMemory());
+    if (m_dialogs.exec(m_form) != QDialog::Accepted)
+        return;
+    m_status.choose(m_form->choice());
+}
+
+void SoundOutputControls::showIndicator()
+{
+    const QString text = m_status.indicatorText();
+    const bool appears = !text.isEmpty() && m_indicator->isHidden();
+    m_indicator->setText(text);
+    m_indicator->setToolTip(m_status.indicatorDetail());
+    m_indicator->setAccessibleDescription(m_status.indicatorDetail());
+    m_indicator->setVisible(!text.isEmpty());
+    if (appears) {
+        // Screen readers speak an alert without the user going to it.
+        QAccessibleEvent alert(m_indicator, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
+}  // namespace tafelton

@@ -1,0 +1,33 @@
+#include "gui/menus/statecolourchoice.h"
+
+#include "models/base/dialogservice.h"
+#include "wall/cartwall.h"
+#include "models/i18n/languagelines.h"
+#include "gui/dialogs/buttoncolorchooser.h"
+#include "models/settings/storedsettings.h"
+
+namespace tafelton {
+
+namespace {
+constexpr int kContrastWarningLine = 112;
+}
+
+StateColourChoice::StateColourChoice(CartWall& wall, SettingsStore& store, const LanguageLines& lines,
+                                     DialogService& dialogs, QObject* parent)
+    : QObject(parent), m_wall(wall), m_store(store), m_lines(lines), m_dialogs(dialogs)
+{
+}
+
+void StateColourChoice::choose(const QFont& sampleFont, const QColor& sampleText)
+{
+    if (!m_chooser)
+        return;
+    m_chooser->setSamples(m_wall.colors(), sampleFont, sampleText,
+                          {m_lines[52], m_lines[53], m_lines[54], m_lines[55]}, m_lines[kContrastWarningLine]);
+    if (m_dialogs.exec(m_chooser) != QDialog::Accepted)
+        return;
+    m_wall.changeColors(m_chooser->colors());
+    writeStateColors(m_store, m_wall.colors());
+}
+
+}  // namespace tafelton

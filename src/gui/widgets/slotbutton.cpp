@@ -1,0 +1,102 @@
+#include "gui/widgets/slotbutton.h"
+
+#include "wall/captioncontrast.h"
+
+#include <QContextMenuEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace tafelton {
+
+namespace {
+QString displayText(const QString& caption)
+{
+    QString text = caption;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+}  // namespace
+
+SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_slot(slot)
+{
+    // Keys belong to the key map, which the window handles; a slot never
+    // takes the focus away from the favourites list.
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("Label%1").arg(slot));
+    connect(this, &QAbstractButton::clicked, this, [this] { emit slotClicked(m_slot); });
+}
+
+void SlotButton::setCaption(const QString& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    // Not setText(): an "&" in a title would become a keyboard shortcut.
+    setAccessibleName(displayText(caption));
+    update();
+}
+
+void SlotButton::setFillColor(const QColor& color)
+{
+    if (color == m_fill)
+        return;
+    m_fill = color;
+    update();
+}
+
+void SlotButton::setDropMark(DropMark mark)
+{
+    if (mark == m_dropMark)
+        return;
+    m_dropMark = mark;
+    update();
+}
+
+QColor SlotButton::captionColor() const
+{
+    return toQColor(tafelton::captionColor(toStoredColor(m_fill), toStoredColor(palette().color(QPalette::ButtonText))));
+}
+
+QSize SlotButton::sizeHint() const
+{
+    return {225, 33};
+}
+
+void SlotButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_fill);
+    painter.setPen(captionColor());
+    painter.setFont(font());
+    // drawText() with a plain string never interprets markup.
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextDontClip, displayText(m_caption));
+    // Slots never take the focus; a button that does (a sample in the
+    // colour chooser) shows it.
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(2, 2, -2, -2);
+        option.backgroundColor = m_fill;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+    if (m_dropMark != DropMark::None) {
+        // Readable on every state colour: a light wash and a white frame
+        // where a file will land, a red frame where it will not.
+        constexpr int kFrame = 3;
+        const bool lands = m_dropMark == DropMark::Lands;
+        if (lands)
+            painter.fillRect(rect(), QColor(255, 255, 255, 70));
+        painter.setPen(QPen(lands ? QColor(Qt::white) : QColor(0xd0, 0x10, 0x10), kFrame));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0));
+    }
+}
+
+void SlotButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit slotContextMenuRequested(m_slot, event->globalPos());
+    event->accept();
+}
+
+}  // namespace tafelton

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "gui/base/qtcolor.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+namespace tafelton {
+
+// One slot of the wall: a two-line caption centred on a fill of the slot's
+// state colour. The caption is always plain text. To accessibility tools it
+// is a push button named by its caption, with a press action.
+class SlotButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SlotButton(int slot, QWidget* parent = nullptr);
+
+    int slot() const { return m_slot; }
+    // The caption with its lines joined by CR LF.
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    QColor fillColor() const { return m_fill; }
+    void setFillColor(const QColor& color);
+    // The colour the caption is drawn in: the palette's button text colour,
+    // unless it reads badly on a standard state colour
+    // (wall/captioncontrast.h).
+    QColor captionColor() const;
+
+    // While files are dragged over the window: where they would land, or
+    // that this slot refuses them.
+    enum class DropMark { None, Lands, Refused };
+    DropMark dropMark() const { return m_dropMark; }
+    void setDropMark(DropMark mark);
+
+    QSize sizeHint() const override;
+
+signals:
+    void slotClicked(int slot);
+    void slotContextMenuRequested(int slot, const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int m_slot;
+    QString m_caption;
+    QColor m_fill;
+    DropMark m_dropMark = DropMark::None;
+};
+
+}  // namespace tafelton

@@ -1,0 +1,31 @@
+#include "models/documents/opendialog.h"
+
+#include "models/base/dialogservice.h"
+#include "models/i18n/languagelines.h"
+
+namespace tafelton {
+
+OpenDialog::OpenDialog(DialogService& dialogs, QWidget* parent, const LanguageLines& lines)
+    : m_dialogs(dialogs), m_parent(parent), m_lines(lines)
+{
+}
+
+QString OpenDialog::chooseAudioFile()
+{
+    return choose(29, 23);
+}
+
+QString OpenDialog::chooseCartFile()
+{
+    return choose(28, 26);
+}
+
+QString OpenDialog::choose(int titleLine, int filterLine)
+{
+    const QString path = m_dialogs.openFile(m_parent, {m_lines[titleLine], m_lines[filterLine], m_fileName});
+    if (!path.isEmpty())
+        m_fileName = path;
+    return path;
+}
+
+}  // namespace tafelton

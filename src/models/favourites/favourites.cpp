@@ -1,0 +1,136 @@
+#include "models/favourites/favourites.h"
+
+#include "models/base/dialogservice.h"
+#include "models/documents/cartdocument.h"
+#include "models/i18n/languagelines.h"
+#include "models/settings/settingsstore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tafelton {
+
+namespace {
+
+constexpr int kDeleteQuestionLine = 134;
+
+}  // namespace
+
+Favourites::Favourites(CartDocument& document, const LanguageLines& lines, DialogService& dialogs,
+                       QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_document(document), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent)
+{
+}
+
+QString Favourites::favouritesFolder() const
+{
+    if (!m_favouritesFolder.isEmpty())
+        return m_favouritesFolder;
+    return applicationDataFolder() + QStringLiteral("/Dravonel Software/Tafelton");
+}
+
+QString Favourites::filePath() const
+{
+    return favouritesFolder() + QStringLiteral("/fav.sav");
+}
+
+void Favourites::inform(int line)
+{
+    m_dialogs.information(m_dialogParent, m_lines[line]);
+}
+
+void Favourites::select(int index)
+{
+    m_selected = index;
+    emit selectionChanged(index);
+}
+
+void Favourites::loadAtStart()
+{
+    const QString folder = favouritesFolder();
+    const bool folderMade = QDir().mkpath(folder);
+    if (!folderMade)
+        inform(18);
+    const QString file = filePath();
+    if (!QFileInfo::exists(file)) {
+        inform(19);
+        // Said once: an empty list on file keeps the message from coming
+        // back at every start, on air. Without a folder there is nowhere to
+        // keep it, and line 18 has said so.
+        if (folderMade)
+            writeFavouritesFile(file, {});
+        return;
+    }
+    m_list = readFavouritesFile(file);
+    m_selected = -1;
+    emit listChanged();
+}
+
+void Favourites::savefavorites()
+{
+    writeFavouritesFile(filePath(), m_list);
+}
+
+void Favourites::FavoritenComboChange(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
+        return;
+    const int previous = m_selected;
+    select(index);
+    const QString path = m_list[static_cast<std::size_t>(index)].FilePath;
+    if (!QFileInfo::exists(path)) {
+        inform(20);
+        return;
+    }
+    // A folder, a pipe or a huge file of that name is no cart; nothing is
+    // stopped for it.
+    if (!m_document.checkCartFile(path))
+        return;
+    if (!m_document.confirmDiscard()) {
+        select(previous);
+        return;
+    }
+    m_document.openCartFile(path);
+}
+
+void Favourites::DelFavoritClick()
+{
+    if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_list.size())
+        return;
+    // The button sits right beside the list: one slip of the mouse must not
+    // cost a favourite.
+    QString question = m_lines[kDeleteQuestionLine];
+    if (question.isEmpty())
+        question = QStringLiteral("Delete the favourite \"%1\"?");
+    if (!m_dialogs.confirm(m_dialogParent, question.replace(QStringLiteral("%1"), m_list[m_selected].Name)))
+        return;
+    m_list.erase(m_list.begin() + m_selected);
+    m_selected = -1;
+    emit listChanged();
+    savefavorites();
+}
+
+void Favourites::addFavourite(const TFavoritElement& entry)
+{
+    m_list.push_back(entry);
+    emit listChanged();
+    savefavorites();
+    select(static_cast<int>(m_list.size()) - 1);
+}
+
+void Favourites::replaceAll(const std::vector<TFavoritElement>& list)
+{
+    m_list = list;
+    m_selected = -1;
+    emit listChanged();
+    savefavorites();
+}
+
+void Favourites::release()
+{
+    m_list.clear();
+    m_selected = -1;
+    emit listChanged();
+}
+
+}  // namespace tafelton

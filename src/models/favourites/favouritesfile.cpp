@@ -1,0 +1,55 @@
+#include "models/favourites/favouritesfile.h"
+
+#include "models/base/errors.h"
+#include "models/files/atomicfile.h"
+#include "models/files/textreader.h"
+
+namespace tafelton {
+
+namespace {
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+void checkWritable(const QString& path, const std::vector<TFavoritElement>& list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const char* field = !survivesTextReader(list[i].Name)       ? "name"
+                            : !survivesTextReader(list[i].FilePath) ? "cart file"
+                                                                    : nullptr;
+        if (field)
+            throw Error(QStringLiteral("Cannot write %1: the %2 of favourite %3 holds a line break or a Ctrl-Z")
+                            .arg(path, QLatin1String(field))
+                            .arg(i + 1));
+    }
+}
+
+}  // namespace
+
+std::vector<TFavoritElement> readFavouritesFile(const QString& path)
+{
+    TextReader reader(path);
+    std::vector<TFavoritElement> list;
+    while (!reader.atEnd()) {
+        TFavoritElement entry;
+        entry.Name = reader.readText();
+        entry.FilePath = reader.readText();
+        list.push_back(entry);
+    }
+    return list;
+}
+
+QByteArray favouritesBytes(const std::vector<TFavoritElement>& list)
+{
+    QByteArray bytes;
+    for (const TFavoritElement& entry : list)
+        bytes += entry.Name.toUtf8() + kLineEnd + entry.FilePath.toUtf8() + kLineEnd;
+    return bytes;
+}
+
+void writeFavouritesFile(const QString& path, const std::vector<TFavoritElement>& list)
+{
+    checkWritable(path, list);
+    writeFileAtomically(path, favouritesBytes(list));
+}
+
+}  // namespace tafelton

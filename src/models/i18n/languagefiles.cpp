@@ -1,0 +1,54 @@
+#include "models/i18n/languagefiles.h"
+
+#include "models/files/textreader.h"
+
+#include <QLocale>
+
+namespace tafelton {
+
+std::vector<TSprachenElement> readLanguageCatalogue(const QString& path)
+{
+    TextReader reader(path);
+    std::vector<TSprachenElement> catalogue;
+    while (!reader.atEnd()) {
+        TSprachenElement entry;
+        entry.MenuCaption = reader.readText();
+        entry.LanguageId = reader.readText();
+        catalogue.push_back(entry);
+    }
+    return catalogue;
+}
+
+void readLanguageFile(const QString& path, LanguageLines& lines)
+{
+    TextReader reader(path);
+    for (int n = 1; n <= kLanguageLineCount && !reader.atEnd(); ++n)
+        lines.set(n, reader.readText());
+}
+
+QString systemLanguageAbbreviation()
+{
+    QString name;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            break;
+    }
+    if (name.isEmpty())
+        name = QLocale::system().name();
+    if (name == QLatin1String("C") || name.startsWith(QLatin1String("C.")) || name == QLatin1String("POSIX"))
+        return QStringLiteral("en");
+    return name.left(2).toLower();
+}
+
+QString GetSysLanguage(const std::vector<TSprachenElement>& catalogue)
+{
+    const QString system = systemLanguageAbbreviation();
+    for (const TSprachenElement& entry : catalogue) {
+        if (entry.LanguageId == system)
+            return system;
+    }
+    return QStringLiteral("en");
+}
+
+}  // namespace tafelton

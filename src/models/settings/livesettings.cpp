@@ -1,0 +1,121 @@
+#include "models/settings/livesettings.h"
+
+#include "models/base/errors.h"
+#include "models/settings/settingsstore.h"
+#include "models/settings/storedsettings.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+namespace tafelton {
+
+namespace {
+const QString kFadeOnStop = QStringLiteral("fadeonstop");
+const QString kFadeTime = QStringLiteral("fadetime");
+const QString kOscEnabled = QStringLiteral("oscenabled");
+const QString kOscPort = QStringLiteral("oscport");
+const QString kOscAllInterfaces = QStringLiteral("oscallinterfaces");
+const QString kMidiMap = QStringLiteral("midimap");
+
+std::int32_t inRange(const QString& name, std::int32_t value, std::int32_t low, std::int32_t high)
+{
+    if (value < low || value > high)
+        throw Error(QStringLiteral("The setting \"%1\" holds %2, which is not from %3 to %4.")
+                        .arg(name)
+                        .arg(value)
+                        .arg(low)
+                        .arg(high));
+    return value;
+}
+}  // namespace
+
+LiveSettings::LiveSettings(SettingsStore& store, QObject* parent) : QObject(parent), m_store(store) {}
+
+void LiveSettings::readAtStart()
+{
+    if (!m_store.OpenKey(kSettingsKey, true))
+        return;
+    // One damaged value is reported without keeping the others from being read.
+    QStringList problems;
+    const auto read = [&](const QString& name, const std::function<void()>& apply) {
+        if (!m_store.ValueExists(name))
+            return;
+        try {
+            apply();
+        } catch (const Error& e) {
+            problems << e.message();
+        }
+    };
+    OscChoice osc = m_osc;
+    read(kFadeOnStop, [&] { applyFadeOnStop(m_store.ReadInteger(kFadeOnStop) == 1); });
+    read(kFadeTime, [&] { applyFadeMs(inRange(kFadeTime, m_store.ReadInteger(kFadeTime), kMinFadeMs, kMaxFadeMs)); });
+    read(kOscEnabled, [&] { osc.enabled = m_store.ReadInteger(kOscEnabled) == 1; });
+    read(kOscPort, [&] { osc.port = inRange(kOscPort, m_store.ReadInteger(kOscPort), 1, 65535); });
+    read(kOscAllInterfaces, [&] { osc.allInterfaces = m_store.ReadInteger(kOscAllInterfaces) == 1; });
+    read(kMidiMap, [&] {
+        m_midiMap = m_store.ReadString(kMidiMap);
+        m_midiMapStored = true;
+    });
+    m_store.CloseKey();
+    if (!(osc == m_osc)) {
+        m_osc = osc;
+        emit oscChanged(m_osc);
+    }
+    if (!problems.isEmpty())
+        throw Error(problems.join(QLatin1Char('\n')));
+}
+
+void LiveSettings::applyFadeOnStop(bool on)
+{
+    if (m_fadeOnStop == on)
+        return;
+    m_fadeOnStop = on;
+    emit fadeOnStopChanged(on);
+    emit stopFadeChanged(stopFadeMs());
+}
+
+void LiveSettings::applyFadeMs(int ms)
+{
+    ms = std::clamp(ms, kMinFadeMs, kMaxFadeMs);
+    if (m_fadeMs == ms)
+        return;
+    m_fadeMs = ms;
+    emit stopFadeChanged(stopFadeMs());
+}
+
+void LiveSettings::setFadeOnStop(bool on)
+{
+    applyFadeOnStop(on);
+    storeInteger(m_store, kFadeOnStop, on ? 1 : 0);
+}
+
+void LiveSettings::setFadeMs(int ms)
+{
+    applyFadeMs(ms);
+    storeInteger(m_store, kFadeTime, m_fadeMs);
+}
+
+void LiveSettings::setOsc(const OscChoice& choice)
+{
+    OscChoice wanted = choice;
+    wanted.port = std::clamp(wanted.port, 1, 65535);
+    if (m_store.OpenKey(kSettingsKey, true)) {
+        m_store.WriteInteger(kOscEnabled, wanted.enabled ? 1 : 0);
+        m_store.WriteInteger(kOscPort, wanted.port);
+        m_store.WriteInteger(kOscAllInterfaces, wanted.allInterfaces ? 1 : 0);
+        m_store.CloseKey();
+    }
+    m_osc = wanted;
+    emit oscChanged(m_osc);
+}
+
+void LiveSettings::setMidiMapText(const QString& text)
+{
+    storeString(m_store, kMidiMap, text);
+    m_midiMapStored = true;
+    m_midiMap = text;
+}
+
+}  // namespace tafelton

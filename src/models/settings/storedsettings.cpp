@@ -1,0 +1,118 @@
+#include "models/settings/storedsettings.h"
+
+#include "models/base/errors.h"
+
+namespace tafelton {
+
+namespace {
+const QString kFontName = QStringLiteral("btnfontname");
+const QString kFontSize = QStringLiteral("btnfontsize");
+const QString kFontColor = QStringLiteral("btnfontcolor");
+const QString kColorNames[4] = {QStringLiteral("btncolor1"), QStringLiteral("btncolor2"),
+                                QStringLiteral("btncolor3"), QStringLiteral("btncolor4")};
+}
+
+StateColors readStateColors(SettingsStore& store)
+{
+    StateColors colors;  // the standard set
+    if (!store.OpenKey(kSettingsKey, true))
+        return colors;
+    bool all = true;
+    for (const QString& name : kColorNames)
+        all = all && store.ValueExists(name);
+    if (all) {
+        colors.empty = static_cast<StoredColor>(store.ReadInteger(kColorNames[0]));
+        colors.ready = static_cast<StoredColor>(store.ReadInteger(kColorNames[1]));
+        colors.playing = static_cast<StoredColor>(store.ReadInteger(kColorNames[2]));
+        colors.played = static_cast<StoredColor>(store.ReadInteger(kColorNames[3]));
+    }
+    store.CloseKey();
+    return colors;
+}
+
+void writeStateColors(SettingsStore& store, const StateColors& colors)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return;
+    const StoredColor values[4] = {colors.empty, colors.ready, colors.playing, colors.played};
+    for (int i = 0; i < 4; ++i)
+        store.WriteInteger(kColorNames[i], static_cast<std::int32_t>(values[i]));
+    store.CloseKey();
+}
+
+std::optional<ButtonFont> readButtonFont(SettingsStore& store)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return std::nullopt;
+    // Each value is read when it exists, so that one of the wrong type is
+    // reported even when another is missing.
+    ButtonFont font;
+    bool all = true;
+    if (store.ValueExists(kFontName))
+        font.name = store.ReadString(kFontName);
+    else
+        all = false;
+    if (store.ValueExists(kFontSize)) {
+        font.size = store.ReadInteger(kFontSize);
+        if (font.size < 1 || font.size > kMaxButtonFontSize)
+            throw Error(QStringLiteral("The setting \"%1\" holds %2, which is no font size from 1 to %3.")
+                            .arg(kFontSize)
+                            .arg(font.size)
+                            .arg(kMaxButtonFontSize));
+    } else {
+        all = false;
+    }
+    if (store.ValueExists(kFontColor))
+        font.color = static_cast<StoredColor>(store.ReadInteger(kFontColor)) & 0xFFFFFF;
+    else
+        all = false;
+    store.CloseKey();
+    if (!all)
+        return std::nullopt;
+    return font;
+}
+
+void writeButtonFont(SettingsStore& store, const ButtonFont& font)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return;
+    store.WriteString(kFontName, font.name);
+    store.WriteInteger(kFontSize, font.size);
+    store.WriteInteger(kFontColor, static_cast<std::int32_t>(font.color));
+    store.CloseKey();
+}
+
+std::optional<bool> readSwitch(SettingsStore& store, const QString& name)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return std::nullopt;
+    std::optional<bool> result;
+    if (store.ValueExists(name))
+        result = store.ReadInteger(name) == 1;
+    store.CloseKey();
+    return result;
+}
+
+namespace {
+// Opens the key, writes, closes; a key that cannot be opened is skipped.
+template <typename Write>
+void storeOne(SettingsStore& store, Write write)
+{
+    if (!store.OpenKey(kSettingsKey, true))
+        return;
+    write();
+    store.CloseKey();
+}
+}  // namespace
+
+void storeInteger(SettingsStore& store, const QString& name, std::int32_t value)
+{
+    storeOne(store, [&] { store.WriteInteger(name, value); });
+}
+
+void storeString(SettingsStore& store, const QString& name, const QString& value)
+{
+    storeOne(store, [&] { store.WriteString(name, value); });
+}
+
+}  // namespace tafelton

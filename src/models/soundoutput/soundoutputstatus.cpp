@@ -1,0 +1,209 @@
+#include "models/soundoutput/soundoutputstatus.h"
+
+#include "models/base/dialogservice.h"
+#include "wall/cartwall.h"
+#include "models/soundoutput/outputsettings.h"
+#include "models/i18n/languagelines.h"
+
+namespace tafelton {
+
+namespace {
+
+constexpr int kMessageLine = 60;
+constexpr int kMissingLine = 61;
+constexpr int kLostLine = 62;
+constexpr int kNotFoundLine = 71;
+constexpr int kNoOutputWordLine = 135;
+constexpr int kNothingAnswersLine = 136;
+constexpr int kOpenFailedLine = 137;
+constexpr int kStoppedLine = 138;
+constexpr int kSystemSaysLine = 139;
+constexpr int kRouteChangedLine = 175;
+
+// Long enough for the engine to try the new device (a sound server that
+// hangs included), short enough that a later loss is never taken for it.
+constexpr int kChoiceOutcomeMs = 5000;
+
+// Long enough to be read after a glance back at the screen; the usual
+// output's return is good news, not a state to keep showing.
+constexpr int kReturnNoticeMs = 15000;
+
+}  // namespace
+
+QString outputProblemReason(const OutputProblem& problem, const QString& notFound)
+{
+    const QString detail = QString::fromLocal8Bit(problem.detail).trimmed();
+    if (problem.kind == OutputProblem::Kind::DeviceNotFound && !detail.isEmpty())
+        return QString(notFound).replace(QStringLiteral("%1"), detail);
+    return detail;
+}
+
+SoundOutputStatus::SoundOutputStatus(CartWall& wall, SettingsStore& store, const LanguageLines& lines,
+                                     DialogService& dialogs, QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_wall(wall), m_store(store), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent),
+      m_choiceReport(QDeadlineTimer(0))
+{
+    m_state = currentState();
+    m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
+    m_route = QString::fromStdString(m_wall.engine().outputRoute());
+    m_routeNoticeEnd.setSingleShot(true);
+    m_routeNoticeEnd.setInterval(kReturnNoticeMs);
+    connect(&m_routeNoticeEnd, &QTimer::timeout, this, [this] {
+        m_routeNotice.clear();
+        emit indicatorChanged();
+    });
+    connect(&m_wall, &CartWall::outputStateChanged, this, &SoundOutputStatus::outputChanged);
+}
+
+void SoundOutputStatus::refresh()
+{
+    m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
+    emit indicatorChanged();
+}
+
+void SoundOutputStatus::followRoute()
+{
+    if (m_state != State::Sounding)
+        return;
+    const QString route = QString::fromStdString(m_wall.engine().outputRoute());
+    const bool standIn = m_wall.engine().outputOnFallback();
+    const bool moved = route != m_route && !m_route.isEmpty();
+    m_route = route;
+    if (!moved)
+        return;
+    m_routeNotice = route;
+    // A stand-in is named for as long as it plays; a return for a while.
+    if (standIn)
+        m_routeNoticeEnd.stop();
+    else
+        m_routeNoticeEnd.start();
+}
+
+SoundOutputStatus::State SoundOutputStatus::currentState() const
+{
+    if (m_wall.outputAvailable())
+        return m_wall.engine().outputKind() == AudioOutputKind::RealTimeNull ? State::Silent : State::Sounding;
+    // Once lost, the output stays "lost, retrying" until it is back, even
+    // when the attempts to reopen it fail for reasons of their own.
+    if (m_wall.outputProblem().kind == OutputProblem::Kind::Lost || m_state == State::Lost)
+        return State::Lost;
+    return State::Missing;
+}
+
+void SoundOutputStatus::outputChanged()
+{
+    m_state = currentState();
+    followRoute();
+    const bool choiceFailed = !m_choiceReport.hasExpired() && !m_wall.outputAvailable();
+    m_choiceReport = QDeadlineTimer(0);
+    // The indicator goes up before a box could hold the event loop.
+    emit indicatorChanged();
+    if (choiceFailed)
+        m_dialogs.information(m_dialogParent, message());
+}
+
+QString SoundOutputStatus::line(int n, const char* fallback) const
+{
+    // A language file from before these lines must not leave the user
+    // without the warning.
+    const QString text = m_lines[n];
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+QString SoundOutputStatus::reason() const
+{
+    if (m_state == State::Silent)
+        return QStringLiteral("TAFELTON_AUDIO_OUTPUT=null");
+    return outputProblemReason(m_wall.outputProblem(), line(kNotFoundLine, "%1 (not found)"));
+}
+
+QString SoundOutputStatus::message() const
+{
+    // What is missing in the user's words first; the sound system's own
+    // words ("No such file or directory") only help whoever fixes it.
+    const OutputProblem problem = m_wall.outputProblem();
+    QString what;
+    if (m_state != State::Silent) {
+        switch (problem.kind) {
+        case OutputProblem::Kind::NoDevice:
+            what = line(kNothingAnswersLine,
+                        "No sound output: no sound server answers and no sound card was found.");
+            break;
+        case OutputProblem::Kind::OpenFailed:
+            what = line(kOpenFailedLine, "No sound output: the sound device could not be opened.");
+            break;
+        case OutputProblem::Kind::Lost:
+            what = line(kStoppedLine, "No sound output: the sound device stopped taking sound.");
+            break;
+        case OutputProblem::Kind::None:
+        case OutputProblem::Kind::DeviceNotFound:
+        case OutputProblem::Kind::NotStarted:
+            break;
+        }
+    }
+    if (!what.isEmpty()) {
+        const QString systemReason = QString::fromLocal8Bit(problem.detail).trimmed();
+        if (!systemReason.isEmpty())
+            what += QLatin1Char('\n') + line(kSystemSaysLine, "The system says: %1").replace(QStringLiteral("%1"), systemReason);
+        return what;
+    }
+    const QString why = reason();
+    if (why.isEmpty())
+        return line(kMissingLine, "No sound output");
+    return QString(line(kMessageLine, "No sound output: %1")).replace(QStringLiteral("%1"), why);
+}
+
+QString SoundOutputStatus::indicatorText() const
+{
+    switch (m_state) {
+    case State::Sounding:
+        if (m_routeNotice.isEmpty())
+            return {};
+        return QString(line(kRouteChangedLine, "Sound output changed: %1")).replace(QStringLiteral("%1"), m_routeNotice);
+    case State::Lost:
+        return line(kLostLine, "Sound output lost \u2014 retrying");
+    case State::Missing:
+    case State::Silent:
+        break;
+    }
+    return line(kMissingLine, "No sound output");
+}
+
+QString SoundOutputStatus::indicatorDetail() const
+{
+    if (m_state == State::Sounding)
+        return indicatorText();
+    return message();
+}
+
+void SoundOutputStatus::announceAtStart()
+{
+    if (m_announced)
+        return;
+    m_announced = true;
+    // The silent output was asked for: the indicator says it, a box would
+    // only be in the way of a demonstration.
+    if (m_state == State::Missing || m_state == State::Lost)
+        m_dialogs.information(m_dialogParent, message());
+}
+
+OutputChoice SoundOutputStatus::choice() const
+{
+    return m_wall.engine().outputChoice();
+}
+
+void SoundOutputStatus::choose(const OutputChoice& choice)
+{
+    writeOutputChoice(m_store, choice);
+    if (choice == m_wall.engine().outputChoice() && m_wall.outputAvailable())
+        return;
+    // What is wrong from now on is the new choice's, not the old loss.
+    if (m_state == State::Lost) {
+        m_state = State::Missing;
+        emit indicatorChanged();
+    }
+    m_choiceReport = QDeadlineTimer(kChoiceOutcomeMs);
+    m_wall.applyOutputChoice(choice);
+}
+
+}  // namespace tafelton

@@ -1,0 +1,307 @@
+#include "wall/cartwall.h"
+
+#include "wall/timetext.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QScopeGuard>
+#include <algorithm>
+
+namespace tafelton {
+
+std::string enginePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+CartWall::CartWall(AudioOutputKind output, QObject* parent) : QObject(parent)
+{
+    AudioEngine::Options options;
+    options.output = output;
+    init(options);
+}
+
+CartWall::CartWall(const AudioEngine::Options& output, QObject* parent) : QObject(parent)
+{
+    init(output);
+}
+
+void CartWall::init(const AudioEngine::Options& output)
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        m_captions[index(n)] = emptyCaption(n);
+        m_colorsShown[index(n)] = m_colors.empty;
+    }
+    m_engine = std::make_unique<AudioEngine>();
+    // Runs on the engine's watchdog thread: only hands the news over.
+    m_engine->setOutputListener(
+        [this] { QMetaObject::invokeMethod(this, [this] { outputChanged(); }, Qt::QueuedConnection); });
+    // Without an output every open fails, so every press shows the failure
+    // caption; the window tells the user why through outputProblem().
+    m_engine->init(44100, kSlotCount, output);
+}
+
+CartWall::~CartWall()
+{
+    m_engine->setOutputListener(nullptr);
+    stopAll();
+}
+
+QString CartWall::outputReason() const
+{
+    return QString::fromLocal8Bit(m_engine->outputProblem().detail);
+}
+
+// GUI thread, after the engine said its output changed: a slot whose stream
+// went with a lost output ends as if it had never opened.
+void CartWall::outputChanged()
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const StreamHandle h = m_streams[index(n)];
+        if (h == 0 || !m_engine->isLost(h))
+            continue;
+        stopStream(n);
+        m_colorsShown[index(n)] = m_colors.played;
+        m_captions[index(n)] = failureCaption(m_slots[n], m_noOutputText);
+        emit slotChanged(n);
+    }
+    emit outputStateChanged();
+}
+
+std::size_t CartWall::index(int slot) const
+{
+    return static_cast<std::size_t>(slot - 1);
+}
+
+void CartWall::setCaption(int slot, const QString& caption)
+{
+    m_captions.at(index(slot)) = caption;
+    emit slotChanged(slot);
+}
+
+void CartWall::setColor(int slot, StoredColor color)
+{
+    m_colorsShown.at(index(slot)) = color;
+    emit slotChanged(slot);
+}
+
+void CartWall::changeColors(const StateColors& colors)
+{
+    const StateColors old = m_colors;
+    m_colors = colors;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const StoredColor now = recoloured(color(n), old, colors);
+        if (now != color(n))
+            setColor(n, now);
+    }
+}
+
+void CartWall::ResetCart()
+{
+    for (int n = 1; n <= kSlotCount; ++n)
+        emptySlot(n);
+}
+
+void CartWall::emptySlot(int slot)
+{
+    m_engine->unprepare(slot - 1);
+    m_slots.clear(slot);
+    m_captions[index(slot)] = emptyCaption(slot);
+    m_colorsShown[index(slot)] = m_colors.empty;
+    emit slotChanged(slot);
+}
+
+bool CartWall::clearSlot(int slot)
+{
+    if (isPlaying(slot))
+        return false;
+    emptySlot(slot);
+    return true;
+}
+
+void CartWall::loadSlot(int slot, const TSlotItem& item)
+{
+    m_slots[slot] = item;
+    m_captions[index(slot)] = idleCaption(item);
+    m_colorsShown[index(slot)] = m_colors.ready;
+    prepare(slot);
+    emit slotChanged(slot);
+}
+
+void CartWall::prepare(int slot)
+{
+    const TSlotItem& item = m_slots[slot];
+    if (item.isAssigned())
+        m_engine->prepare(slot - 1, enginePath(item.FilePath));
+    else
+        m_engine->unprepare(slot - 1);
+}
+
+void CartWall::renameSlot(int slot, const QString& title)
+{
+    TSlotItem& item = m_slots[slot];
+    item.Title = title;
+    setCaption(slot, idleCaption(item));
+}
+
+void CartWall::setSlotLoop(int slot, bool on)
+{
+    TSlotItem& item = m_slots[slot];
+    if (on) {
+        item.Loop = -1;
+        setCaption(slot, caption(slot) + kLoopSuffix);
+        applyLoopToStream(slot);
+        return;
+    }
+    item.Loop = 0;
+    if (isPlaying(slot))
+        applyLoopToStream(slot);  // ends after the current pass
+    else
+        setCaption(slot, idleCaption(item));
+}
+
+void CartWall::stopAll()
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (m_streams[index(n)] != 0) {
+            m_engine->stop(m_streams[index(n)]);
+            m_engine->close(m_streams[index(n)]);
+            m_streams[index(n)] = 0;
+        }
+    }
+}
+
+void CartWall::fadeOutAll(int fadeMs)
+{
+    // First, so that the fades begun below are not cut with the old ones.
+    m_engine->cutFades();
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (m_streams[index(n)] != 0)
+            stopAsPlayed(n, fadeMs);
+    }
+}
+
+bool CartWall::assignFile(int slot, const QString& path)
+{
+    if (isPlaying(slot))
+        return false;
+    // Counting a long file takes a moment the first time: the user is shown it.
+    emit measuring(true);
+    const auto measured = qScopeGuard([this] { emit measuring(false); });
+    // Measured first: a file that cannot be played leaves the slot as it was.
+    const int length = m_engine->measureMs(enginePath(path));
+    if (length < 0)
+        return false;
+    TSlotItem item;
+    item.LengthMs = length;
+    item.FilePath = path;
+    item.Title = BaseName(path);
+    item.Assigned = 1;
+    loadSlot(slot, item);
+    return true;
+}
+
+void CartWall::press(int slot, bool autostop, const QString& failureText)
+{
+    m_failureText = failureText;
+    if (isPlaying(slot)) {
+        if (autostop)
+            return;  // every clip plays to its end
+        stopAsPlayed(slot, m_stopFadeMs);
+        return;
+    }
+    startStream(slot, autostop, failureText);
+}
+
+void CartWall::startStream(int slot, bool autostop, const QString& failureText)
+{
+    const TSlotItem& item = m_slots[slot];
+    StreamHandle& entry = m_streams.at(index(slot));
+    entry = m_engine->openPrepared(slot - 1, enginePath(item.FilePath));
+    if (entry == 0) {
+        setCaption(slot, startFailureCaption(slot, failureText));
+        return;
+    }
+    const StreamHandle token = entry;
+    // With Autostop every clip plays once, whatever its loop flag.
+    m_engine->setLoopCount(token, !autostop && item.loops() ? -1 : 0);
+    // Registered before the start, so that even a clip shorter than one
+    // device period cannot end unnoticed. Runs on an engine thread: it only
+    // hands the slot and its stream over.
+    m_engine->setEndCallback(
+        token,
+        [this](StreamHandle stream, int n) {
+            QMetaObject::invokeMethod(
+                this, [this, stream, n] { StopAfterPlay(n, stream); }, Qt::QueuedConnection);
+        },
+        slot);
+    if (!m_engine->play(slot - 1, token)) {
+        // The output went away, or the start could not be queued: as loud
+        // as a file that would not open.
+        stopStream(slot);
+        setCaption(slot, startFailureCaption(slot, failureText));
+        return;
+    }
+    setColor(slot, m_colors.playing);
+}
+
+QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) const
+{
+    return failureCaption(m_slots[slot], outputAvailable() ? fileFailureText : m_noOutputText);
+}
+
+void CartWall::stopStream(int slot, int fadeMs)
+{
+    StreamHandle& entry = m_streams.at(index(slot));
+    m_engine->stop(entry, fadeMs);
+    m_engine->close(entry);
+    entry = 0;
+}
+
+void CartWall::StopAfterPlay(int slot, StreamHandle token)
+{
+    if (!SlotTable::isValidSlot(slot) || token == 0 || stream(slot) != token)
+        return;  // the slot was stopped, or stopped and started again, meanwhile
+    stopAsPlayed(slot, 0);
+}
+
+void CartWall::stopAsPlayed(int slot, int fadeMs)
+{
+    stopStream(slot, fadeMs);
+    m_colorsShown[index(slot)] = m_colors.played;
+    m_captions[index(slot)] = idleCaption(m_slots[slot]);
+    emit slotChanged(slot);
+}
+
+void CartWall::TimerSlowTimer()
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const StreamHandle h = m_streams[index(n)];
+        if (h == 0)
+            continue;
+        // The tick runs on the GUI thread and must never wait for a length
+        // count (half a second for an hour of VBR MP3): until the count is
+        // in, the length measured at assignment stands in. A position
+        // reported past the end must not show a negative time.
+        const int known = m_engine->knownLengthMs(h);
+        const int length = known >= 0 ? known : m_slots[n].LengthMs;
+        const std::int32_t remaining = std::max(0, length - m_engine->positionMs(h));
+        setCaption(n, playingCaption(m_slots[n], remaining));
+    }
+}
+
+void CartWall::endLoopsAfterPass()
+{
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (m_streams[index(n)] != 0)
+            m_engine->setLoopCount(m_streams[index(n)], 0);
+    }
+}
+
+void CartWall::applyLoopToStream(int slot)
+{
+    if (isPlaying(slot))
+        m_engine->setLoopCount(stream(slot), m_slots[slot].loops() ? -1 : 0);
+}
+
+}  // namespace tafelton

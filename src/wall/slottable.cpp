@@ -1,0 +1,64 @@
+#include "wall/slottable.h"
+
+#include "wall/timetext.h"
+
+#include <stdexcept>
+
+namespace tafelton {
+
+namespace {
+const QString kLineBreak = QStringLiteral("\r\n");
+}
+
+SlotTable::SlotTable()
+{
+    for (int n = 1; n <= kSlotCount; ++n)
+        clear(n);
+}
+
+void SlotTable::clear(int slot)
+{
+    TSlotItem& item = (*this)[slot];
+    item.FilePath.clear();
+    item.Title = QString::number(slot);
+    item.LengthMs = 0;
+    item.Assigned = 0;
+    item.Loop = 0;
+}
+
+std::size_t SlotTable::index(int slot)
+{
+    if (!isValidSlot(slot))
+        throw std::out_of_range("slot number outside 1..30");
+    return static_cast<std::size_t>(slot - 1);
+}
+
+QString emptyCaption(int slot)
+{
+    return QString::number(slot) + kLineBreak + QStringLiteral("--:--");
+}
+
+QString idleCaption(const TSlotItem& item)
+{
+    return item.Title + kLineBreak + SecToString(item.LengthMs) + (item.loops() ? kLoopSuffix : QString());
+}
+
+QString playingCaption(const TSlotItem& item, std::int32_t remainingMs)
+{
+    return item.Title + kLineBreak + SecToString(remainingMs) + (item.loops() ? kLoopSuffix : QString());
+}
+
+QString failureCaption(const TSlotItem& item, const QString& failureText)
+{
+    return item.Title + kLineBreak + SecToString(item.LengthMs) + QStringLiteral(" (") + failureText
+           + QStringLiteral(")");
+}
+
+QString BaseName(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.left(dot);
+}
+
+}  // namespace tafelton
