@@ -538,6 +538,40 @@ TEST_F(AudioEngineTest, ChannelOutOfRangeIsIgnored)
     EXPECT_EQ(engine.positionMs(stream), 0);
 }
 
+// The press's one call: loops and end notice set before the first frame.
+TEST_F(AudioEngineTest, StartPlaysTheClipWithItsLoopsAndEndsWithItsValue)
+{
+    constexpr std::int64_t pass = 11025;
+    AudioEngine::StartOptions options;
+    options.loops = 2;
+    options.onEnd = notices.handler();
+    options.userValue = 9;
+    const StreamHandle stream = engine.start(3, fixturePath("ramp_250ms.wav"), options);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(renderToEnd(stream, 3 * pass), 3 * pass);
+    const auto all = notices.all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].value, 9);
+}
+
+TEST_F(AudioEngineTest, AStartThatCannotBeLeavesNothingOpen)
+{
+    struct Case {
+        int channel;
+        std::string path;
+    };
+    for (const Case& c : {Case{0, fixturePath("not_audio.txt")}, Case{0, fixturePath("no_such_file.wav")},
+                          Case{30, fixturePath("short_50ms.wav")}, Case{-1, fixturePath("short_50ms.wav")}}) {
+        AudioEngine::StartOptions options;
+        options.onEnd = notices.handler();
+        EXPECT_EQ(engine.start(c.channel, c.path, options), 0u) << c.channel << " " << c.path;
+    }
+    EXPECT_EQ(engine.openStreamCount(), 0);
+    render(kRate / 10);
+    EXPECT_TRUE(engine.waitForNotices());
+    EXPECT_TRUE(notices.all().empty());
+}
+
 TEST(AudioEngineLifetime, WithoutInitNothingOpens)
 {
     AudioEngine engine;

@@ -68,9 +68,14 @@ void CartWall::outputChanged()
     emit outputStateChanged();
 }
 
-std::size_t CartWall::index(int slot) const
+std::size_t CartWall::index(int slot)
 {
     return static_cast<std::size_t>(slot - 1);
+}
+
+int CartWall::channel(int slot)
+{
+    return slot - 1;
 }
 
 void CartWall::setCaption(int slot, const QString& caption)
@@ -104,7 +109,7 @@ void CartWall::ResetCart()
 
 void CartWall::emptySlot(int slot)
 {
-    m_engine->unprepare(slot - 1);
+    m_engine->unprepare(channel(slot));
     m_slots.clear(slot);
     m_captions[index(slot)] = emptyCaption(slot);
     m_colorsShown[index(slot)] = m_colors.empty;
@@ -132,9 +137,9 @@ void CartWall::prepare(int slot)
 {
     const TSlotItem& item = m_slots[slot];
     if (item.isAssigned())
-        m_engine->prepare(slot - 1, enginePath(item.FilePath));
+        m_engine->prepare(channel(slot), enginePath(item.FilePath));
     else
-        m_engine->unprepare(slot - 1);
+        m_engine->unprepare(channel(slot));
 }
 
 void CartWall::renameSlot(int slot, const QString& title)
@@ -217,28 +222,18 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
 {
     const TSlotItem& item = m_slots[slot];
     StreamHandle& entry = m_streams.at(index(slot));
-    entry = m_engine->openPrepared(slot - 1, enginePath(item.FilePath));
-    if (entry == 0) {
-        setCaption(slot, startFailureCaption(slot, failureText));
-        return;
-    }
-    const StreamHandle token = entry;
+    AudioEngine::StartOptions options;
     // With Autostop every clip plays once, whatever its loop flag.
-    m_engine->setLoopCount(token, !autostop && item.loops() ? -1 : 0);
-    // Registered before the start, so that even a clip shorter than one
-    // device period cannot end unnoticed. Runs on an engine thread: it only
-    // hands the slot and its stream over.
-    m_engine->setEndCallback(
-        token,
-        [this](StreamHandle stream, int n) {
-            QMetaObject::invokeMethod(
-                this, [this, stream, n] { StopAfterPlay(n, stream); }, Qt::QueuedConnection);
-        },
-        slot);
-    if (!m_engine->play(slot - 1, token)) {
-        // The output went away, or the start could not be queued: as loud
-        // as a file that would not open.
-        stopStream(slot);
+    options.loops = !autostop && item.loops() ? -1 : 0;
+    // Runs on an engine thread: it only hands the slot and its stream over.
+    options.onEnd = [this](StreamHandle stream, int n) {
+        QMetaObject::invokeMethod(this, [this, stream, n] { StopAfterPlay(n, stream); }, Qt::QueuedConnection);
+    };
+    options.userValue = slot;
+    entry = m_engine->start(channel(slot), enginePath(item.FilePath), std::move(options));
+    if (entry == 0) {
+        // No output, a file that would not open, or a start the mixer could
+        // not take: each as loud as the other.
         setCaption(slot, startFailureCaption(slot, failureText));
         return;
     }

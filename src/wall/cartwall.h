@@ -49,11 +49,11 @@ public:
     const SlotTable& items() const { return m_slots; }
     // Per slot the open stream, 0 when none: non-zero exactly while it plays.
     const std::array<StreamHandle, kSlotCount>& SlotStreams() const { return m_streams; }
-    StreamHandle stream(int slot) const { return m_streams.at(static_cast<std::size_t>(slot - 1)); }
+    StreamHandle stream(int slot) const { return m_streams.at(index(slot)); }
     bool isPlaying(int slot) const { return stream(slot) != 0; }
 
-    QString caption(int slot) const { return m_captions.at(static_cast<std::size_t>(slot - 1)); }
-    StoredColor color(int slot) const { return m_colorsShown.at(static_cast<std::size_t>(slot - 1)); }
+    QString caption(int slot) const { return m_captions.at(index(slot)); }
+    StoredColor color(int slot) const { return m_colorsShown.at(index(slot)); }
     void setCaption(int slot, const QString& caption);
     void setColor(int slot, StoredColor color);
 
@@ -133,7 +133,10 @@ private:
     // The failure caption for a stream that would not start: the output's
     // word while there is none, else the file's.
     QString startFailureCaption(int slot, const QString& fileFailureText) const;
-    std::size_t index(int slot) const;
+    // Slots count 1 to 30; the wall's arrays and the engine's channels from
+    // 0. These two are where the numberings meet.
+    static std::size_t index(int slot);
+    static int channel(int slot);
 
     std::unique_ptr<AudioEngine> m_engine;
     SlotTable m_slots;

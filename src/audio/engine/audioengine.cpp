@@ -258,6 +258,12 @@ struct AudioEngine::Impl {
     }
 
     // A stream of a prepared file, its decoder thread waiting to begin.
+    // A stream of the file, started on its decoder thread; not yet in
+    // streams. Null when the file cannot be opened.
+    std::shared_ptr<DecoderStream> openStream(const std::string& path);
+    // The channel's prepared stream when it is still the file's, else one
+    // opened now; not yet in streams.
+    std::shared_ptr<DecoderStream> takeStream(int channel, const std::string& path);
     std::shared_ptr<DecoderStream> makePrepared(const PreparedFile& file)
     {
         StreamHandle handle = 0;
@@ -396,20 +402,29 @@ void AudioEngine::setOutputListener(OutputListener listener)
     m_impl->listener = std::move(listener);
 }
 
+std::shared_ptr<DecoderStream> AudioEngine::Impl::openStream(const std::string& path)
+{
+    StreamHandle handle = 0;
+    {
+        std::lock_guard lock(mutex);
+        handle = nextHandle++;
+    }
+    auto stream = std::make_shared<DecoderStream>(handle, path, rate, driven);
+    if (!stream->open())
+        return nullptr;
+    stream->startThread();
+    return stream;
+}
+
 StreamHandle AudioEngine::open(const std::string& path)
 {
     Impl& d = *m_impl;
     if (!outputAvailable())
         return 0;
-    StreamHandle handle = 0;
-    {
-        std::lock_guard lock(d.mutex);
-        handle = d.nextHandle++;
-    }
-    auto stream = std::make_shared<DecoderStream>(handle, path, d.rate, d.driven);
-    if (!stream->open())
+    auto stream = d.openStream(path);
+    if (!stream)
         return 0;
-    stream->startThread();
+    const StreamHandle handle = stream->handle;
     std::lock_guard lock(d.mutex);
     d.streams[handle].stream = std::move(stream);
     return handle;
@@ -427,12 +442,9 @@ void AudioEngine::unprepare(int channel)
         m_impl->preparer->release(channel);
 }
 
-StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
+std::shared_ptr<DecoderStream> AudioEngine::Impl::takeStream(int channel, const std::string& path)
 {
-    Impl& d = *m_impl;
-    if (!outputAvailable())
-        return 0;
-    auto [prepared, stream] = d.preparer->take(channel, path);
+    auto [prepared, stream] = preparer->take(channel, path);
     // A file rewritten or replaced since it was prepared must not start
     // with the old version's head. The stamp tells nearly every change; the
     // first bytes also one made within the same tick of the file system's
@@ -440,19 +452,64 @@ StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
     FileStart now;
     const auto stamp = prepared ? sampleFile(path, now) : std::nullopt;
     if (!prepared || stamp != prepared->stamp || !(now == prepared->start)) {
-        d.preparer->dispose(std::move(stream));
-        d.preparer->refresh(channel, path);
-        return open(path);
+        preparer->dispose(std::move(stream));
+        preparer->refresh(channel, path);
+        return openStream(path);
     }
     // Pressed again before the next stream was ready: made here, as rarely
     // as that happens.
     if (!stream)
-        stream = d.makePrepared(*prepared);
+        stream = makePrepared(*prepared);
     stream->begin();
+    ++preparedOpens;
+    return stream;
+}
+
+StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
+{
+    Impl& d = *m_impl;
+    if (!outputAvailable())
+        return 0;
+    auto stream = d.takeStream(channel, path);
+    if (!stream)
+        return 0;
     const StreamHandle handle = stream->handle;
     std::lock_guard lock(d.mutex);
     d.streams[handle].stream = std::move(stream);
-    ++d.preparedOpens;
+    return handle;
+}
+
+StreamHandle AudioEngine::start(int channel, const std::string& path, StartOptions options)
+{
+    Impl& d = *m_impl;
+    if (channel < 0 || channel >= d.channels || !outputAvailable())
+        return 0;
+    auto stream = d.takeStream(channel, path);
+    if (!stream)
+        return 0;
+    // A fresh stream is in its first pass: the last pass is the loop count.
+    stream->setLastPass(options.loops < 0 ? kEndless : options.loops);
+    const StreamHandle handle = stream->handle;
+    bool queued = false;
+    {
+        const ChangeHold hold(*d.mixer);
+        {
+            std::lock_guard lock(d.mutex);
+            // The end handler is in place before the mixer sees the stream,
+            // so that even a clip shorter than one period ends with a notice.
+            Impl::Entry& entry = d.streams[handle];
+            entry.stream = std::move(stream);
+            entry.handler = std::move(options.onEnd);
+            entry.userValue = options.userValue;
+            queued = d.queuePlay(channel, handle);
+        }
+        if (queued)
+            d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
+    }
+    if (!queued) {
+        close(handle);
+        return 0;
+    }
     return handle;
 }
 

@@ -40,6 +40,13 @@ public:
         std::size_t wholeClipBudgetBytes = kWholeClipBudgetBytes;
     };
 
+    // How start() plays a clip.
+    struct StartOptions {
+        int loops = 0;      // passes after the first; negative: endless
+        EndHandler onEnd;   // when it ends by itself (see EndHandler)
+        int userValue = 0;  // handed to onEnd
+    };
+
     AudioEngine();
     // Owner thread; stops the output and joins every engine thread, streams
     // still open included. Not from the end handler.
@@ -97,6 +104,12 @@ public:
     // (and the preparation is made again in the background). Any thread;
     // never waits for the preparation.
     StreamHandle openPrepared(int channel, const std::string& path);
+    // A press: opens the clip (its prepared head when that is still the
+    // file's, else the file itself) and starts it on the channel with its
+    // loops and end handler, as one step. 0 when it cannot: no output, a
+    // file that does not open, a channel out of range, or a start the mixer
+    // could not take; nothing stays open then.
+    StreamHandle start(int channel, const std::string& path, StartOptions options);
     // The play length of one pass of a file in ms, measured as lengthMs()
     // would, or from the length cache when the file has kept its size and
     // modification time since it was last measured. -1 when the file cannot
