@@ -10,6 +10,7 @@
 // makes (so does this program when it is missing; it takes a minute).
 
 #include "benchsupport.h"
+#include "models/soundoutput/startoutput.h"
 #include "wall/cartwall.h"
 
 #include <algorithm>
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
     }
     const QString path = QString::fromStdString(file.string());
 
-    CartWall wall(AudioOutputKind::Driven);
+    AudioEngine engine;
+    CartWall wall(startEngineForWall(engine, engineOptions(AudioOutputKind::Driven)));
     constexpr int kTrials = 10;
     std::vector<double> assigns, ticks, waits;
     int ticksWhileCounting = 0;
@@ -46,12 +48,12 @@ int main(int argc, char** argv)
 
         wall.press(1, false, QStringLiteral("x"));  // opens the stream: its count starts
         const StreamHandle stream = wall.stream(1);
-        const bool counting = wall.engine().knownLengthMs(stream) < 0;
+        const bool counting = engine.knownLengthMs(stream) < 0;
         start = Clock::now();
         wall.TimerSlowTimer();
         const double tick = msSince(start);
         start = Clock::now();
-        wall.engine().lengthMs(stream);  // what a tick that asks for the length waits
+        engine.lengthMs(stream);  // what a tick that asks for the length waits
         const double wait = msSince(start);
         wall.press(1, false, QStringLiteral("x"));  // stop
 

@@ -18,6 +18,7 @@
 
 #include "benchsupport.h"
 #include "audio/engine/audioengine.h"
+#include "models/soundoutput/startoutput.h"
 #include "wall/cartwall.h"
 #include "models/documents/cartfile.h"
 
@@ -305,8 +306,8 @@ void stallTable(const fs::path& dir, const Settings& s, const std::string& longF
     std::printf("| machine | run | load ms | longest stall ms | p99 stall ms | all 30 prepared after s |\n"
                 "|---|---|---|---|---|---|\n");
     for (const bool loaded : {false, true}) {
-        CartWall wall(AudioOutputKind::Driven);
-        AudioEngine& engine = wall.engine();
+        AudioEngine engine;
+        CartWall wall(startEngineForWall(engine, engineOptions(AudioOutputKind::Driven)));
         Stress stress(loaded ? stressThreads(s) : 0);
         const char* machine = loaded ? "busy" : "quiet";
         const auto load = [&] {

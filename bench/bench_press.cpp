@@ -65,7 +65,7 @@ int main(int argc, char** argv)
             return 1;
         }
         // A ready slot is a prepared one once the background has done with it.
-        while (form.wall().engine().preparedCount() < 1)
+        while (form.engine().preparedCount() < 1)
             QThread::msleep(1);
         std::vector<double> ms;
         for (int i = 0; i < kPresses + 5; ++i) {
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
             form.OnButton(1);  // open and start
             bool sounded = false;
             while (!sounded) {
-                form.wall().engine().render(kBlock, out.data());
+                form.engine().render(kBlock, out.data());
                 sounded = std::any_of(out.begin(), out.end(), [](float s) { return s != 0.0f; });
             }
             const auto end = Clock::now();

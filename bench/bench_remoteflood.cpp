@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         std::vector<float> period(512);
         auto due = Clock::now();
         while (playing.load()) {
-            form.wall().engine().render(256, period.data());
+            form.engine().render(256, period.data());
             due += std::chrono::microseconds(5805);
             std::this_thread::sleep_until(due);
         }

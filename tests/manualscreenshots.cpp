@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         form.OnButton(11);
         form.OnButton(4);  // playing, 23 s in
         form.OnButton(23);
-        wall.engine().render(44100LL * 23);
+        form.engine().render(44100LL * 23);
         wall.TimerSlowTimer();
         form.document().markModified();
         form.show();

@@ -34,7 +34,7 @@ protected:
     {
         AudioEngine::Options options = device.options();
         options.choice = choice;
-        engine.setOutputListener([this] { ++announcements; });
+        engine.addOutputListener([this] { ++announcements; });
         return engine.init(44100, 30, options);
     }
 

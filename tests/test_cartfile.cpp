@@ -1,4 +1,5 @@
 #include "models/base/errors.h"
+#include "models/soundoutput/startoutput.h"
 #include "wall/cartwall.h"
 #include "models/documents/cartfile.h"
 #include "testsupport.h"
@@ -138,7 +139,8 @@ TEST_F(CartFileTest, WorkedExampleLoadsIntoTwoSlots)
 // and the ready colour; slots the file does not name stay as they were.
 TEST_F(CartFileTest, RecordsGoOntoTheWallOverWhatItHolds)
 {
-    CartWall wall{AudioOutputKind::Driven};
+    AudioEngine engine;
+    CartWall wall{startEngineForWall(engine, engineOptions(AudioOutputKind::Driven))};
     assign(wall.items(), {2, "Kept", "/kept.wav", 3000, true});
     wall.setCaption(2, QStringLiteral("as shown"));
     wall.setColor(2, wall.colors().played);
@@ -154,7 +156,7 @@ TEST_F(CartFileTest, RecordsGoOntoTheWallOverWhatItHolds)
     EXPECT_EQ(wall.items()[2].Title, QStringLiteral("Kept"));
     EXPECT_EQ(wall.caption(2), QStringLiteral("as shown"));
     EXPECT_EQ(wall.color(2), wall.colors().played);
-    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+    EXPECT_EQ(engine.openStreamCount(), 0);
 }
 
 TEST_F(CartFileTest, EmptyCartReplacesTheFileWithZeroBytes)

@@ -1,13 +1,15 @@
+#include "models/soundoutput/startoutput.h"
 #include "wall/cartwall.h"
 #include "standinoutput.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tafelton;
@@ -28,13 +30,14 @@ QString clip()
 
 class CartWallTest : public ::testing::Test {
 protected:
-    CartWall wall{AudioOutputKind::Driven};
+    AudioEngine engine;
+    CartWall wall{startEngineForWall(engine, engineOptions(AudioOutputKind::Driven))};
 
-    void render(std::int64_t ms) { wall.engine().render(ms * kRate / 1000); }
+    void render(std::int64_t ms) { engine.render(ms * kRate / 1000); }
     // Delivers the end notices that are due and runs their queued hand-over.
     void deliverNotices()
     {
-        ASSERT_TRUE(wall.engine().waitForNotices());
+        ASSERT_TRUE(engine.waitForNotices());
         QCoreApplication::processEvents();
     }
     void assign(int slot, std::int16_t loop = 0)
@@ -71,7 +74,7 @@ TEST_F(CartWallTest, AssigningMeasuresTheFileAndClosesIt)
     EXPECT_EQ(wall.caption(4), QStringLiteral("tone_44k\r\n0:02"));
     EXPECT_EQ(wall.color(4), wall.colors().ready);
     EXPECT_EQ(wall.stream(4), 0u);
-    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+    EXPECT_EQ(engine.openStreamCount(), 0);
 
     EXPECT_FALSE(wall.assignFile(5, QString::fromStdString(fixturePath("not_audio.txt"))));
     EXPECT_FALSE(wall.items()[5].isAssigned());
@@ -112,7 +115,7 @@ TEST_F(CartWallTest, PressStartsAndStopsWithoutAutostop)
     EXPECT_EQ(wall.stream(7), 0u);
     EXPECT_EQ(wall.color(7), wall.colors().played);
     EXPECT_EQ(wall.caption(7), QStringLiteral("tone_44k\r\n0:02 (L)"));
-    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+    EXPECT_EQ(engine.openStreamCount(), 0);
 }
 
 TEST_F(CartWallTest, NaturalEndTurnsTheSlotPlayed)
@@ -224,11 +227,11 @@ TEST_F(CartWallTest, StopAllClosesEveryStream)
         assign(n);
         wall.press(n, false, {});
     }
-    EXPECT_EQ(wall.engine().openStreamCount(), 3);
+    EXPECT_EQ(engine.openStreamCount(), 3);
     wall.stopAll();
     for (int n : {1, 15, 30})
         EXPECT_EQ(wall.stream(n), 0u);
-    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+    EXPECT_EQ(engine.openStreamCount(), 0);
 }
 
 // Loudest sample in each stretch of the mix, ms long, from the rendered frames.
@@ -251,7 +254,7 @@ protected:
     std::vector<float> mixed(std::int64_t ms)
     {
         std::vector<float> out(static_cast<std::size_t>(2 * ms * kRate / 1000));
-        wall.engine().render(ms * kRate / 1000, out.data());
+        engine.render(ms * kRate / 1000, out.data());
         return out;
     }
 };
@@ -276,7 +279,7 @@ TEST_F(CartWallFadeTest, StopAllFadesEveryPlayingSlotAndASecondOneDuringTheFadeC
     EXPECT_EQ(wall.caption(2), QStringLiteral("tone_44k\r\n0:02"));
     EXPECT_EQ(wall.color(3), wall.colors().ready);
     EXPECT_EQ(wall.color(4), wall.colors().played);
-    EXPECT_EQ(wall.engine().openStreamCount(), 0);
+    EXPECT_EQ(engine.openStreamCount(), 0);
     // Falling over the second, silent after it.
     const std::vector<float> fade = peaks(mixed(1100), 100);
     EXPECT_GT(fade[0], 0.6f);
@@ -315,7 +318,7 @@ TEST_F(CartWallFadeTest, FadeOutOnStopCountsAsStoppedAtOnceAndAPressDuringItStar
     ASSERT_NE(second, 0u);
     EXPECT_NE(second, first);
     mixed(600);  // the first fade is over
-    EXPECT_EQ(wall.engine().positionMs(second), 600);
+    EXPECT_EQ(engine.positionMs(second), 600);
 
     // Off again: the short de-click.
     wall.setStopFadeMs(0);
@@ -328,7 +331,6 @@ TEST_F(CartWallFadeTest, FadeOutOnStopCountsAsStoppedAtOnceAndAPressDuringItStar
 
 TEST_F(CartWallTest, ALoadedCartIsPreparedBehindTheLoadAndEveryPressStartsFromIt)
 {
-    AudioEngine& engine = wall.engine();
     engine.holdPreparing(true);
     const char* files[] = {"tone_44k.wav", "tone_cbr.mp3", "tone_vbr_noxing.mp3", "tone.ogg", "tone.opus", "tone.m4a"};
     for (int n = 1; n <= kSlotCount; ++n) {
@@ -371,7 +373,7 @@ TEST_F(CartWallTest, APreparedSlotWhoseFileWentShowsTheFailureCaption)
     const QString path = dir.filePath(QStringLiteral("gone.wav"));
     ASSERT_TRUE(QFile::copy(clip(), path));
     ASSERT_TRUE(wall.assignFile(6, path));
-    ASSERT_TRUE(waitUntil([&] { return wall.engine().preparedCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() == 1; }));
     ASSERT_TRUE(QFile::remove(path));
     for (int attempt = 0; attempt < 2; ++attempt) {
         wall.press(6, false, QStringLiteral("not found"));
@@ -413,11 +415,26 @@ TEST_F(CartWallTest, ASecondAssignmentMeasuresAFileRewrittenWithItsTimeSetBack)
 class CartWallOutputTest : public ::testing::Test {
 protected:
     StandInDevice device;
+    std::unique_ptr<AudioEngine> engine;  // outlives the wall
     std::unique_ptr<CartWall> wall;
+
+    std::atomic<int> announced{0};
 
     void start()
     {
-        wall = std::make_unique<CartWall>(device.options());
+        engine = std::make_unique<AudioEngine>();
+        wall = std::make_unique<CartWall>(startEngineForWall(*engine, device.options()));
+        // After the wall's own listener: once this one has run, the wall's
+        // hand-over to this thread is queued, and the next events run it.
+        engine->addOutputListener([this] { ++announced; });
+    }
+    // Waits until the engine has announced a change count times and the
+    // wall has acted on it.
+    bool waitForAnnouncements(int count, const std::function<bool()>& also = [] { return true; })
+    {
+        const bool came = waitUntil([&] { return announced.load() >= count && also(); });
+        QCoreApplication::processEvents();
+        return came;
     }
     void assignByHand(int slot)
     {
@@ -435,9 +452,9 @@ TEST_F(CartWallOutputTest, WithoutADeviceEveryPressShowsTheFailureCaption)
 {
     device.present = false;
     start();
-    EXPECT_FALSE(wall->outputAvailable());
-    EXPECT_EQ(wall->outputProblem().kind, OutputProblem::Kind::NoDevice);
-    EXPECT_EQ(wall->outputReason(), QString::fromStdString(device.absentReason));
+    EXPECT_FALSE(engine->outputAvailable());
+    EXPECT_EQ(engine->outputProblem().kind, OutputProblem::Kind::NoDevice);
+    EXPECT_EQ(engine->outputProblem().detail, device.absentReason);
     assignByHand(4);
     wall->setNoOutputText(QStringLiteral("no sound"));
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -449,10 +466,9 @@ TEST_F(CartWallOutputTest, WithoutADeviceEveryPressShowsTheFailureCaption)
     }
 
     // The device arrives: the window hears of it, and the next press plays.
-    QSignalSpy announced(wall.get(), &CartWall::outputStateChanged);
     device.present = true;
-    ASSERT_TRUE(waitUntil([&] { return announced.count() > 0 && wall->outputAvailable(); }));
-    EXPECT_TRUE(wall->outputAvailable());
+    ASSERT_TRUE(waitForAnnouncements(1, [&] { return engine->outputAvailable(); }));
+    EXPECT_TRUE(engine->outputAvailable());
     wall->press(4, false, QStringLiteral("no sound"));
     EXPECT_TRUE(wall->isPlaying(4));
 }
@@ -460,7 +476,7 @@ TEST_F(CartWallOutputTest, WithoutADeviceEveryPressShowsTheFailureCaption)
 TEST_F(CartWallOutputTest, ALostDeviceEndsEveryPlayingSlotWithTheFailureCaption)
 {
     start();
-    ASSERT_TRUE(wall->outputAvailable());
+    ASSERT_TRUE(engine->outputAvailable());
     for (int n : {2, 9})
         assignByHand(n);
     wall->press(2, false, QStringLiteral("old words"));
@@ -468,18 +484,17 @@ TEST_F(CartWallOutputTest, ALostDeviceEndsEveryPlayingSlotWithTheFailureCaption)
     wall->setNoOutputText(QStringLiteral("gone"));  // the language changed meanwhile
     ASSERT_TRUE(wall->isPlaying(2) && wall->isPlaying(9));
 
-    QSignalSpy announced(wall.get(), &CartWall::outputStateChanged);
     device.present = false;
     device.stalled = true;
-    ASSERT_TRUE(waitUntil([&] { return announced.count() > 0; }));
-    EXPECT_FALSE(wall->outputAvailable());
-    EXPECT_NE(wall->outputProblem().kind, OutputProblem::Kind::None);
+    ASSERT_TRUE(waitForAnnouncements(1));
+    EXPECT_FALSE(engine->outputAvailable());
+    EXPECT_NE(engine->outputProblem().kind, OutputProblem::Kind::None);
     for (int n : {2, 9}) {
         EXPECT_FALSE(wall->isPlaying(n)) << n;
         EXPECT_EQ(wall->caption(n), QStringLiteral("tone_44k\r\n0:02 (gone)")) << n;
         EXPECT_EQ(wall->color(n), wall->colors().played) << n;
     }
-    EXPECT_EQ(wall->engine().openStreamCount(), 0);
+    EXPECT_EQ(engine->openStreamCount(), 0);
 
     // A press while it is gone fails visibly; the first press after its
     // return plays.
@@ -487,7 +502,7 @@ TEST_F(CartWallOutputTest, ALostDeviceEndsEveryPlayingSlotWithTheFailureCaption)
     EXPECT_FALSE(wall->isPlaying(2));
     device.stalled = false;
     device.present = true;
-    ASSERT_TRUE(waitUntil([&] { return wall->outputAvailable() && announced.count() > 1; }));
+    ASSERT_TRUE(waitForAnnouncements(2, [&] { return engine->outputAvailable(); }));
     device.takePeak();
     wall->press(2, false, QStringLiteral("gone"));
     ASSERT_TRUE(wall->isPlaying(2));

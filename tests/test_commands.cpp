@@ -105,7 +105,7 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
     script.confirmations = {true};
     form.newCart();
     EXPECT_FALSE(form.wall().items()[3].isAssigned());
-    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+    EXPECT_EQ(form.engine().openStreamCount(), 0);
     EXPECT_FALSE(saveOffered(form));
     EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
 }
@@ -415,7 +415,7 @@ TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
     script.confirmations = {true};
     action(form, "MenuQuit")->trigger();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+    EXPECT_EQ(form.engine().openStreamCount(), 0);
 }
 
 TEST(CommandLineCart, LoadedMissingOrAbsent)
@@ -532,15 +532,15 @@ TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
     form.OnButton(8);
     chooseFromContextMenu(form, 8, "Loop1");  // on: repeats without end
     EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
-    form.wall().engine().render(44100 * 5);
-    ASSERT_TRUE(form.wall().engine().waitForNotices());
+    form.engine().render(44100 * 5);
+    ASSERT_TRUE(form.engine().waitForNotices());
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.wall().isPlaying(8));
 
     chooseFromContextMenu(form, 8, "Loop1");  // off: ends after this pass
     EXPECT_EQ(form.wall().items()[8].Loop, 0);
-    form.wall().engine().render(44100 * 2);
-    ASSERT_TRUE(form.wall().engine().waitForNotices());
+    form.engine().render(44100 * 2);
+    ASSERT_TRUE(form.engine().waitForNotices());
     ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(8); }));
     EXPECT_EQ(form.wall().color(8), form.wall().colors().played);
     EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02"));

@@ -196,7 +196,7 @@ TEST_F(DropTest, CartOpensAsOpenDoesAfterTheUnsavedChangesQuestion)
     script.confirmations = {true};
     dropOnSlot(form, 20, {cart});
     EXPECT_FALSE(assigned(3));
-    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+    EXPECT_EQ(form.engine().openStreamCount(), 0);
     EXPECT_EQ(form.wall().items()[12].Title, QStringLiteral("Bed"));
     EXPECT_FALSE(assigned(20));
     EXPECT_EQ(form.document().CurrentCartFile(), cart);

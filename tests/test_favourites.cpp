@@ -238,13 +238,13 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
             EXPECT_EQ(script.shown[0].text, outcome == QStringLiteral("not found")
                                                 ? QStringLiteral("Cart not found")
                                                 : QStringLiteral("Not a file\n") + c.path);
-            EXPECT_EQ(form.wall().engine().openStreamCount(), 3);  // nothing stopped
+            EXPECT_EQ(form.engine().openStreamCount(), 3);  // nothing stopped
             EXPECT_EQ(form.windowTitle(), captionBefore);
             continue;
         }
         for (int n : {2, 4, 6})
             EXPECT_FALSE(form.wall().isPlaying(n));
-        EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+        EXPECT_EQ(form.engine().openStreamCount(), 0);
         if (outcome == QStringLiteral("error")) {
             ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
             EXPECT_TRUE(script.shown[0].text.contains(broken));
@@ -326,7 +326,7 @@ TEST_F(FavouritesTest, TypedCharactersFireSlotsAndNeverMoveTheList)
 
     EXPECT_EQ(combo(form)->currentIndex(), -1);
     EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
-    EXPECT_EQ(form.wall().engine().openStreamCount(), 4);
+    EXPECT_EQ(form.engine().openStreamCount(), 4);
 }
 
 // The list holds the focus on air: no key may switch carts while it is

@@ -199,12 +199,12 @@ TEST_F(MainWindowTest, ClosingStopsEveryStream)
         ASSERT_TRUE(form.wall().assignFile(n, path));
         form.OnButton(n);
     }
-    EXPECT_EQ(form.wall().engine().openStreamCount(), 3);
+    EXPECT_EQ(form.engine().openStreamCount(), 3);
     form.show();
     EXPECT_TRUE(form.close());
     for (int n : {2, 4, 6})
         EXPECT_EQ(form.wall().stream(n), 0u);
-    EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
+    EXPECT_EQ(form.engine().openStreamCount(), 0);
 }
 
 TEST_F(MainWindowTest, GridFollowsTheWindowsOuterSize)
@@ -426,14 +426,14 @@ TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
     ASSERT_TRUE(form.wall().assignFile(1, path));
     form.wall().items()[1].Loop = -1;
     form.OnButton(1);
-    form.wall().engine().render(44100 * 3);
+    form.engine().render(44100 * 3);
     action(form, "MenuAutostop")->trigger();
     EXPECT_TRUE(action(form, "MenuAutostop")->isChecked());
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(true));
     form.OnButton(1);  // ignored while it plays
     EXPECT_TRUE(form.wall().isPlaying(1));
-    form.wall().engine().render(44100 * 2);
-    ASSERT_TRUE(form.wall().engine().waitForNotices());
+    form.engine().render(44100 * 2);
+    ASSERT_TRUE(form.engine().waitForNotices());
     ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(1); }));
     EXPECT_EQ(form.slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 

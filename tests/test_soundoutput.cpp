@@ -180,7 +180,7 @@ TEST_F(SoundOutputTest, AStandInAndTheReturnOfTheUsualOutputAreNamed)
     device.stalled = false;
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Now through second best"); }))
-        << indicated().toStdString() << " / " << form->wall().engine().outputRoute();
+        << indicated().toStdString() << " / " << form->engine().outputRoute();
     EXPECT_EQ(indicator()->toolTip(), QStringLiteral("Now through second best"));
     load(2);
     form->OnButton(2);

@@ -14,42 +14,27 @@ std::string enginePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-CartWall::CartWall(AudioOutputKind output, QObject* parent) : QObject(parent)
+AudioEngine& startEngineForWall(AudioEngine& engine, const AudioEngine::Options& options)
 {
-    AudioEngine::Options options;
-    options.output = output;
-    init(options);
+    engine.init(44100, kSlotCount, options);
+    return engine;
 }
 
-CartWall::CartWall(const AudioEngine::Options& output, QObject* parent) : QObject(parent)
-{
-    init(output);
-}
-
-void CartWall::init(const AudioEngine::Options& output)
+CartWall::CartWall(AudioEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         m_captions[index(n)] = emptyCaption(n);
         m_colorsShown[index(n)] = m_colors.empty;
     }
-    m_engine = std::make_unique<AudioEngine>();
     // Runs on the engine's watchdog thread: only hands the news over.
-    m_engine->setOutputListener(
+    m_outputListener = m_engine.addOutputListener(
         [this] { QMetaObject::invokeMethod(this, [this] { outputChanged(); }, Qt::QueuedConnection); });
-    // Without an output every open fails, so every press shows the failure
-    // caption; the window tells the user why through outputProblem().
-    m_engine->init(44100, kSlotCount, output);
 }
 
 CartWall::~CartWall()
 {
-    m_engine->setOutputListener(nullptr);
+    m_engine.removeOutputListener(m_outputListener);
     stopAll();
-}
-
-QString CartWall::outputReason() const
-{
-    return QString::fromLocal8Bit(m_engine->outputProblem().detail);
 }
 
 // GUI thread, after the engine said its output changed: a slot whose stream
@@ -58,14 +43,13 @@ void CartWall::outputChanged()
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         const StreamHandle h = m_streams[index(n)];
-        if (h == 0 || !m_engine->isLost(h))
+        if (h == 0 || !m_engine.isLost(h))
             continue;
         stopStream(n);
         m_colorsShown[index(n)] = m_colors.played;
         m_captions[index(n)] = failureCaption(m_slots[n], m_noOutputText);
         emit slotChanged(n);
     }
-    emit outputStateChanged();
 }
 
 std::size_t CartWall::index(int slot)
@@ -109,7 +93,7 @@ void CartWall::ResetCart()
 
 void CartWall::emptySlot(int slot)
 {
-    m_engine->unprepare(channel(slot));
+    m_engine.unprepare(channel(slot));
     m_slots.clear(slot);
     m_captions[index(slot)] = emptyCaption(slot);
     m_colorsShown[index(slot)] = m_colors.empty;
@@ -137,9 +121,9 @@ void CartWall::prepare(int slot)
 {
     const TSlotItem& item = m_slots[slot];
     if (item.isAssigned())
-        m_engine->prepare(channel(slot), enginePath(item.FilePath));
+        m_engine.prepare(channel(slot), enginePath(item.FilePath));
     else
-        m_engine->unprepare(channel(slot));
+        m_engine.unprepare(channel(slot));
 }
 
 void CartWall::renameSlot(int slot, const QString& title)
@@ -169,8 +153,8 @@ void CartWall::stopAll()
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0) {
-            m_engine->stop(m_streams[index(n)]);
-            m_engine->close(m_streams[index(n)]);
+            m_engine.stop(m_streams[index(n)]);
+            m_engine.close(m_streams[index(n)]);
             m_streams[index(n)] = 0;
         }
     }
@@ -179,7 +163,7 @@ void CartWall::stopAll()
 void CartWall::fadeOutAll(int fadeMs)
 {
     // First, so that the fades begun below are not cut with the old ones.
-    m_engine->cutFades();
+    m_engine.cutFades();
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0)
             stopAsPlayed(n, fadeMs);
@@ -194,7 +178,7 @@ bool CartWall::assignFile(int slot, const QString& path)
     emit measuring(true);
     const auto measured = qScopeGuard([this] { emit measuring(false); });
     // Measured first: a file that cannot be played leaves the slot as it was.
-    const int length = m_engine->measureMs(enginePath(path));
+    const int length = m_engine.measureMs(enginePath(path));
     if (length < 0)
         return false;
     TSlotItem item;
@@ -230,7 +214,7 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
         QMetaObject::invokeMethod(this, [this, stream, n] { StopAfterPlay(n, stream); }, Qt::QueuedConnection);
     };
     options.userValue = slot;
-    entry = m_engine->start(channel(slot), enginePath(item.FilePath), std::move(options));
+    entry = m_engine.start(channel(slot), enginePath(item.FilePath), std::move(options));
     if (entry == 0) {
         // No output, a file that would not open, or a start the mixer could
         // not take: each as loud as the other.
@@ -242,14 +226,14 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
 
 QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) const
 {
-    return failureCaption(m_slots[slot], outputAvailable() ? fileFailureText : m_noOutputText);
+    return failureCaption(m_slots[slot], m_engine.outputAvailable() ? fileFailureText : m_noOutputText);
 }
 
 void CartWall::stopStream(int slot, int fadeMs)
 {
     StreamHandle& entry = m_streams.at(index(slot));
-    m_engine->stop(entry, fadeMs);
-    m_engine->close(entry);
+    m_engine.stop(entry, fadeMs);
+    m_engine.close(entry);
     entry = 0;
 }
 
@@ -278,9 +262,9 @@ void CartWall::TimerSlowTimer()
         // count (half a second for an hour of VBR MP3): until the count is
         // in, the length measured at assignment stands in. A position
         // reported past the end must not show a negative time.
-        const int known = m_engine->knownLengthMs(h);
+        const int known = m_engine.knownLengthMs(h);
         const int length = known >= 0 ? known : m_slots[n].LengthMs;
-        const std::int32_t remaining = std::max(0, length - m_engine->positionMs(h));
+        const std::int32_t remaining = std::max(0, length - m_engine.positionMs(h));
         setCaption(n, playingCaption(m_slots[n], remaining));
     }
 }
@@ -289,14 +273,14 @@ void CartWall::endLoopsAfterPass()
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0)
-            m_engine->setLoopCount(m_streams[index(n)], 0);
+            m_engine.setLoopCount(m_streams[index(n)], 0);
     }
 }
 
 void CartWall::applyLoopToStream(int slot)
 {
     if (isPlaying(slot))
-        m_engine->setLoopCount(stream(slot), m_slots[slot].loops() ? -1 : 0);
+        m_engine.setLoopCount(stream(slot), m_slots[slot].loops() ? -1 : 0);
 }
 
 }  // namespace tafelton

@@ -12,6 +12,11 @@
 
 namespace tafelton {
 
+// Starts the engine a wall plays through: one channel per slot, at the
+// wall's mix rate. Without an output it still starts, every press then
+// shows the failure caption, and the engine keeps trying to open one.
+AudioEngine& startEngineForWall(AudioEngine& engine, const AudioEngine::Options& options);
+
 // The 30 slots as the user sees them: records, open streams, and each
 // button's caption and colour (the colour is part of a slot's state: a
 // played slot is known only by it). Free of widgets so that it can be driven
@@ -22,20 +27,13 @@ class CartWall : public QObject {
     Q_OBJECT
 
 public:
-    explicit CartWall(AudioOutputKind output = AudioOutputKind::Automatic, QObject* parent = nullptr);
-    explicit CartWall(const AudioEngine::Options& output, QObject* parent = nullptr);
+    // The engine is started by the caller (with kSlotCount channels, one
+    // per slot) and outlives the wall. A slot whose stream goes with a lost
+    // output ends with the failure caption; what the output's state is, the
+    // window learns from the engine itself.
+    explicit CartWall(AudioEngine& engine, QObject* parent = nullptr);
     ~CartWall() override;
 
-    // Whether sound reaches an output now, and why not. A change is
-    // announced by outputStateChanged(), after every slot that was playing
-    // on a lost output has been ended with the failure caption.
-    bool outputAvailable() const { return m_engine->outputAvailable(); }
-    OutputProblem outputProblem() const { return m_engine->outputProblem(); }
-    // The sound system's own words for the problem; empty when it gave none.
-    QString outputReason() const;
-    // Moves playback to another device or latency; the outcome arrives as
-    // outputStateChanged().
-    void applyOutputChoice(const OutputChoice& choice) { m_engine->chooseOutput(choice); }
     // The text the failure caption carries when the output is lost while
     // slots play; press() sets it too. The window sets it on a language change.
     void setFailureText(const QString& text) { m_failureText = text; }
@@ -44,7 +42,6 @@ public:
     // moved file and a missing sound card ask different things of the user.
     void setNoOutputText(const QString& text) { m_noOutputText = text; }
 
-    AudioEngine& engine() { return *m_engine; }
     SlotTable& items() { return m_slots; }
     const SlotTable& items() const { return m_slots; }
     // Per slot the open stream, 0 when none: non-zero exactly while it plays.
@@ -118,10 +115,8 @@ signals:
     // A chosen file is being measured (true), or no longer (false): the
     // window shows that it is busy.
     void measuring(bool busy);
-    void outputStateChanged();
 
 private:
-    void init(const AudioEngine::Options& output);
     void outputChanged();
     void emptySlot(int slot);
     // Has the slot's file prepared, or drops the preparation of an empty slot.
@@ -138,7 +133,8 @@ private:
     static std::size_t index(int slot);
     static int channel(int slot);
 
-    std::unique_ptr<AudioEngine> m_engine;
+    AudioEngine& m_engine;
+    int m_outputListener = 0;
     SlotTable m_slots;
     std::array<StreamHandle, kSlotCount> m_streams{};
     std::array<QString, kSlotCount> m_captions;

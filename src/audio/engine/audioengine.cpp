@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -98,9 +99,10 @@ struct AudioEngine::Impl {
     // so that no notice is delivered after stop() has returned.
     std::mutex noticeMutex;
 
-    // Held while the output listener runs or is replaced.
+    // Held while the output listeners run or change.
     std::mutex listenerMutex;
-    OutputListener listener;
+    std::vector<std::pair<int, OutputListener>> listeners;
+    int nextListener = 1;
 
     // With mutex held: hands the stream to the mixer.
     bool queuePlay(int channel, StreamHandle handle);
@@ -208,7 +210,7 @@ struct AudioEngine::Impl {
     void outputChanged()
     {
         std::lock_guard lock(listenerMutex);
-        if (listener)
+        for (auto& [id, listener] : listeners)
             listener();
     }
 
@@ -396,10 +398,18 @@ void AudioEngine::chooseOutput(const OutputChoice& choice)
         m_impl->supervisor->choose(choice);
 }
 
-void AudioEngine::setOutputListener(OutputListener listener)
+int AudioEngine::addOutputListener(OutputListener listener)
 {
     std::lock_guard lock(m_impl->listenerMutex);
-    m_impl->listener = std::move(listener);
+    const int id = m_impl->nextListener++;
+    m_impl->listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void AudioEngine::removeOutputListener(int id)
+{
+    std::lock_guard lock(m_impl->listenerMutex);
+    std::erase_if(m_impl->listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 std::shared_ptr<DecoderStream> AudioEngine::Impl::openStream(const std::string& path)

@@ -78,11 +78,14 @@ public:
     std::string outputRoute() const;
     bool outputOnFallback() const;
     // Moves the output to another device or latency; playing streams go on
-    // there. The outcome is announced to the listener. Any thread.
+    // there. The outcome is announced to the listeners. Any thread.
     void chooseOutput(const OutputChoice& choice);
-    // Any thread; the listener runs on the engine's watchdog thread. Setting
-    // an empty one waits for a call in progress to end.
-    void setOutputListener(OutputListener listener);
+    // Every party that shows or acts on the output's state listens here
+    // itself. Listeners run on the engine's watchdog thread, in the order
+    // they were added. Any thread; the id removes it again, and removing
+    // waits for a call in progress to end.
+    int addOutputListener(OutputListener listener);
+    void removeOutputListener(int id);
 
     // Opens a file as a stream that can start at once. 0 when the file cannot
     // be played or there is no output. Any thread; returns once the first

@@ -39,7 +39,10 @@ WallWindow::WallWindow(AudioOutputKind output, const QString& configRoot, QWidge
 }
 
 WallWindow::WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
-    : QMainWindow(parent), m_settings(configRoot), m_wall(withStoredOutputChoice(output, m_settings)),
+    : QMainWindow(parent), m_settings(configRoot),
+      // The stored device goes in at the start, or another one would be
+      // opened first.
+      m_wall(startEngineForWall(m_engine, withStoredOutputChoice(output, m_settings))),
       m_switches(m_settings),
       m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
@@ -49,7 +52,7 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
-      m_soundOutput(m_wall, m_settings, m_languages.lines(), dialogs(), this)
+      m_soundOutput(m_engine, m_wall, m_settings, m_languages.lines(), dialogs(), this)
 {
     setObjectName(QStringLiteral("WallWindow"));
     setWindowTitle(QStringLiteral("Tafelton"));

@@ -69,6 +69,7 @@ public:
 
     // The subsystems behind the window.
     CartWall& wall() { return m_wall; }
+    AudioEngine& engine() { return m_engine; }
     CartDocument& document() { return m_document; }
     Favourites& favourites() { return m_favourites; }
     Languages& languages() { return m_languages; }
@@ -135,6 +136,7 @@ private:
     // Before the wall: the engine opens its output as the wall is built,
     // on the device stored here.
     SettingsStore m_settings;
+    AudioEngine m_engine;
     CartWall m_wall;
     SettingsSwitches m_switches;
     Languages m_languages;

@@ -38,21 +38,29 @@ QString outputProblemReason(const OutputProblem& problem, const QString& notFoun
     return detail;
 }
 
-SoundOutputStatus::SoundOutputStatus(CartWall& wall, SettingsStore& store, const LanguageLines& lines,
-                                     DialogService& dialogs, QWidget* dialogParent, QObject* parent)
-    : QObject(parent), m_wall(wall), m_store(store), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent),
+SoundOutputStatus::SoundOutputStatus(AudioEngine& engine, CartWall& wall, SettingsStore& store,
+                                     const LanguageLines& lines, DialogService& dialogs, QWidget* dialogParent,
+                                     QObject* parent)
+    : QObject(parent), m_engine(engine), m_wall(wall), m_store(store), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent),
       m_choiceReport(QDeadlineTimer(0))
 {
     m_state = currentState();
     m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
-    m_route = QString::fromStdString(m_wall.engine().outputRoute());
+    m_route = QString::fromStdString(m_engine.outputRoute());
     m_routeNoticeEnd.setSingleShot(true);
     m_routeNoticeEnd.setInterval(kReturnNoticeMs);
     connect(&m_routeNoticeEnd, &QTimer::timeout, this, [this] {
         m_routeNotice.clear();
         emit indicatorChanged();
     });
-    connect(&m_wall, &CartWall::outputStateChanged, this, &SoundOutputStatus::outputChanged);
+    // Runs on the engine's watchdog thread: only hands the news over.
+    m_outputListener = m_engine.addOutputListener(
+        [this] { QMetaObject::invokeMethod(this, [this] { outputChanged(); }, Qt::QueuedConnection); });
+}
+
+SoundOutputStatus::~SoundOutputStatus()
+{
+    m_engine.removeOutputListener(m_outputListener);
 }
 
 void SoundOutputStatus::refresh()
@@ -65,8 +73,8 @@ void SoundOutputStatus::followRoute()
 {
     if (m_state != State::Sounding)
         return;
-    const QString route = QString::fromStdString(m_wall.engine().outputRoute());
-    const bool standIn = m_wall.engine().outputOnFallback();
+    const QString route = QString::fromStdString(m_engine.outputRoute());
+    const bool standIn = m_engine.outputOnFallback();
     const bool moved = route != m_route && !m_route.isEmpty();
     m_route = route;
     if (!moved)
@@ -81,11 +89,11 @@ void SoundOutputStatus::followRoute()
 
 SoundOutputStatus::State SoundOutputStatus::currentState() const
 {
-    if (m_wall.outputAvailable())
-        return m_wall.engine().outputKind() == AudioOutputKind::RealTimeNull ? State::Silent : State::Sounding;
+    if (m_engine.outputAvailable())
+        return m_engine.outputKind() == AudioOutputKind::RealTimeNull ? State::Silent : State::Sounding;
     // Once lost, the output stays "lost, retrying" until it is back, even
     // when the attempts to reopen it fail for reasons of their own.
-    if (m_wall.outputProblem().kind == OutputProblem::Kind::Lost || m_state == State::Lost)
+    if (m_engine.outputProblem().kind == OutputProblem::Kind::Lost || m_state == State::Lost)
         return State::Lost;
     return State::Missing;
 }
@@ -94,7 +102,7 @@ void SoundOutputStatus::outputChanged()
 {
     m_state = currentState();
     followRoute();
-    const bool choiceFailed = !m_choiceReport.hasExpired() && !m_wall.outputAvailable();
+    const bool choiceFailed = !m_choiceReport.hasExpired() && !m_engine.outputAvailable();
     m_choiceReport = QDeadlineTimer(0);
     // The indicator goes up before a box could hold the event loop.
     emit indicatorChanged();
@@ -114,14 +122,14 @@ QString SoundOutputStatus::reason() const
 {
     if (m_state == State::Silent)
         return QStringLiteral("TAFELTON_AUDIO_OUTPUT=null");
-    return outputProblemReason(m_wall.outputProblem(), line(kNotFoundLine, "%1 (not found)"));
+    return outputProblemReason(m_engine.outputProblem(), line(kNotFoundLine, "%1 (not found)"));
 }
 
 QString SoundOutputStatus::message() const
 {
     // What is missing in the user's words first; the sound system's own
     // words ("No such file or directory") only help whoever fixes it.
-    const OutputProblem problem = m_wall.outputProblem();
+    const OutputProblem problem = m_engine.outputProblem();
     QString what;
     if (m_state != State::Silent) {
         switch (problem.kind) {
@@ -189,13 +197,13 @@ void SoundOutputStatus::announceAtStart()
 
 OutputChoice SoundOutputStatus::choice() const
 {
-    return m_wall.engine().outputChoice();
+    return m_engine.outputChoice();
 }
 
 void SoundOutputStatus::choose(const OutputChoice& choice)
 {
     writeOutputChoice(m_store, choice);
-    if (choice == m_wall.engine().outputChoice() && m_wall.outputAvailable())
+    if (choice == m_engine.outputChoice() && m_engine.outputAvailable())
         return;
     // What is wrong from now on is the new choice's, not the old loss.
     if (m_state == State::Lost) {
@@ -203,7 +211,7 @@ void SoundOutputStatus::choose(const OutputChoice& choice)
         emit indicatorChanged();
     }
     m_choiceReport = QDeadlineTimer(kChoiceOutcomeMs);
-    m_wall.applyOutputChoice(choice);
+    m_engine.chooseOutput(choice);
 }
 
 }  // namespace tafelton

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace tafelton {
 
+class AudioEngine;
 class CartWall;
 class DialogService;
 class LanguageLines;
@@ -36,9 +37,12 @@ public:
         Silent,    // the silent output that keeps time, asked for by its setting
     };
 
-    // dialogParent: the main window, for the boxes.
-    SoundOutputStatus(CartWall& wall, SettingsStore& store, const LanguageLines& lines, DialogService& dialogs,
+    // The output's state comes from the engine; the wall is given its word
+    // for a slot without an output. dialogParent: the main window, for the
+    // boxes.
+    SoundOutputStatus(AudioEngine& engine, CartWall& wall, SettingsStore& store, const LanguageLines& lines, DialogService& dialogs,
                       QWidget* dialogParent, QObject* parent = nullptr);
+    ~SoundOutputStatus() override;
 
     // The indicator's short text; empty while sound reaches the output.
     QString indicatorText() const;
@@ -74,6 +78,8 @@ private:
     QString line(int n, const char* fallback) const;
     void followRoute();
 
+    AudioEngine& m_engine;
+    int m_outputListener = 0;
     CartWall& m_wall;
     SettingsStore& m_store;
     const LanguageLines& m_lines;
