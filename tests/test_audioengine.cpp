@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/engine/audioengine.h"
-#include "testsupport.h"
+#include "audiosupport.h"
 
 namespace tafelton {
 namespace {

@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,15 +11,18 @@
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "audio/decode/audiodecoder.h"
 #include "audio/engine/audioengine.h"
-#include "testsupport.h"
+#include "audiosupport.h"
 
 namespace tafelton {
 namespace {
@@ -32,19 +31,19 @@ using test::fixturePath;
 
 constexpr int kRate = 44100;
 
-void putLe(QByteArray& bytes, std::uint64_t value, int size)
+void putLe(std::string& bytes, std::uint64_t value, int size)
 {
     for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // A WAV file with whatever its header fields claim (format 1: integer PCM,
 // 3: float).
-QByteArray wavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const QByteArray& data,
-                   std::uint16_t format = 1)
+std::string wavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const std::string& data,
+                    std::uint16_t format = 1)
 {
     const std::uint16_t blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-    QByteArray bytes("RIFF");
+    std::string bytes("RIFF");
     putLe(bytes, 36 + static_cast<std::uint64_t>(data.size()), 4);
     bytes += "WAVEfmt ";
     putLe(bytes, 16, 4);
@@ -59,36 +58,36 @@ QByteArray wavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bit
     return bytes + data;
 }
 
-QByteArray quietData(int bytes)
+std::string quietData(int bytes)
 {
-    QByteArray data;
+    std::string data;
     for (int i = 0; i < bytes; ++i)
-        data.append(static_cast<char>(i % 7));
+        data += static_cast<char>(i % 7);
     return data;
 }
 
 // "fLaC" and a STREAMINFO block claiming `samples` at 44.1 kHz, 16-bit
 // stereo, then `tail`.
-QByteArray flacHeader(std::uint64_t samples, const QByteArray& tail)
+std::string flacHeader(std::uint64_t samples, const std::string& tail)
 {
-    QByteArray bytes("fLaC");
-    bytes += QByteArray::fromHex("80000022");  // last block, STREAMINFO, 34 bytes
-    bytes += QByteArray::fromHex("0010ffff");  // block sizes 16..65535
-    bytes += QByteArray(6, '\0');              // frame sizes unknown
+    std::string bytes("fLaC");
+    bytes += std::string("\x80\x00\x00\x22", 4);  // last block, STREAMINFO, 34 bytes
+    bytes += std::string("\x00\x10\xff\xff", 4);  // block sizes 16..65535
+    bytes += std::string(6, '\0');                 // frame sizes unknown
     const std::uint64_t packed = (std::uint64_t{44100} << 44) | (std::uint64_t{1} << 41) | (std::uint64_t{15} << 36)
         | (samples & ((std::uint64_t{1} << 36) - 1));
     for (int i = 7; i >= 0; --i)
-        bytes.append(static_cast<char>((packed >> (8 * i)) & 0xFF));
-    bytes += QByteArray(16, '\0');  // MD5 unknown
+        bytes += static_cast<char>((packed >> (8 * i)) & 0xFF);
+    bytes += std::string(16, '\0');  // MD5 unknown
     return bytes + tail;
 }
 
 // Where the frames of a FLAC file begin, after its metadata blocks.
-qsizetype flacFramesStart(const QByteArray& flac)
+std::ptrdiff_t flacFramesStart(const std::string& flac)
 {
-    qsizetype pos = 4;
-    while (pos + 4 <= flac.size()) {
-        const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(flac[pos + i]); };
+    std::ptrdiff_t pos = 4;
+    while (pos + 4 <= static_cast<std::ptrdiff_t>(flac.size())) {
+        const auto byte = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(flac[pos + i]); };
         const bool last = byte(0) & 0x80;
         pos += 4 + (byte(1) << 16 | byte(2) << 8 | byte(3));
         if (last)
@@ -118,11 +117,11 @@ protected:
         ASSERT_TRUE(engine.init(kRate, 30, AudioOutputKind::Driven));
     }
 
-    std::string write(const QString& name, const QByteArray& bytes)
+    std::string write(const std::string& name, const std::string& bytes)
     {
-        const QString path = dir.filePath(name);
-        test::writeBytes(path, bytes);
-        return path.toStdString();
+        const std::string path = dir.filePath(name);
+        test::writeFile(path, bytes);
+        return path;
     }
 
     // Plays the stream once and returns the frames rendered up to its end
@@ -148,7 +147,7 @@ protected:
         return -1;
     }
 
-    QTemporaryDir dir;
+    test::TemporaryFolder dir;
     AudioEngine engine;
 };
 
@@ -177,7 +176,7 @@ TEST_F(AudioInputTest, RatesAndChannelCountsTheMixerCannotTakeAreRefusedAtOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = write(QString::fromLatin1(c.name) + ".wav", wavFile(c.rate, c.channels, 16, quietData(1000 - 44)));
+        const std::string path = write(std::string(c.name) + ".wav", wavFile(c.rate, c.channels, 16, quietData(1000 - 44)));
         const StreamHandle stream = engine.open(path);
         EXPECT_EQ(stream != 0, c.playable);
         EXPECT_EQ(AudioDecoder::countFrames(path, kRate) >= 0, c.playable);
@@ -190,13 +189,13 @@ TEST_F(AudioInputTest, ACountInAHeaderDoesNotFillMemoryAtOpen)
     // About 100 bytes whose LIST chunk claims 4 GB and whose first INFO entry
     // claims 1.8 GB: opening it zeroed that much, for two seconds, at every
     // press, before finding that the data is not there.
-    QByteArray bytes = wavFile(8000, 1, 8, QByteArray()).left(36);
+    std::string bytes = wavFile(8000, 1, 8, std::string()).substr(0, 36);
     bytes += "LIST";
     putLe(bytes, 0xFFFFFFEE, 4);
     bytes += "INFOISFT";
     putLe(bytes, 0x70000000, 4);
     bytes += quietData(64);
-    const std::string path = write(QStringLiteral("list.wav"), bytes);
+    const std::string path = write("list.wav", bytes);
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -212,11 +211,11 @@ TEST_F(AudioInputTest, ACountInAHeaderDoesNotFillMemoryAtOpen)
 TEST_F(AudioInputTest, InfinitiesAndNaNsInAFloatFilePlayAsSilence)
 {
     // One NaN would survive every sum and the clamp and reach the device.
-    QByteArray samples;
+    std::string samples;
     const std::uint32_t pattern[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x3F000000};  // NaN, +inf, -inf, 0.5
     for (int i = 0; i < 4410; ++i)
         putLe(samples, pattern[i % 4], 4);
-    const StreamHandle stream = engine.open(write(QStringLiteral("float.wav"), wavFile(44100, 1, 32, samples, 3)));
+    const StreamHandle stream = engine.open(write("float.wav", wavFile(44100, 1, 32, samples, 3)));
     ASSERT_NE(stream, 0u);
     engine.play(0, stream);
     std::vector<float> out(2 * 4410);
@@ -231,9 +230,9 @@ TEST_F(AudioInputTest, InfinitiesAndNaNsInAFloatFilePlayAsSilence)
 
 TEST_F(AudioInputTest, FlacCutShortReportsAndPlaysWhatDecodes)
 {
-    const QByteArray whole = test::fileBytes(QString::fromStdString(fixturePath("tone.flac")));
-    ASSERT_GT(whole.size(), 60000);
-    const std::string path = write(QStringLiteral("cut.flac"), whole.left(60000));
+    const std::string whole = test::readFile(fixturePath("tone.flac"));
+    ASSERT_GT(whole.size(), 60000u);
+    const std::string path = write("cut.flac", whole.substr(0, 60000));
     const std::int64_t decoded = decodedFrames(path);
     ASSERT_GT(decoded, kRate);
     ASSERT_LT(decoded, 2 * kRate);  // the header still claims the whole 2 s
@@ -247,12 +246,12 @@ TEST_F(AudioInputTest, FlacCutShortReportsAndPlaysWhatDecodes)
 
 TEST_F(AudioInputTest, FlacWholeOrWithATagAfterItKeepsItsStatedLength)
 {
-    const QByteArray whole = test::fileBytes(QString::fromStdString(fixturePath("tone.flac")));
-    QByteArray tag("TAG");
-    tag += QByteArray(125, ' ');
+    const std::string whole = test::readFile(fixturePath("tone.flac"));
+    std::string tag("TAG");
+    tag += std::string(125, ' ');
     for (const auto& [name, bytes] : {std::pair{"whole.flac", whole}, std::pair{"tagged.flac", whole + tag}}) {
         SCOPED_TRACE(name);
-        const std::string path = write(QString::fromLatin1(name), bytes);
+        const std::string path = write(name, bytes);
         EXPECT_EQ(AudioDecoder::countFrames(path, kRate), 2 * kRate);
         const StreamHandle stream = engine.open(path);
         ASSERT_NE(stream, 0u);
@@ -265,18 +264,18 @@ TEST_F(AudioInputTest, FlacHeaderClaimingSamplesWithNoAudioIsUnplayable)
 {
     // 46 bytes claiming 2^36 - 1 samples: the length overflowed into a
     // negative caption and the stream played silence without end.
-    const QByteArray junk = flacHeader((std::uint64_t{1} << 36) - 1, "junk");
-    ASSERT_EQ(junk.size(), 46);
-    const std::string path = write(QStringLiteral("junk.flac"), junk);
+    const std::string junk = flacHeader((std::uint64_t{1} << 36) - 1, "junk");
+    ASSERT_EQ(junk.size(), 46u);
+    const std::string path = write("junk.flac", junk);
     EXPECT_LE(AudioDecoder::countFrames(path, kRate), 0);
     EXPECT_EQ(engine.open(path), 0u);
 
     // The same claim in front of real frames plays those frames only.
-    const QByteArray real = test::fileBytes(QString::fromStdString(fixturePath("tone.flac")));
-    const qsizetype frames = flacFramesStart(real);
+    const std::string real = test::readFile(fixturePath("tone.flac"));
+    const std::ptrdiff_t frames = flacFramesStart(real);
     ASSERT_GT(frames, 0);
-    const std::string claimed = write(QStringLiteral("claims_more.flac"),
-                                      flacHeader((std::uint64_t{1} << 36) - 1, real.mid(frames)));
+    const std::string claimed =
+        write("claims_more.flac", flacHeader((std::uint64_t{1} << 36) - 1, real.substr(static_cast<std::size_t>(frames))));
     const std::int64_t decoded = decodedFrames(claimed);
     ASSERT_EQ(decoded, 2 * kRate);
     const StreamHandle stream = engine.open(claimed);
@@ -289,7 +288,7 @@ TEST_F(AudioInputTest, LengthBeyondTheSlotTableRangeIsClampedNotWrapped)
     // 8-bit mono at 8 kHz holding 2^31 ms and a little more: 17 GB, sparse.
     // RF64 states the size in 64 bits.
     const std::uint64_t frames = (std::uint64_t{1} << 31) / 1000 * 8000 + 8000 * 60;
-    QByteArray header("RF64");
+    std::string header("RF64");
     putLe(header, 0xFFFFFFFF, 4);
     header += "WAVEds64";
     putLe(header, 28, 4);
@@ -307,10 +306,11 @@ TEST_F(AudioInputTest, LengthBeyondTheSlotTableRangeIsClampedNotWrapped)
     putLe(header, 8, 2);
     header += "data";
     putLe(header, 0xFFFFFFFF, 4);
-    const std::string path = write(QStringLiteral("long.wav"), header);
-    QFile file(QString::fromStdString(path));
-    if (!file.resize(static_cast<qint64>(header.size() + frames)))
-        GTEST_SKIP() << "no sparse file of 17 GB here: " << file.errorString().toStdString();
+    const std::string path = write("long.wav", header);
+    std::error_code error;
+    std::filesystem::resize_file(path, header.size() + frames, error);
+    if (error)
+        GTEST_SKIP() << "no sparse file of 17 GB here: " << error.message();
 
     const StreamHandle stream = engine.open(path);
     ASSERT_NE(stream, 0u);
@@ -350,20 +350,20 @@ void expectRefusedAtOnce(const std::string& path, const std::string& fifo)
 
 TEST_F(AudioInputTest, PlaylistsFifosAndDevicesAreRefusedWithoutWaiting)
 {
-    const std::string fifo = dir.filePath(QStringLiteral("feed")).toStdString();
+    const std::string fifo = dir.filePath("feed");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // A real sound file beside them: a list that reached it would play.
-    write(QStringLiteral("tone.wav"), wavFile(kRate, 2, 16, quietData(kRate * 4)));
+    write("tone.wav", wavFile(kRate, 2, 16, quietData(kRate * 4)));
     const struct {
-        QString name;
-        QByteArray bytes;
+        std::string name;
+        std::string bytes;
     } lists[] = {
-        {QStringLiteral("concat.wav"), "ffconcat version 1.0\nfile feed\n"},
-        {QStringLiteral("concat_file.wav"), "ffconcat version 1.0\nfile tone.wav\n"},
-        {QStringLiteral("list.m3u8"),
+        {"concat.wav", "ffconcat version 1.0\nfile feed\n"},
+        {"concat_file.wav", "ffconcat version 1.0\nfile tone.wav\n"},
+        {"list.m3u8",
          "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
          "#EXTINF:10.0,\nfeed\n#EXT-X-ENDLIST\n"},
-        {QStringLiteral("list_file.m3u8"),
+        {"list_file.m3u8",
          "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
          "#EXTINF:10.0,\ntone.wav\n#EXT-X-ENDLIST\n"},
     };
@@ -372,7 +372,7 @@ TEST_F(AudioInputTest, PlaylistsFifosAndDevicesAreRefusedWithoutWaiting)
     expectRefusedAtOnce(fifo, fifo);
     expectRefusedAtOnce("/dev/zero", fifo);
     // A name FFmpeg would read as a protocol is a file name like any other.
-    expectRefusedAtOnce("concat:" + dir.filePath(QStringLiteral("tone.wav")).toStdString(), fifo);
+    expectRefusedAtOnce("concat:" + dir.filePath("tone.wav"), fifo);
 }
 
 }  // namespace

@@ -15,14 +15,14 @@
 #include "audio/output/outputgate.h"
 #include "audio/output/soundserver.h"
 #include "standinoutput.h"
-#include "testsupport.h"
+#include "audiosupport.h"
 
 namespace tafelton {
 namespace {
 
 using test::fixturePath;
 using test::StandInDevice;
-using test::waitUntil;
+using test::pollUntil;
 
 class OutputTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
     bool sounds(std::chrono::milliseconds within = std::chrono::milliseconds(5000))
     {
         device.takePeak();
-        return waitUntil([&] { return device.takePeak() > 300; }, within);
+        return pollUntil([&] { return device.takePeak() > 300; }, within);
     }
 
     void loseDevice()
@@ -83,7 +83,7 @@ TEST_F(OutputTest, ADeviceThatComesLaterIsTakenAndAnnounced)
     ASSERT_FALSE(start());
     device.present = true;
     // The state is set before the listener runs: wait for both.
-    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable() && announcements.load() >= 1; }));
+    ASSERT_TRUE(pollUntil([&] { return engine.outputAvailable() && announcements.load() >= 1; }));
     EXPECT_EQ(engine.outputProblem().kind, OutputProblem::Kind::None);
     ASSERT_NE(playLooped(0), 0u);
     EXPECT_TRUE(sounds());
@@ -99,7 +99,7 @@ TEST_F(OutputTest, AStalledDeviceLosesEveryStreamAndTheFirstPlayAfterItsReturnSo
 
     loseDevice();
     // Unavailable first, announced after the streams were marked lost.
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && announcements.load() > announcedBefore; }));
+    ASSERT_TRUE(pollUntil([&] { return !engine.outputAvailable() && announcements.load() > announcedBefore; }));
     // Lost, or already the reason the first retry gave.
     EXPECT_NE(engine.outputProblem().kind, OutputProblem::Kind::None);
     EXPECT_TRUE(engine.isLost(a));
@@ -108,7 +108,7 @@ TEST_F(OutputTest, AStalledDeviceLosesEveryStreamAndTheFirstPlayAfterItsReturnSo
     EXPECT_EQ(engine.counters().outputLosses, 1u);
 
     bringDeviceBack();
-    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
+    ASSERT_TRUE(pollUntil([&] { return engine.outputAvailable(); }));
     engine.close(a);
     engine.close(b);
     EXPECT_FALSE(sounds(std::chrono::milliseconds(100))) << "a lost stream came back";
@@ -117,7 +117,7 @@ TEST_F(OutputTest, AStalledDeviceLosesEveryStreamAndTheFirstPlayAfterItsReturnSo
     EXPECT_FALSE(engine.isLost(c));
     EXPECT_TRUE(sounds());
     engine.close(c);
-    EXPECT_TRUE(waitUntil([&] { return engine.openStreamCount() == 0; }));
+    EXPECT_TRUE(pollUntil([&] { return engine.openStreamCount() == 0; }));
 }
 
 TEST_F(OutputTest, AnErrorReportedByTheDeviceIsALossWithItsReason)
@@ -125,10 +125,10 @@ TEST_F(OutputTest, AnErrorReportedByTheDeviceIsALossWithItsReason)
     ASSERT_TRUE(start());
     const StreamHandle a = playLooped(0);
     device.broken = true;
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && engine.isLost(a); }));
+    ASSERT_TRUE(pollUntil([&] { return !engine.outputAvailable() && engine.isLost(a); }));
     EXPECT_EQ(engine.outputProblem(), (OutputProblem{OutputProblem::Kind::Lost, "the stand-in broke"}));
     device.broken = false;
-    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
+    ASSERT_TRUE(pollUntil([&] { return engine.outputAvailable(); }));
     // Opened again; how often depends on whether a retry came before the
     // repair (it opens, then breaks again) on a busy machine.
     EXPECT_GE(device.opened.load(), 2);
@@ -144,9 +144,9 @@ TEST_F(OutputTest, AnotherChoiceReopensTheDeviceAndPlayingStreamsGoOn)
     const OutputChoice safe{"", LatencyPreset::Safe};
     const int announcedBefore = announcements.load();
     engine.chooseOutput(safe);
-    ASSERT_TRUE(waitUntil([&] { return device.opened.load() == 2 && engine.outputAvailable(); }));
+    ASSERT_TRUE(pollUntil([&] { return device.opened.load() == 2 && engine.outputAvailable(); }));
     // Whoever chose hears the outcome, even though it is "runs" as before.
-    EXPECT_TRUE(waitUntil([&] { return announcements.load() > announcedBefore; }));
+    EXPECT_TRUE(pollUntil([&] { return announcements.load() > announcedBefore; }));
     EXPECT_EQ(device.lastChoice(), safe);
     EXPECT_EQ(engine.outputChoice(), safe);
     EXPECT_FALSE(engine.isLost(a));
@@ -155,7 +155,7 @@ TEST_F(OutputTest, AnotherChoiceReopensTheDeviceAndPlayingStreamsGoOn)
     // A choice that cannot be opened loses what played, and says why.
     device.present = false;
     engine.chooseOutput(OutputChoice{"Studio desk", LatencyPreset::Low});
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable(); }));
+    ASSERT_TRUE(pollUntil([&] { return !engine.outputAvailable(); }));
     EXPECT_EQ(engine.outputProblem().kind, OutputProblem::Kind::NoDevice);
     EXPECT_TRUE(engine.isLost(a));
 }
@@ -174,9 +174,9 @@ TEST_F(OutputTest, AfterALossAStandInPlaysUntilThePreferredOutputReturns)
     device.preferredClosed = true;
     loseDevice();
     // Unavailable first; the streams are marked lost right after.
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputAvailable() && engine.isLost(a); }));
+    ASSERT_TRUE(pollUntil([&] { return !engine.outputAvailable() && engine.isLost(a); }));
     bringDeviceBack();
-    ASSERT_TRUE(waitUntil([&] { return engine.outputAvailable(); }));
+    ASSERT_TRUE(pollUntil([&] { return engine.outputAvailable(); }));
     EXPECT_EQ(engine.outputRoute(), "second best");
     EXPECT_TRUE(engine.outputOnFallback());
     const StreamHandle b = playLooped(1);
@@ -186,21 +186,21 @@ TEST_F(OutputTest, AfterALossAStandInPlaysUntilThePreferredOutputReturns)
     // While the server stays away it is asked for again and again, and the
     // stand-in is never closed for that.
     const int openedOnStandIn = device.opened.load();
-    EXPECT_FALSE(waitUntil([&] { return device.opened.load() != openedOnStandIn || !engine.outputOnFallback(); },
+    EXPECT_FALSE(pollUntil([&] { return device.opened.load() != openedOnStandIn || !engine.outputOnFallback(); },
                            std::chrono::milliseconds(100)));
 
     const int announcedBefore = announcements.load();
     device.preferredClosed = false;
-    ASSERT_TRUE(waitUntil([&] { return !engine.outputOnFallback(); }));
+    ASSERT_TRUE(pollUntil([&] { return !engine.outputOnFallback(); }));
     EXPECT_EQ(engine.outputRoute(), "best");
-    EXPECT_TRUE(waitUntil([&] { return announcements.load() > announcedBefore; })) << "the window is not told";
+    EXPECT_TRUE(pollUntil([&] { return announcements.load() > announcedBefore; })) << "the window is not told";
     EXPECT_TRUE(engine.outputAvailable());
     EXPECT_FALSE(engine.isLost(b));
     EXPECT_TRUE(sounds());
     EXPECT_EQ(engine.counters().outputLosses, 1u) << "the return counted as a loss";
     // Back on the preferred output nothing is tried any more.
     const int openedOnReturn = device.opened.load();
-    EXPECT_FALSE(waitUntil([&] { return device.opened.load() != openedOnReturn; }, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(pollUntil([&] { return device.opened.load() != openedOnReturn; }, std::chrono::milliseconds(100)));
 }
 
 // Two outputs during a hand-over call the mixer through their gates: only

@@ -15,7 +15,7 @@
 #include "audio/engine/audioengine.h"
 #include "audio/engine/playlog.h"
 #include "standinoutput.h"
-#include "testsupport.h"
+#include "audiosupport.h"
 
 namespace tafelton {
 namespace {
@@ -23,7 +23,7 @@ namespace {
 using test::fixturePath;
 using test::StandInDevice;
 using test::StandInQueue;
-using test::waitUntil;
+using test::pollUntil;
 
 // The value after "key": in a line, as text (NaN-free: "" when absent).
 std::string valueOf(const std::string& line, const std::string& key)
@@ -73,7 +73,7 @@ protected:
     std::string lineOf(StreamHandle stream) const
     {
         std::string found;
-        waitUntil([&] {
+        pollUntil([&] {
             for (const auto& line : lines())
                 if (valueOf(line, "stream") == std::to_string(stream))
                     found = line;
@@ -99,18 +99,18 @@ TEST_F(PlayLogTest, ThePlaysLineShowsWhatTheOutputWasMadeToGoThrough)
     ASSERT_NE(stream, 0u);
     engine.setLoopCount(stream, -1);
     ASSERT_TRUE(engine.play(3, stream));
-    ASSERT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));
+    ASSERT_TRUE(pollUntil([&] { return device.takePeak() > 300; }));
 
     device.lateByMs = 40;  // the stand-in's queue lasts under 6 ms
     device.underflowNext = true;
     device.serverUnderflowNext = true;
     device.serverOverflowNext = true;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(pollUntil([&] {
         return device.lateByMs == 0 && !device.underflowNext && !device.serverUnderflowNext
                && !device.serverOverflowNext;
     }));
     device.takePeak();
-    ASSERT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));  // a call after them
+    ASSERT_TRUE(pollUntil([&] { return device.takePeak() > 300; }));  // a call after them
     engine.stop(stream);
     engine.close(stream);
 

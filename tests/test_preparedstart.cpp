@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -22,7 +23,7 @@
 #include "audio/decode/lengthcache.h"
 #include "audio/decode/preparedfile.h"
 #include "audio/decode/slotpreparer.h"
-#include "testsupport.h"
+#include "audiosupport.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ namespace tafelton {
 namespace {
 
 using test::fixturePath;
-using test::waitUntil;
+using test::pollUntil;
 
 constexpr int kRate = 44100;
 constexpr std::int64_t kHeadFrames = static_cast<std::int64_t>(kRate) * kHeadMs / 1000;
@@ -67,7 +68,7 @@ protected:
     {
         const int before = engine.preparedCount();
         engine.prepare(channel, path);
-        ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() > before; })) << path;
+        ASSERT_TRUE(pollUntil([&] { return engine.preparedCount() > before; })) << path;
     }
 
     std::vector<StereoFrame> render(std::int64_t frames)
@@ -210,15 +211,16 @@ TEST_F(PreparedStartTest, APressRightAfterAnotherStillStartsOnTheHead)
 // made again for the next press.
 TEST_F(PreparedStartTest, AFileChangedOrRemovedAfterPreparingIsOpenedAsItIsNow)
 {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("jingle"));
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(fixturePath("tone_44k.wav")), copy));
-    const std::string path = copy.toStdString();
+    test::TemporaryFolder dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("jingle");
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::copy_file(fixturePath("tone_44k.wav"), path, error));
     prepareAndWait(0, path);
 
     // Another encoding of the same tone: alike to the ear, not to the bit.
-    ASSERT_TRUE(QFile::remove(copy));
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(fixturePath("tone_cbr.mp3")), copy));
+    ASSERT_TRUE(std::filesystem::remove(path, error));
+    ASSERT_TRUE(std::filesystem::copy_file(fixturePath("tone_cbr.mp3"), path, error));
     const auto pass = straightDecode(path);
     for (int press = 0; press < 2; ++press) {
         const auto out = pressFor(0, path, kHeadFrames + 4096);
@@ -226,12 +228,12 @@ TEST_F(PreparedStartTest, AFileChangedOrRemovedAfterPreparingIsOpenedAsItIsNow)
         EXPECT_EQ(firstDifference(out, pass, false), -1) << "press " << press + 1;
         if (press == 0) {
             EXPECT_EQ(engine.counters().preparedOpens, 0u);
-            ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() == 1; })) << "not prepared again";
+            ASSERT_TRUE(pollUntil([&] { return engine.preparedCount() == 1; })) << "not prepared again";
         }
     }
     EXPECT_EQ(engine.counters().preparedOpens, 1u);
 
-    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(std::filesystem::remove(path, error));
     EXPECT_EQ(engine.openPrepared(0, path), 0u);
     EXPECT_EQ(engine.openStreamCount(), 0);
 }
@@ -242,33 +244,33 @@ TEST_F(PreparedStartTest, AFileChangedOrRemovedAfterPreparingIsOpenedAsItIsNow)
 // file behind it.
 TEST_F(PreparedStartTest, AVersionWithTheSameSizeAndTimeIsNotTakenForTheOld)
 {
-    const QByteArray original = test::fileBytes(QString::fromStdString(fixturePath("tone_44k.wav")));
-    const qsizetype data = original.indexOf("data") + 8;
+    const std::string original = test::readFile(fixturePath("tone_44k.wav"));
+    // Not found is -1, as an index.
+    const auto data = static_cast<std::ptrdiff_t>(original.find("data")) + 8;
     ASSERT_GT(data, 8);
-    QByteArray other = original;
-    for (qsizetype i = data; i < other.size(); ++i)
+    std::string other = original;
+    for (auto i = static_cast<std::size_t>(data); i < other.size(); ++i)
         other[i] = static_cast<char>(other[i] ^ 0x5A);
 
-    QTemporaryDir dir;
+    test::TemporaryFolder dir;
+    ASSERT_TRUE(dir.isValid());
     for (const bool inPlace : {false, true}) {
         const int channel = inPlace ? 1 : 0;
-        const QString file = dir.filePath(inPlace ? QStringLiteral("inplace.wav") : QStringLiteral("renamed.wav"));
-        const std::string path = file.toStdString();
-        test::writeBytes(file, original);
+        const std::string path = dir.filePath(inPlace ? "inplace.wav" : "renamed.wav");
+        test::writeFile(path, original);
         prepareAndWait(channel, path);
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
-        const QString written = inPlace ? file : dir.filePath(QStringLiteral("next.wav"));
-        {
-            QFile out(written);  // the same file when in place: truncated, not replaced
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            ASSERT_EQ(out.write(other), other.size());
-        }
+        const std::string written = inPlace ? path : dir.filePath("next.wav");
+        // The same file when in place: truncated, not replaced.
+        test::writeFile(written, other);
+        if (HasFatalFailure())
+            return;
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, written.toLocal8Bit().constData(), times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, written.c_str(), times, 0), 0);
         if (!inPlace) {
-            ASSERT_EQ(std::rename(written.toLocal8Bit().constData(), path.c_str()), 0);
+            ASSERT_EQ(std::rename(written.c_str(), path.c_str()), 0);
         }
         struct stat after {};
         ASSERT_EQ(::stat(path.c_str(), &after), 0);
@@ -310,7 +312,7 @@ TEST_F(PreparedStartTest, PreparationsAreReleasedAndNeverServeAnotherPath)
     EXPECT_EQ(engine.counters().preparedOpens, 0u);
     engine.close(early);
     engine.holdPreparing(false);
-    ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return engine.preparedCount() == 1; }));
     const StreamHandle released = engine.openPrepared(0, wav);
     EXPECT_NE(released, 0u);
     EXPECT_EQ(engine.counters().preparedOpens, 0u) << "channel 0 was released";
@@ -331,7 +333,7 @@ TEST(WholeClips, StayWithinTheirBudgetAndTheRestKeepAHead)
     SlotPreparer preparer(kRate, 4, lengths, 2, nullptr, budget);
     for (int channel = 0; channel < 3; ++channel)
         preparer.prepare(channel, path);
-    ASSERT_TRUE(waitUntil([&] { return preparer.readyCount() == 3; }));
+    ASSERT_TRUE(pollUntil([&] { return preparer.readyCount() == 3; }));
     EXPECT_EQ(preparer.wholeCount(), 1);
     EXPECT_EQ(preparer.wholeBytes(), clipBytes);
     EXPECT_EQ(preparer.headBytes(), clipBytes + 2 * headBytes);
@@ -343,7 +345,7 @@ TEST(WholeClips, StayWithinTheirBudgetAndTheRestKeepAHead)
     preparer.release(wholeChannel);
     EXPECT_EQ(preparer.wholeCount(), 0);
     preparer.prepare(3, path);
-    ASSERT_TRUE(waitUntil([&] { return preparer.readyCount() == 3; }));
+    ASSERT_TRUE(pollUntil([&] { return preparer.readyCount() == 3; }));
     EXPECT_EQ(preparer.wholeCount(), 1);
     EXPECT_TRUE(preparer.take(3, path).file->whole());
 }
@@ -356,7 +358,7 @@ TEST_F(PreparedStartTest, UnplayableFilesAreNeitherMeasuredNorPrepared)
         engine.prepare(channel, fixturePath(names[channel]));
     }
     engine.prepare(3, fixturePath("short_50ms.wav"));  // queued behind them
-    ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return engine.preparedCount() == 1; }));
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_EQ(engine.openPrepared(channel, fixturePath(names[channel])), 0u) << names[channel];
     EXPECT_EQ(engine.preparedCount(), 1);

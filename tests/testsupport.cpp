@@ -8,41 +8,25 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
-#include <cstdlib>
-#include <thread>
 
 namespace tafelton::test {
 
-std::string fixturePath(const std::string& name)
-{
-    const char* folder = std::getenv("TAFELTON_FIXTURES");
-    return std::string(folder ? folder : "fixtures") + "/" + name;
-}
-
 bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+    return pollUntil(cond, timeout, [] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::yield();
-    }
-    return true;
+    });
 }
 
 QByteArray fileBytes(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return QByteArray::fromStdString(readFile(QFile::encodeName(path).toStdString()));
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    writeFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
 }
 
 namespace {

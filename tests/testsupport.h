@@ -12,10 +12,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace tafelton::test {
+#include "audiosupport.h"
 
-// A file made by the fixture script (folder from TAFELTON_FIXTURES).
-std::string fixturePath(const std::string& name);
+namespace tafelton::test {
 
 // Polls cond, running pending events of the current thread's Qt event loop
 // (when there is one) between polls, until it holds or timeout passes.
