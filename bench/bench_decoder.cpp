@@ -17,6 +17,7 @@
 
 #include "benchsupport.h"
 #include "audio/decode/audiodecoder.h"
+#include "audio/decode/framecount.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;
@@ -112,7 +113,7 @@ void measure(const fs::path& dir, const char* name)
         }
         opens.push_back(msSince(start));
         start = Clock::now();
-        frames = AudioDecoder::countFrames(path, kRate);
+        frames = countFrames(path, kRate);
         counts.push_back(msSince(start));
     }
     char length[32] = "-";

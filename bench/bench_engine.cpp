@@ -23,6 +23,7 @@
 
 #include "benchsupport.h"
 #include "audio/decode/audiodecoder.h"
+#include "audio/decode/framecount.h"
 #include "audio/engine/audioengine.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,7 @@ void exactLength(const fs::path& dir)
     std::int64_t counted = 0;
     for (int i = 0; i < 5; ++i) {
         start = Clock::now();
-        counted = AudioDecoder::countFrames(path, 44100);
+        counted = countFrames(path, 44100);
         counts.push_back(msSince(start));
     }
 

@@ -2,6 +2,7 @@
 // engine relies on, close.
 
 #include "audio/decode/audiodecoder.h"
+#include "audio/decode/framecount.h"
 #include "inputfile.h"
 
 #include <cmath>
@@ -34,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    AudioDecoder::countFrames(path, kRate);
+    countFrames(path, kRate);
     return 0;
 }

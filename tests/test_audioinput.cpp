@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "audio/decode/audiodecoder.h"
+#include "audio/decode/framecount.h"
 #include "audio/engine/audioengine.h"
 #include "audiosupport.h"
 
@@ -179,7 +180,7 @@ TEST_F(AudioInputTest, RatesAndChannelCountsTheMixerCannotTakeAreRefusedAtOpen)
         const std::string path = write(std::string(c.name) + ".wav", wavFile(c.rate, c.channels, 16, quietData(1000 - 44)));
         const StreamHandle stream = engine.open(path);
         EXPECT_EQ(stream != 0, c.playable);
-        EXPECT_EQ(AudioDecoder::countFrames(path, kRate) >= 0, c.playable);
+        EXPECT_EQ(countFrames(path, kRate) >= 0, c.playable);
         engine.close(stream);
     }
 }
@@ -200,7 +201,7 @@ TEST_F(AudioInputTest, ACountInAHeaderDoesNotFillMemoryAtOpen)
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     EXPECT_EQ(engine.open(path), 0u);
-    EXPECT_LT(AudioDecoder::countFrames(path, kRate), 0);
+    EXPECT_LT(countFrames(path, kRate), 0);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     // The high-water mark of the process: it grows only past its old peak,
@@ -237,7 +238,7 @@ TEST_F(AudioInputTest, FlacCutShortReportsAndPlaysWhatDecodes)
     ASSERT_GT(decoded, kRate);
     ASSERT_LT(decoded, 2 * kRate);  // the header still claims the whole 2 s
 
-    EXPECT_EQ(AudioDecoder::countFrames(path, kRate), decoded);
+    EXPECT_EQ(countFrames(path, kRate), decoded);
     const StreamHandle stream = engine.open(path);
     ASSERT_NE(stream, 0u);
     EXPECT_EQ(engine.lengthMs(stream), static_cast<int>(decoded * 1000 / kRate));
@@ -252,7 +253,7 @@ TEST_F(AudioInputTest, FlacWholeOrWithATagAfterItKeepsItsStatedLength)
     for (const auto& [name, bytes] : {std::pair{"whole.flac", whole}, std::pair{"tagged.flac", whole + tag}}) {
         SCOPED_TRACE(name);
         const std::string path = write(name, bytes);
-        EXPECT_EQ(AudioDecoder::countFrames(path, kRate), 2 * kRate);
+        EXPECT_EQ(countFrames(path, kRate), 2 * kRate);
         const StreamHandle stream = engine.open(path);
         ASSERT_NE(stream, 0u);
         EXPECT_EQ(engine.lengthMs(stream), 2000);
@@ -267,7 +268,7 @@ TEST_F(AudioInputTest, FlacHeaderClaimingSamplesWithNoAudioIsUnplayable)
     const std::string junk = flacHeader((std::uint64_t{1} << 36) - 1, "junk");
     ASSERT_EQ(junk.size(), 46u);
     const std::string path = write("junk.flac", junk);
-    EXPECT_LE(AudioDecoder::countFrames(path, kRate), 0);
+    EXPECT_LE(countFrames(path, kRate), 0);
     EXPECT_EQ(engine.open(path), 0u);
 
     // The same claim in front of real frames plays those frames only.
@@ -333,7 +334,7 @@ void expectRefusedAtOnce(const std::string& path, const std::string& fifo)
     std::thread([path, result] {
         AudioDecoder decoder;
         const bool opened = decoder.open(path, kRate);
-        result->set_value({opened, AudioDecoder::countFrames(path, kRate)});
+        result->set_value({opened, countFrames(path, kRate)});
     }).detach();
     if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         ADD_FAILURE() << path << ": the open still waits after 5 s";

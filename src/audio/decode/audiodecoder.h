@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,25 +40,11 @@ public:
 
     // The frames one pass yields at the mix rate, when the container states
     // it exactly and the file holds that much (PCM with a size from the
-    // header); -1 when it has to be counted.
+    // header); -1 when it has to be counted (countFrames()).
     std::int64_t exactLength() const { return m_exactLength; }
     // The container's own idea of the length at the mix rate (may be far
     // off, e.g. for VBR MP3 without a Xing header); -1 when it has none.
     std::int64_t estimatedLength() const { return m_estimatedLength; }
-
-    // Counts the frames one pass of the file yields at outRate by reading its
-    // packets without decoding them; for FLAC, whose header states the count,
-    // by checking that count against the last frames that decode. -1 when
-    // the file cannot be read or cancel was set.
-    static std::int64_t countFrames(const std::string& path, int outRate,
-                                    const std::atomic<bool>* cancel = nullptr);
-
-    // How many frames the resampler turns srcFrames at srcRate into at
-    // outRate over a whole pass.
-    static std::int64_t mapFrames(std::int64_t srcFrames, int srcRate, int outRate);
-
-    // Once per process: quiets FFmpeg's log.
-    static void initLibrary();
 
 private:
     bool setupResampler(const AVChannelLayout& layout, int format, int rate);

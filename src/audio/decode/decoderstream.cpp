@@ -1,5 +1,7 @@
 #include "audio/decode/decoderstream.h"
 
+#include "audio/decode/framecount.h"
+
 #include <algorithm>
 #include <array>
 
@@ -66,7 +68,7 @@ bool DecoderStream::open()
         m_lengthSource = LengthSource::Counting;
         m_counter = std::thread([this] {
             nameThread("tafelton-count");
-            const std::int64_t count = AudioDecoder::countFrames(m_path, m_rate, &m_quit);
+            const std::int64_t count = countFrames(m_path, m_rate, &m_quit);
             m_counted.store(count >= 0 ? count : kCountFailed, std::memory_order_release);
             wake();
         });

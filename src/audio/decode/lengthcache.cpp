@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/decode/audiodecoder.h"
+#include "audio/decode/framecount.h"
 
 namespace tafelton {
 
@@ -45,7 +46,7 @@ std::int64_t measurePass(const AudioDecoder& decoder, const std::string& path, i
 {
     if (decoder.exactLength() >= 0)
         return decoder.exactLength();
-    return AudioDecoder::countFrames(path, rate, cancel);
+    return countFrames(path, rate, cancel);
 }
 
 }  // namespace tafelton

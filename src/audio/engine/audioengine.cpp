@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "audio/decode/audiodecoder.h"
+#include "audio/decode/mediainput.h"
 #include "audio/output/builtinoutputs.h"
 #include "audio/output/callbackmeter.h"
 #include "audio/decode/decoderstream.h"
@@ -334,7 +335,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         d.rate = mixRate;
         d.channels = channels;
         d.driven = options.output == AudioOutputKind::Driven;
-        AudioDecoder::initLibrary();
+        initMediaLibrary();
         d.mixer = std::make_unique<Mixer>(mixRate);
         if (const char* logPath = std::getenv("TAFELTON_PLAY_LOG"); logPath && *logPath)
             d.playLog = std::make_unique<PlayLog>(logPath);
