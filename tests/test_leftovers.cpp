@@ -44,7 +44,10 @@ class Leftovers : public ::testing::Test {
 protected:
     QTemporaryDir carts;
     QTemporaryDir config;
-    const QDateTime start = QDateTime::currentDateTime();
+    // A second back: the file system stamps a new file with a clock that
+    // runs up to a tick behind, so a file made right after a start taken
+    // now could look older than the process.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
     const LeftoverOwner owner{unsigned(::getuid()), start, qint64(::getpid())};
 
     QString make(const QTemporaryDir& dir, const QString& name, int secondsOld = 3600)
