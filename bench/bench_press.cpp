@@ -3,7 +3,7 @@
 // Prints a table; takes an optional folder of audio files, else makes its own.
 
 #include "gui/base/application.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 
 #include <QDir>
 #include <QProcess>

@@ -5,7 +5,7 @@
 
 #include "gui/base/application.h"
 #include "benchsupport.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "models/remote/livecontrol.h"
 #include "models/settings/livesettings.h"
 

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::InputFile input;
     input.set(data, size);
     try {
-        const std::vector<TSprachenElement> catalogue = readLanguageCatalogue(input.path());
+        const std::vector<LanguageEntry> catalogue = readLanguageCatalogue(input.path());
         GetSysLanguage(catalogue);
         LanguageLines lines;
         readLanguageFile(input.path(), lines);

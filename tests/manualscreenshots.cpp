@@ -11,7 +11,7 @@
 
 #include "gui/base/application.h"
 #include "models/base/dialogservice.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 
 #include <QAction>
 #include <QDataStream>

@@ -1,8 +1,8 @@
 #include "gui/base/application.h"
 #include "models/base/version.h"
 #include "models/documents/cartfile.h"
-#include "gui/mainwindow/mainform.h"
-#include "gui/dialogs/renameform.h"
+#include "gui/mainwindow/wallwindow.h"
+#include "gui/dialogs/renamedialog.h"
 #include "gui/widgets/slotbutton.h"
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/wallrequests.h"
@@ -567,9 +567,9 @@ TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 }
 
-TEST(RenameForm, EnterIsOkAndEscapeIsCancel)
+TEST(RenameDialog, EnterIsOkAndEscapeIsCancel)
 {
-    TRenameForm form;
+    RenameDialog form;
     form.setNames(QStringLiteral("Old"));
     form.show();
     auto* newName = part<QLineEdit>(form, "NewName");

@@ -1,7 +1,7 @@
 // Files dragged from a file manager onto the window: audio onto slots, a
 // cart anywhere, and every drop that cannot be done told as such.
 
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"

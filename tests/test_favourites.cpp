@@ -1,8 +1,8 @@
 #include "gui/base/application.h"
 #include "models/base/version.h"
-#include "gui/dialogs/favoritenedit.h"
-#include "gui/dialogs/newcartform.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/addfavouritedialog.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
@@ -446,7 +446,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     start({});
     const QString morning = cart(QStringLiteral("morning.cart"), 5);
     const QString other = cart(QStringLiteral("archive.tar.cart"), 6);
-    auto* addForm = part<Tnewcartform>(form, "Tnewcartform");
+    auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
 
     // No cart: nothing proposed, OK only once a file is picked. Browsing
     // replaces a typed name.
@@ -495,8 +495,8 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     action(form, "AddFavouriteItem")->trigger();
     EXPECT_EQ(script.shown[1].request.initialPath, morning);
     EXPECT_EQ(comboTexts(form).size(), 2);
-    EXPECT_EQ(addForm->FavName(), QStringLiteral("morning"));
-    EXPECT_EQ(addForm->FavFile(), morning);
+    EXPECT_EQ(addDialog->FavName(), QStringLiteral("morning"));
+    EXPECT_EQ(addDialog->FavFile(), morning);
 }
 
 TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
@@ -632,17 +632,17 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
     form.favourites().setFavouritesFolder(data.path());
     form.createDialogs();
     ASSERT_TRUE(form.FormShow());
-    const auto* addForm = part<Tnewcartform>(form, "Tnewcartform");
-    const auto* editor = part<TFavoritenEdit>(form, "TFavoritenEdit");
+    const auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
+    const auto* editor = part<FavouritesEditor>(form, "FavouritesEditor");
 
     ASSERT_EQ(form.languages().LanguageList().size(), 5u);
     for (int k = 0; k < 5; ++k) {
         form.languages().OnLangClick(k);
         const std::string id = form.languages().CurrentLanguage().toStdString();
-        for (const QDialog* dialog : {static_cast<const QDialog*>(addForm), static_cast<const QDialog*>(editor)})
+        for (const QDialog* dialog : {static_cast<const QDialog*>(addDialog), static_cast<const QDialog*>(editor)})
             EXPECT_FALSE(dialog->windowTitle().isEmpty()) << id;
-        for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addForm, "Button2"},
-                                           {addForm, "Button3"}, {addForm, "BtnSearch"}, {editor, "Button1"},
+        for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addDialog, "Button2"},
+                                           {addDialog, "Button3"}, {addDialog, "BtnSearch"}, {editor, "Button1"},
                                            {editor, "Button5"}, {editor, "Button6"}}) {
             const auto* button = part<QPushButton>(*dialog, name);
             EXPECT_FALSE(button->text().isEmpty()) << id << " " << name;
@@ -654,12 +654,12 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
             EXPECT_LE(needed, button->width())
                 << id << " " << name << ": " << button->text().toStdString();
         }
-        const auto* label = part<QLabel>(*addForm, "Label2");
+        const auto* label = part<QLabel>(*addDialog, "Label2");
         EXPECT_LE(label->sizeHint().width(), label->width()) << id;
         EXPECT_FALSE(editor->fileColumnHeader().isEmpty()) << id;
         EXPECT_FALSE(editor->fileColumnHeader().contains(QLatin1Char('&'))) << id;
         EXPECT_EQ(editor->nameColumnHeader(), label->text()) << id;
-        EXPECT_EQ(addForm->openDialogTitle(), editor->openDialogTitle()) << id;
-        EXPECT_TRUE(addForm->openDialogFilter().contains(QStringLiteral("*.cart"))) << id;
+        EXPECT_EQ(addDialog->openDialogTitle(), editor->openDialogTitle()) << id;
+        EXPECT_TRUE(addDialog->openDialogFilter().contains(QStringLiteral("*.cart"))) << id;
     }
 }

@@ -10,9 +10,9 @@ namespace {
 
 using Op = std::function<void(FavouritesEditorModel&)>;
 
-std::vector<TFavoritElement> named(const QStringList& names)
+std::vector<Favourite> named(const QStringList& names)
 {
-    std::vector<TFavoritElement> list;
+    std::vector<Favourite> list;
     for (const QString& name : names)
         list.push_back({name, QStringLiteral("/carts/") + name + QStringLiteral(".cart")});
     return list;
@@ -21,7 +21,7 @@ std::vector<TFavoritElement> named(const QStringList& names)
 QStringList namesOf(const FavouritesEditorModel& model)
 {
     QStringList names;
-    for (const TFavoritElement& e : model.rows())
+    for (const Favourite& e : model.rows())
         names << e.Name;
     return names;
 }
@@ -109,7 +109,7 @@ TEST(FavouritesEditor, RowsKeepTheirPathsThroughMovesAndRepoints)
     model.moveUp();
     model.StringGrid1SelectCell(3);
     model.remove();
-    const std::vector<TFavoritElement> expected = {{"b", "/elsewhere/new.cart"}, {"a", "/carts/a.cart"}};
+    const std::vector<Favourite> expected = {{"b", "/elsewhere/new.cart"}, {"a", "/carts/a.cart"}};
     EXPECT_EQ(model.rows(), expected);
 
     // Opening again starts from the list, not from what was left.

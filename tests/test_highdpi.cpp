@@ -2,7 +2,7 @@
 // grid, the captions and the pictures drawn at the screen's resolution.
 
 #include "gui/widgets/icons.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"

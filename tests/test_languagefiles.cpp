@@ -70,7 +70,7 @@ TEST(LanguageFile, LinesInTheWindowsCodePageRead)
 TEST(SystemLanguage, FirstTwoLettersMatchedExactly)
 {
     const QByteArray saved[3] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
-    const std::vector<TSprachenElement> catalogue = {{QStringLiteral("English"), QStringLiteral("en")},
+    const std::vector<LanguageEntry> catalogue = {{QStringLiteral("English"), QStringLiteral("en")},
                                                      {QStringLiteral("Deutsch"), QStringLiteral("de")},
                                                      {QStringLiteral("Français"), QStringLiteral("FR")}};
     const struct {

@@ -1,9 +1,9 @@
 #include "gui/base/application.h"
 #include "models/base/version.h"
-#include "gui/dialogs/favoritenedit.h"
-#include "gui/dialogs/newcartform.h"
+#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/addfavouritedialog.h"
 #include "models/i18n/languagetable.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"
 #include "testsupport.h"
@@ -142,11 +142,11 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
     const auto L = [](int n) { return QStringLiteral("L %1").arg(n); };
     const auto menu = [&](const char* name) { return part<QMenu>(f, name)->title(); };
     const auto item = [&](const char* name) { return action(f, name)->text(); };
-    auto* about = part<QDialog>(f, "TAboutBox");
-    auto* rename = part<QDialog>(f, "TRenameForm");
-    auto* addFavourite = part<Tnewcartform>(f, "Tnewcartform");
-    auto* editor = part<TFavoritenEdit>(f, "TFavoritenEdit");
-    auto* colours = part<QDialog>(f, "Tbuttoncolorchooser");
+    auto* about = part<QDialog>(f, "AboutBox");
+    auto* rename = part<QDialog>(f, "RenameDialog");
+    auto* addFavourite = part<AddFavouriteDialog>(f, "AddFavouriteDialog");
+    auto* editor = part<FavouritesEditor>(f, "FavouritesEditor");
+    auto* colours = part<QDialog>(f, "ButtonColourChooser");
     const auto button = [](QDialog* d, const char* name) { return part<QPushButton>(*d, name)->text(); };
     const auto label = [](QDialog* d, const char* name) { return part<QLabel>(*d, name)->text(); };
     auto* grid = part<QTableWidget>(*editor, "StringGrid1");

@@ -2,7 +2,7 @@
 // fade-out on stop, the live control dialog, OSC from the loopback port,
 // MIDI learn, and the live settings as stored.
 
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"

@@ -2,7 +2,7 @@
 #include "models/base/errors.h"
 #include "models/base/version.h"
 #include "models/window/gridlayout.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "models/appearance/fontfamily.h"

@@ -4,11 +4,11 @@
 // output dialog. Every wait is bounded; nothing sleeps for sound.
 
 #include "models/soundoutput/outputsettings.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "models/soundoutput/soundoutputstatus.h"
 #include "scripteddialogs.h"
-#include "gui/dialogs/audiooutputform.h"
+#include "gui/dialogs/audiooutputdialog.h"
 #include "models/settings/settingsstore.h"
 #include "standinoutput.h"
 #include "testsupport.h"
@@ -291,7 +291,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
 TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
 {
     start();
-    auto* dialog = part<TAudioOutputForm>(*form, "TAudioOutputForm");
+    auto* dialog = part<AudioOutputDialog>(*form, "AudioOutputDialog");
     const std::vector<OutputDevice> devices = {{"hw:0", "ALSA", true}, {"system", "JACK Audio Connection Kit", false}};
     dialog->offer(devices, OutputChoice{"Studio desk", LatencyPreset::Safe});
     auto* list = part<QComboBox>(*dialog, "DeviceList");
@@ -331,7 +331,7 @@ TEST_F(SoundOutputTest, TheDialogSaysHowTheOutputRuns)
     // Whatever this machine granted, the memory line is there.
     EXPECT_TRUE(shown.contains(QStringLiteral("Locked "))) << shown.toStdString();
 
-    auto* dialog = part<TAudioOutputForm>(*form, "TAudioOutputForm");
+    auto* dialog = part<AudioOutputDialog>(*form, "AudioOutputDialog");
     auto* label = part<QLabel>(*dialog, "RunningLabel");
     const LockedMemoryFigures memory{3 << 20, 8 << 20, 2};
     using Way = RealtimeGrant::Way;

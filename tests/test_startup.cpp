@@ -2,7 +2,7 @@
 // ends only its own step, and the window never comes up without its texts.
 
 #include "gui/base/application.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"
 #include "testsupport.h"

@@ -4,7 +4,7 @@
 // process, while this thread's event loop is the running wall's.
 
 #include "models/documents/wallhandover.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/mainwindow/wallrequests.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"

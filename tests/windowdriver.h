@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "audio/common/threadtuning.h"
 #include "models/files/atomicfile.h"
 #include "gui/widgets/icons.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/mainwindow/wallrequests.h"
 #include "models/settings/settingsstore.h"
 

@@ -22,9 +22,9 @@ QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
 }
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TAboutBox"));
+    setObjectName(QStringLiteral("AboutBox"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -82,11 +82,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom);
 
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button1, &QPushButton::clicked, this, &TAboutBox::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TAboutBox::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &AboutBox::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &AboutBox::Button2Click);
 }
 
-void TAboutBox::showEvent(QShowEvent* event)
+void AboutBox::showEvent(QShowEvent* event)
 {
     // The main window's icon, whatever the desktop integration gave it.
     const QIcon icon = parentWidget() ? parentWidget()->windowIcon() : windowIcon();

@@ -11,10 +11,10 @@ namespace tafelton {
 // Shows the program's name, version, rights and terms, and offers the
 // manual. Name, version and rights keep their texts in every language; the
 // others come from the language table by the components' object names.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // The language whose manual the two buttons open; set before each showing.
     QString manualLanguage() const { return m_manualLanguage; }

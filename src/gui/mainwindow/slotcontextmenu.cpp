@@ -4,7 +4,7 @@
 #include "wall/cartwall.h"
 #include "models/documents/cartdocument.h"
 #include "gui/widgets/menuitem.h"
-#include "gui/dialogs/renameform.h"
+#include "gui/dialogs/renamedialog.h"
 #include "wall/slotmenurule.h"
 #include "models/slots/slotpresses.h"
 
@@ -87,12 +87,12 @@ void SlotContextMenu::Farbezurcksetzen1Click()
 void SlotContextMenu::Umbenennen1Click()
 {
     const int slot = m_contextSlot;
-    if (!SlotTable::isValidSlot(slot) || !m_renameForm)
+    if (!SlotTable::isValidSlot(slot) || !m_renameDialog)
         return;
-    m_renameForm->setNames(m_wall.items()[slot].Title);
-    if (m_dialogs.exec(m_renameForm) != QDialog::Accepted)
+    m_renameDialog->setNames(m_wall.items()[slot].Title);
+    if (m_dialogs.exec(m_renameDialog) != QDialog::Accepted)
         return;
-    m_wall.renameSlot(slot, m_renameForm->newName());
+    m_wall.renameSlot(slot, m_renameDialog->newName());
     m_document.markModified();
 }
 

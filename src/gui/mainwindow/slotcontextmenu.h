@@ -13,7 +13,7 @@ class CartDocument;
 class CartWall;
 class DialogService;
 class SlotPresses;
-class TRenameForm;
+class RenameDialog;
 
 // The context menu all 30 slot buttons share, PopupMenu1: delete, assign
 // anew, reset colour, rename and loop, each acting on the slot whose button
@@ -29,7 +29,7 @@ public:
                     QWidget* window);
 
     // The rename dialog, created with the other dialogs after the window.
-    void setRenameForm(TRenameForm* form) { m_renameForm = form; }
+    void setRenameDialog(RenameDialog* form) { m_renameDialog = form; }
     // The slot whose button last asked for the menu; 0 before the first.
     int ContextSlot() const { return m_contextSlot; }
 
@@ -51,7 +51,7 @@ private:
     CartDocument& m_document;
     SlotPresses& m_presses;
     DialogService& m_dialogs;
-    TRenameForm* m_renameForm = nullptr;
+    RenameDialog* m_renameDialog = nullptr;
     int m_contextSlot = 0;
 
     QMenu* PopupMenu1 = nullptr;

@@ -2,9 +2,9 @@
 
 #include "models/base/dialogservice.h"
 #include "models/documents/cartdocument.h"
-#include "gui/dialogs/favoritenedit.h"
+#include "gui/dialogs/favouriteseditor.h"
 #include "models/favourites/favourites.h"
-#include "gui/dialogs/newcartform.h"
+#include "gui/dialogs/addfavouritedialog.h"
 #include "models/i18n/menutext.h"
 
 #include <QAbstractItemView>
@@ -31,17 +31,17 @@ FavouritesControls::FavouritesControls(Favourites& favourites, CartDocument& doc
     rebuild();
 }
 
-void FavouritesControls::setForms(Tnewcartform* addForm, TFavoritenEdit* editor)
+void FavouritesControls::setDialogs(AddFavouriteDialog* addDialog, FavouritesEditor* editor)
 {
-    m_addForm = addForm;
+    m_addDialog = addDialog;
     m_editor = editor;
 }
 
 void FavouritesControls::rebuild()
 {
-    const std::vector<TFavoritElement>& list = m_favourites.FavoriteList();
+    const std::vector<Favourite>& list = m_favourites.FavoriteList();
     m_combo->clear();
-    for (const TFavoritElement& entry : list)
+    for (const Favourite& entry : list)
         m_combo->addItem(entry.Name);
     qDeleteAll(m_items);
     m_items.clear();
@@ -116,12 +116,12 @@ bool FavouritesControls::eventFilter(QObject* watched, QEvent* event)
 
 void FavouritesControls::addFavourite()
 {
-    if (!m_addForm)
+    if (!m_addDialog)
         return;
-    m_addForm->prepare(m_document.CurrentCartFile());
-    if (m_dialogs.exec(m_addForm) != QDialog::Accepted || m_addForm->FavFile().isEmpty())
+    m_addDialog->prepare(m_document.CurrentCartFile());
+    if (m_dialogs.exec(m_addDialog) != QDialog::Accepted || m_addDialog->FavFile().isEmpty())
         return;
-    m_favourites.addFavourite({m_addForm->FavName(), m_addForm->FavFile()});
+    m_favourites.addFavourite({m_addDialog->FavName(), m_addDialog->FavFile()});
 }
 
 void FavouritesControls::editFavourites()

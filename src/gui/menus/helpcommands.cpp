@@ -12,10 +12,10 @@ HelpCommands::HelpCommands(const Manual& manual, const Languages& languages, Dia
 {
 }
 
-void HelpCommands::setAboutBox(TAboutBox* box)
+void HelpCommands::setAboutBox(AboutBox* box)
 {
     m_aboutBox = box;
-    connect(box, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
+    connect(box, &AboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
 void HelpCommands::showManual()

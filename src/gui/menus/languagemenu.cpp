@@ -16,7 +16,7 @@ LanguageMenu::LanguageMenu(Languages& languages, QMenu* menu) : QObject(menu), m
 
 void LanguageMenu::createItems()
 {
-    const std::vector<TSprachenElement>& list = m_languages.LanguageList();
+    const std::vector<LanguageEntry>& list = m_languages.LanguageList();
     // A choice of one: the menu shows radio items.
     auto* group = new QActionGroup(m_menu);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);

@@ -3,7 +3,7 @@
 #include "models/base/dialogservice.h"
 #include "wall/cartwall.h"
 #include "models/i18n/languagelines.h"
-#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 #include "models/settings/storedsettings.h"
 
 namespace tafelton {

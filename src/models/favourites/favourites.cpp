@@ -110,7 +110,7 @@ void Favourites::DelFavoritClick()
     savefavorites();
 }
 
-void Favourites::addFavourite(const TFavoritElement& entry)
+void Favourites::addFavourite(const Favourite& entry)
 {
     m_list.push_back(entry);
     emit listChanged();
@@ -118,7 +118,7 @@ void Favourites::addFavourite(const TFavoritElement& entry)
     select(static_cast<int>(m_list.size()) - 1);
 }
 
-void Favourites::replaceAll(const std::vector<TFavoritElement>& list)
+void Favourites::replaceAll(const std::vector<Favourite>& list)
 {
     m_list = list;
     m_selected = -1;

@@ -38,7 +38,7 @@ public:
     void setFavouritesFolder(const QString& folder) { m_favouritesFolder = folder; }
     QString filePath() const;
 
-    const std::vector<TFavoritElement>& FavoriteList() const { return m_list; }
+    const std::vector<Favourite>& FavoriteList() const { return m_list; }
     // The entry the drop-down list shows; -1 for none.
     int selected() const { return m_selected; }
 
@@ -61,10 +61,10 @@ public:
     void DelFavoritClick();
     // Appends a favourite and writes the file; once written it is shown, but
     // not chosen: nothing is loaded.
-    void addFavourite(const TFavoritElement& entry);
+    void addFavourite(const Favourite& entry);
     // Replaces the whole list (the editor's OK) and writes the file; none is
     // shown afterwards.
-    void replaceAll(const std::vector<TFavoritElement>& list);
+    void replaceAll(const std::vector<Favourite>& list);
     // Lets go of the list when the window closes; nothing is written.
     void release();
 
@@ -84,7 +84,7 @@ private:
     DialogService& m_dialogs;
     QWidget* m_dialogParent;
     QString m_favouritesFolder;
-    std::vector<TFavoritElement> m_list;
+    std::vector<Favourite> m_list;
     int m_selected = -1;
 };
 

@@ -7,7 +7,7 @@
 
 namespace tafelton {
 
-void FavouritesEditorModel::open(const std::vector<TFavoritElement>& list)
+void FavouritesEditorModel::open(const std::vector<Favourite>& list)
 {
     m_rows = list;
     // A name left from the last use would be shown for nothing.

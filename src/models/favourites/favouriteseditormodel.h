@@ -27,10 +27,10 @@ struct FavouritesEditorControls {
 class FavouritesEditorModel {
 public:
     // Fills the grid from the list and selects row 1 when there is one.
-    void open(const std::vector<TFavoritElement>& list);
+    void open(const std::vector<Favourite>& list);
 
     // Row r is entry r - 1.
-    const std::vector<TFavoritElement>& rows() const { return m_rows; }
+    const std::vector<Favourite>& rows() const { return m_rows; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     int SelectedRow() const { return m_selectedRow; }
     // The name field: the selected row's name. With no row selected it keeps
@@ -56,7 +56,7 @@ public:
 private:
     void RefreshUI();
 
-    std::vector<TFavoritElement> m_rows;
+    std::vector<Favourite> m_rows;
     int m_selectedRow = 0;
     QString m_nameText;
 };

@@ -168,7 +168,7 @@ void Languages::OnLangClick(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
         return;
-    const TSprachenElement entry = m_list[static_cast<std::size_t>(index)];
+    const LanguageEntry entry = m_list[static_cast<std::size_t>(index)];
     if (!loadlanguage(entry.LanguageId)) {
         tick(itemOf(m_current));
         return;

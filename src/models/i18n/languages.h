@@ -37,7 +37,7 @@ public:
     const LanguageLines& lines() const { return m_lines; }
     // The installed languages in catalogue order; item k of the Language
     // submenu is entry k.
-    const std::vector<TSprachenElement>& LanguageList() const { return m_list; }
+    const std::vector<LanguageEntry>& LanguageList() const { return m_list; }
     QString CurrentLanguage() const { return m_current; }
 
     // The first stages of the start-up sequence: the catalogue, the stored
@@ -81,7 +81,7 @@ private:
     QWidget* m_dialogParent;
     QString m_programFolder;
     LanguageLines m_lines;
-    std::vector<TSprachenElement> m_list;
+    std::vector<LanguageEntry> m_list;
     QString m_current;
     ToolkitTranslation m_toolkit;
 };

@@ -22,7 +22,7 @@ namespace tafelton {
 // devices the sound system lists, and one of three latency presets, each
 // shown with the audio it keeps queued. Nothing changes until its caller
 // takes the choice after OK.
-class TAudioOutputForm : public ProgramDialog {
+class AudioOutputDialog : public ProgramDialog {
     Q_OBJECT
     // Texts that are no widget's own: the first entry of the device list,
     // the entry of a chosen device that is not there ("%1" takes its name),
@@ -41,7 +41,7 @@ class TAudioOutputForm : public ProgramDialog {
     Q_PROPERTY(QString lockedMemoryText READ lockedMemoryText WRITE setLockedMemoryText)
 
 public:
-    explicit TAudioOutputForm(QWidget* parent = nullptr);
+    explicit AudioOutputDialog(QWidget* parent = nullptr);
 
     // Before each showing: the devices on offer and the choice in use. A
     // chosen device that is not among them stays chosen, marked as not

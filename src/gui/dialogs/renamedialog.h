@@ -10,10 +10,10 @@ class QPushButton;
 namespace tafelton {
 
 // Asks for a slot's new title.
-class TRenameForm : public ProgramDialog {
+class RenameDialog : public ProgramDialog {
     Q_OBJECT
 public:
-    explicit TRenameForm(QWidget* parent = nullptr);
+    explicit RenameDialog(QWidget* parent = nullptr);
 
     // Puts a slot's title into both fields before the dialog is shown.
     void setNames(const QString& title);

@@ -32,13 +32,13 @@ class SlotButton;
 class SoundOutputControls;
 class StateColourChoice;
 class SlotContextMenu;
-class Tnewcartform;
-class TAboutBox;
-class TRenameForm;
-class TFavoritenEdit;
-class Tbuttoncolorchooser;
-class TAudioOutputForm;
-class TLiveControlForm;
+class AddFavouriteDialog;
+class AboutBox;
+class RenameDialog;
+class FavouritesEditor;
+class ButtonColourChooser;
+class AudioOutputDialog;
+class LiveControlDialog;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -159,17 +159,17 @@ private:
     QWidget* m_client = nullptr;
     MainMenus m_menus;
     SlotGrid* m_grid = nullptr;
-    QTimer* TimerSlow = nullptr;
+    QTimer* m_countdownTimer = nullptr;
     WindowPlacer* m_placer = nullptr;
 
     // The five dialogs.
-    Tnewcartform* newcartform = nullptr;
-    TAboutBox* AboutBox = nullptr;
-    TRenameForm* RenameForm = nullptr;
-    TFavoritenEdit* FavoritenEdit = nullptr;
-    Tbuttoncolorchooser* buttoncolorchooser = nullptr;
-    TAudioOutputForm* AudioOutputForm = nullptr;
-    TLiveControlForm* LiveControlForm = nullptr;
+    AddFavouriteDialog* m_addFavouriteDialog = nullptr;
+    AboutBox* m_aboutBox = nullptr;
+    RenameDialog* m_renameDialog = nullptr;
+    FavouritesEditor* m_favouritesEditor = nullptr;
+    ButtonColourChooser* m_colourChooser = nullptr;
+    AudioOutputDialog* m_audioOutputDialog = nullptr;
+    LiveControlDialog* m_liveControlDialog = nullptr;
 };
 
 }  // namespace tafelton

@@ -1,24 +1,24 @@
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 
 #include "gui/base/application.h"
 #include "models/base/dialogservice.h"
 #include "models/base/documentservice.h"
 #include "models/soundoutput/outputsettings.h"
-#include "gui/dialogs/favoritenedit.h"
-#include "gui/dialogs/newcartform.h"
+#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/addfavouritedialog.h"
 #include "gui/menus/languagemenu.h"
 #include "models/window/gridlayout.h"
-#include "gui/dialogs/renameform.h"
+#include "gui/dialogs/renamedialog.h"
 #include "gui/widgets/slotbutton.h"
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/slotdroptarget.h"
 #include "gui/mainwindow/slotgrid.h"
 #include "gui/menus/soundoutputcontrols.h"
-#include "gui/dialogs/livecontrolform.h"
+#include "gui/dialogs/livecontroldialog.h"
 #include "gui/menus/liveitems.h"
 #include "gui/dialogs/aboutbox.h"
-#include "gui/dialogs/audiooutputform.h"
-#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/dialogs/audiooutputdialog.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/menus/helpcommands.h"
 #include "models/soundoutput/startoutput.h"
 #include "gui/menus/statecolourchoice.h"
@@ -91,11 +91,11 @@ void WallWindow::FormCreate()
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
-    TimerSlow = new QTimer(this);
-    TimerSlow->setObjectName(QStringLiteral("TimerSlow"));
-    TimerSlow->setInterval(1000);
-    connect(TimerSlow, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
-    TimerSlow->start();
+    m_countdownTimer = new QTimer(this);
+    m_countdownTimer->setObjectName(QStringLiteral("CountdownTimer"));
+    m_countdownTimer->setInterval(1000);
+    connect(m_countdownTimer, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
+    m_countdownTimer->start();
     // Without a frame yet; the first show gives the frame this size.
     resize(kInitialOuterSize);
 }
@@ -164,21 +164,21 @@ void WallWindow::connectMenus()
 
 void WallWindow::createDialogs()
 {
-    if (newcartform)
+    if (m_addFavouriteDialog)
         return;
-    newcartform = new Tnewcartform(this);
-    AboutBox = new TAboutBox(this);
-    RenameForm = new TRenameForm(this);
-    FavoritenEdit = new TFavoritenEdit(this);
-    buttoncolorchooser = new Tbuttoncolorchooser(this);
-    AudioOutputForm = new TAudioOutputForm(this);
-    LiveControlForm = new TLiveControlForm(this);
-    m_contextMenu->setRenameForm(RenameForm);
-    m_favouritesControls->setForms(newcartform, FavoritenEdit);
-    m_help->setAboutBox(AboutBox);
-    m_colours->setChooser(buttoncolorchooser);
-    m_soundOutputControls->setForm(AudioOutputForm);
-    m_liveItems->setForm(LiveControlForm);
+    m_addFavouriteDialog = new AddFavouriteDialog(this);
+    m_aboutBox = new AboutBox(this);
+    m_renameDialog = new RenameDialog(this);
+    m_favouritesEditor = new FavouritesEditor(this);
+    m_colourChooser = new ButtonColourChooser(this);
+    m_audioOutputDialog = new AudioOutputDialog(this);
+    m_liveControlDialog = new LiveControlDialog(this);
+    m_contextMenu->setRenameDialog(m_renameDialog);
+    m_favouritesControls->setDialogs(m_addFavouriteDialog, m_favouritesEditor);
+    m_help->setAboutBox(m_aboutBox);
+    m_colours->setChooser(m_colourChooser);
+    m_soundOutputControls->setDialog(m_audioOutputDialog);
+    m_liveItems->setDialog(m_liveControlDialog);
 }
 
 bool WallWindow::FormShow(const QStringList& arguments)

@@ -19,7 +19,7 @@ namespace tafelton {
 // and add. It works on a copy (FavouritesEditorModel); only OK hands it back.
 // Its texts come from the language table by the components' object names and
 // the properties.
-class TFavoritenEdit : public ProgramDialog {
+class FavouritesEditor : public ProgramDialog {
     Q_OBJECT
     // Title and filter of its cart open dialog.
     Q_PROPERTY(QString openDialogTitle MEMBER m_openDialogTitle)
@@ -29,7 +29,7 @@ class TFavoritenEdit : public ProgramDialog {
     Q_PROPERTY(QString nameColumnHeader READ nameColumnHeader WRITE setNameColumnHeader)
 
 public:
-    explicit TFavoritenEdit(QWidget* parent = nullptr);
+    explicit FavouritesEditor(QWidget* parent = nullptr);
 
     QString openDialogTitle() const { return m_openDialogTitle; }
     QString openDialogFilter() const { return m_openDialogFilter; }
@@ -40,9 +40,9 @@ public:
 
     // Before each use: the grid holds the list, row 1 selected when there is
     // one.
-    void setFavourites(const std::vector<TFavoritElement>& list);
+    void setFavourites(const std::vector<Favourite>& list);
     // The grid's entries as the user left them.
-    const std::vector<TFavoritElement>& favourites() const { return m_model.rows(); }
+    const std::vector<Favourite>& favourites() const { return m_model.rows(); }
 
 public slots:
     void Button1Click();  // re-point

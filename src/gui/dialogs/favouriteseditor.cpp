@@ -1,4 +1,4 @@
-#include "gui/dialogs/favoritenedit.h"
+#include "gui/dialogs/favouriteseditor.h"
 
 #include "models/base/dialogservice.h"
 #include "gui/widgets/icons.h"
@@ -26,10 +26,10 @@ QPushButton* pictureButton(QWidget* parent, const char* name, int picture, int t
 
 }  // namespace
 
-TFavoritenEdit::TFavoritenEdit(QWidget* parent)
+FavouritesEditor::FavouritesEditor(QWidget* parent)
     : ProgramDialog(parent, QSize(653, 398))
 {
-    setObjectName(QStringLiteral("TFavoritenEdit"));
+    setObjectName(QStringLiteral("FavouritesEditor"));
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(8, 8, 633, 337);
@@ -81,51 +81,51 @@ TFavoritenEdit::TFavoritenEdit(QWidget* parent)
             });
     // Every change the user makes, typed, pasted, cut or undone; not the
     // texts the dialog puts there itself.
-    connect(NameEdit, &QLineEdit::textEdited, this, &TFavoritenEdit::nameEdited);
-    connect(Button1, &QPushButton::clicked, this, &TFavoritenEdit::Button1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFavoritenEdit::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFavoritenEdit::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TFavoritenEdit::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TFavoritenEdit::BitBtn4Click);
+    connect(NameEdit, &QLineEdit::textEdited, this, &FavouritesEditor::nameEdited);
+    connect(Button1, &QPushButton::clicked, this, &FavouritesEditor::Button1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &FavouritesEditor::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &FavouritesEditor::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &FavouritesEditor::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &FavouritesEditor::BitBtn4Click);
     connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
     RefreshUI();
 }
 
-QString TFavoritenEdit::fileColumnHeader() const
+QString FavouritesEditor::fileColumnHeader() const
 {
     return StringGrid1->horizontalHeaderItem(0)->text();
 }
 
-void TFavoritenEdit::setFileColumnHeader(const QString& text)
+void FavouritesEditor::setFileColumnHeader(const QString& text)
 {
     StringGrid1->horizontalHeaderItem(0)->setText(text);
 }
 
-QString TFavoritenEdit::nameColumnHeader() const
+QString FavouritesEditor::nameColumnHeader() const
 {
     return StringGrid1->horizontalHeaderItem(1)->text();
 }
 
-void TFavoritenEdit::setNameColumnHeader(const QString& text)
+void FavouritesEditor::setNameColumnHeader(const QString& text)
 {
     StringGrid1->horizontalHeaderItem(1)->setText(text);
 }
 
-void TFavoritenEdit::setFavourites(const std::vector<TFavoritElement>& list)
+void FavouritesEditor::setFavourites(const std::vector<Favourite>& list)
 {
     m_model.open(list);
     RefreshUI();
 }
 
-void TFavoritenEdit::RefreshUI()
+void FavouritesEditor::RefreshUI()
 {
     // What the dialog shows here is no choice of the user's.
     const QSignalBlocker blocker(StringGrid1);
-    const std::vector<TFavoritElement>& rows = m_model.rows();
+    const std::vector<Favourite>& rows = m_model.rows();
     StringGrid1->setRowCount(m_model.rowCount());
     for (int r = 0; r < m_model.rowCount(); ++r) {
-        const TFavoritElement& entry = rows[static_cast<std::size_t>(r)];
+        const Favourite& entry = rows[static_cast<std::size_t>(r)];
         const QString texts[2] = {entry.FilePath, entry.Name};
         for (int column = 0; column < 2; ++column) {
             QTableWidgetItem* item = StringGrid1->item(r, column);
@@ -158,19 +158,19 @@ void TFavoritenEdit::RefreshUI()
     BitBtn4->setEnabled(controls.add);
 }
 
-void TFavoritenEdit::StringGrid1SelectCell(int tableRow)
+void FavouritesEditor::StringGrid1SelectCell(int tableRow)
 {
     m_model.StringGrid1SelectCell(tableRow + 1);
     RefreshUI();
 }
 
-void TFavoritenEdit::nameEdited(const QString& text)
+void FavouritesEditor::nameEdited(const QString& text)
 {
     m_model.rename(text);
     RefreshUI();
 }
 
-QString TFavoritenEdit::chooseCartFile()
+QString FavouritesEditor::chooseCartFile()
 {
     const QString picked = dialogs().openFile(this, {m_openDialogTitle, m_openDialogFilter, m_chooserFile});
     if (!picked.isEmpty())
@@ -178,7 +178,7 @@ QString TFavoritenEdit::chooseCartFile()
     return picked;
 }
 
-void TFavoritenEdit::Button1Click()
+void FavouritesEditor::Button1Click()
 {
     const int selected = m_model.SelectedRow();
     if (selected < 1)
@@ -189,32 +189,32 @@ void TFavoritenEdit::Button1Click()
     RefreshUI();
 }
 
-void TFavoritenEdit::BitBtn1Click()
+void FavouritesEditor::BitBtn1Click()
 {
     m_model.moveUp();
     RefreshUI();
 }
 
-void TFavoritenEdit::BitBtn2Click()
+void FavouritesEditor::BitBtn2Click()
 {
     m_model.moveDown();
     RefreshUI();
 }
 
-void TFavoritenEdit::BitBtn3Click()
+void FavouritesEditor::BitBtn3Click()
 {
     m_model.remove();
     RefreshUI();
 }
 
-void TFavoritenEdit::BitBtn4Click()
+void FavouritesEditor::BitBtn4Click()
 {
     // The chooser starts where its last use left it.
     m_model.add(chooseCartFile());
     RefreshUI();
 }
 
-void TFavoritenEdit::showEvent(QShowEvent* event)
+void FavouritesEditor::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Button5->setFocus();

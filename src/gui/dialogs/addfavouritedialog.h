@@ -14,14 +14,14 @@ namespace tafelton {
 // Asks for the name and cart file of a new favourite, preset with the cart
 // on the wall. OK is offered once there is a file. Its texts come from the
 // language table by the components' object names and the two properties.
-class Tnewcartform : public ProgramDialog {
+class AddFavouriteDialog : public ProgramDialog {
     Q_OBJECT
     // Title and filter of its cart open dialog.
     Q_PROPERTY(QString openDialogTitle MEMBER m_openDialogTitle)
     Q_PROPERTY(QString openDialogFilter MEMBER m_openDialogFilter)
 
 public:
-    explicit Tnewcartform(QWidget* parent = nullptr);
+    explicit AddFavouriteDialog(QWidget* parent = nullptr);
 
     QString openDialogTitle() const { return m_openDialogTitle; }
     QString openDialogFilter() const { return m_openDialogFilter; }

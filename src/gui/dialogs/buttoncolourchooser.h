@@ -20,10 +20,10 @@ class SlotButton;
 // all four. Beside a sample whose caption is hard to read on its colour
 // (below 3:1) a warning says so. Nothing outside the dialog changes until its
 // caller takes the colours after OK.
-class Tbuttoncolorchooser : public QDialog {
+class ButtonColourChooser : public QDialog {
     Q_OBJECT
 public:
-    explicit Tbuttoncolorchooser(QWidget* parent = nullptr);
+    explicit ButtonColourChooser(QWidget* parent = nullptr);
 
     // Before each showing: the state colours in use, slot 1's font as shown
     // with its text colour, the state names (language lines 52 to 55) and

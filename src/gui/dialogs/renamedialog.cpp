@@ -1,4 +1,4 @@
-#include "gui/dialogs/renameform.h"
+#include "gui/dialogs/renamedialog.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -7,10 +7,10 @@
 
 namespace tafelton {
 
-TRenameForm::TRenameForm(QWidget* parent)
+RenameDialog::RenameDialog(QWidget* parent)
     : ProgramDialog(parent, QSize(483, 150))
 {
-    setObjectName(QStringLiteral("TRenameForm"));
+    setObjectName(QStringLiteral("RenameDialog"));
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(8, 8, 465, 89);
@@ -46,18 +46,18 @@ TRenameForm::TRenameForm(QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TRenameForm::setNames(const QString& title)
+void RenameDialog::setNames(const QString& title)
 {
     OldName->setText(title);
     NewName->setText(title);
 }
 
-QString TRenameForm::newName() const
+QString RenameDialog::newName() const
 {
     return NewName->text();
 }
 
-void TRenameForm::showEvent(QShowEvent* event)
+void RenameDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     NewName->setFocus();

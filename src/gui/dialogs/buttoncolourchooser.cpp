@@ -1,4 +1,4 @@
-#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 
 #include "models/base/dialogservice.h"
 #include "wall/captioncontrast.h"
@@ -14,9 +14,9 @@
 
 namespace tafelton {
 
-Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
+ButtonColourChooser::ButtonColourChooser(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("Tbuttoncolorchooser"));
+    setObjectName(QStringLiteral("ButtonColourChooser"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -29,7 +29,7 @@ Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
         auto* sample = new SlotButton(n, group);
         sample->setFixedSize(249, 41);
         sample->setFocusPolicy(Qt::StrongFocus);  // a sample is chosen by key too
-        connect(sample, &SlotButton::slotClicked, this, &Tbuttoncolorchooser::LabelClick);
+        connect(sample, &SlotButton::slotClicked, this, &ButtonColourChooser::LabelClick);
         auto* warning = new QLabel(group);
         warning->setObjectName(QStringLiteral("ContrastWarning%1").arg(n));
         warning->setTextFormat(Qt::PlainText);
@@ -61,13 +61,13 @@ Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &Tbuttoncolorchooser::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &ButtonColourChooser::Button1Click);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     showColors();
 }
 
-void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& font, const QColor& textColor,
+void ButtonColourChooser::setSamples(const StateColors& colors, const QFont& font, const QColor& textColor,
                                      const std::array<QString, 4>& stateNames, const QString& contrastWarning)
 {
     for (QLabel* warning : m_warnings)
@@ -92,7 +92,7 @@ void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& fon
     showColors();
 }
 
-void Tbuttoncolorchooser::LabelClick(int sample)
+void ButtonColourChooser::LabelClick(int sample)
 {
     StoredColor* colors[4] = {&m_colors.empty, &m_colors.ready, &m_colors.playing, &m_colors.played};
     if (sample < 1 || sample > 4)
@@ -104,13 +104,13 @@ void Tbuttoncolorchooser::LabelClick(int sample)
     }
 }
 
-void Tbuttoncolorchooser::Button1Click()
+void ButtonColourChooser::Button1Click()
 {
     m_colors = StateColors{};
     showColors();
 }
 
-void Tbuttoncolorchooser::showColors()
+void ButtonColourChooser::showColors()
 {
     const StoredColor colors[4] = {m_colors.empty, m_colors.ready, m_colors.playing, m_colors.played};
     for (std::size_t i = 0; i < m_samples.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "gui/dialogs/newcartform.h"
+#include "gui/dialogs/addfavouritedialog.h"
 
 #include "models/base/dialogservice.h"
 #include "wall/slottable.h"
@@ -10,10 +10,10 @@
 
 namespace tafelton {
 
-Tnewcartform::Tnewcartform(QWidget* parent)
+AddFavouriteDialog::AddFavouriteDialog(QWidget* parent)
     : ProgramDialog(parent, QSize(426, 133))
 {
-    setObjectName(QStringLiteral("Tnewcartform"));
+    setObjectName(QStringLiteral("AddFavouriteDialog"));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -50,12 +50,12 @@ Tnewcartform::Tnewcartform(QWidget* parent)
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(264, 96, 75, 25);
     Button3->setAutoDefault(false);
-    connect(BtnSearch, &QPushButton::clicked, this, &Tnewcartform::BtnSearchClick);
-    connect(Button2, &QPushButton::clicked, this, &Tnewcartform::accept);
+    connect(BtnSearch, &QPushButton::clicked, this, &AddFavouriteDialog::BtnSearchClick);
+    connect(Button2, &QPushButton::clicked, this, &AddFavouriteDialog::accept);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Tnewcartform::showFile(const QString& path)
+void AddFavouriteDialog::showFile(const QString& path)
 {
     FileEdit->setText(path);
     FileEdit->setCursorPosition(0);
@@ -63,13 +63,13 @@ void Tnewcartform::showFile(const QString& path)
     Button2->setEnabled(!path.isEmpty());
 }
 
-void Tnewcartform::prepare(const QString& currentCartFile)
+void AddFavouriteDialog::prepare(const QString& currentCartFile)
 {
     m_chooserFile = currentCartFile;
     showFile(currentCartFile);
 }
 
-void Tnewcartform::BtnSearchClick()
+void AddFavouriteDialog::BtnSearchClick()
 {
     const QString picked = dialogs().openFile(this, {m_openDialogTitle, m_openDialogFilter, m_chooserFile});
     if (picked.isEmpty())
@@ -78,14 +78,14 @@ void Tnewcartform::BtnSearchClick()
     showFile(picked);
 }
 
-void Tnewcartform::accept()
+void AddFavouriteDialog::accept()
 {
     m_favName = NameEdit->text();
     m_favFile = FileEdit->text();
     QDialog::accept();
 }
 
-void Tnewcartform::showEvent(QShowEvent* event)
+void AddFavouriteDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     NameEdit->setFocus();
