@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         form.OnButton(4);  // playing, 23 s in
         form.OnButton(23);
         wall.engine().render(44100LL * 23);
-        wall.TimerSlowTimer();
+        wall.countdownTick();
         form.document().markModified();
         form.show();
         form.resize(708, 578 - (form.frameGeometry().height() - form.height()));
@@ -169,13 +169,13 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", qPrintable(out));
         grabber.path = args[2] + QStringLiteral("/screenshot_colours_") + id + QStringLiteral(".png");
-        form.ButtonFarbe1Click();
+        form.chooseButtonColours();
         std::printf("%s\n", qPrintable(grabber.path));
 
         // The Options menu as it looks on air: Fade out on stop ticked.
-        if (auto* fadeOnStop = form.findChild<QAction*>(QStringLiteral("MenuFadeOnStop")))
+        if (auto* fadeOnStop = form.findChild<QAction*>(QStringLiteral("FadeOnStopItem")))
             fadeOnStop->trigger();
-        if (auto* options = form.findChild<QMenu*>(QStringLiteral("MenuOptionen"))) {
+        if (auto* options = form.findChild<QMenu*>(QStringLiteral("OptionsMenu"))) {
             options->popup(form.mapToGlobal(QPoint(60, 0)));
             QCoreApplication::processEvents();
             const QString menuPicture = args[2] + QStringLiteral("/screenshot_options_") + id + QStringLiteral(".png");
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(menuPicture));
         }
         grabber.path = args[2] + QStringLiteral("/screenshot_live_") + id + QStringLiteral(".png");
-        if (auto* liveControl = form.findChild<QAction*>(QStringLiteral("MenuLiveControl"))) {
+        if (auto* liveControl = form.findChild<QAction*>(QStringLiteral("LiveControlItem"))) {
             liveControl->trigger();
             std::printf("%s\n", qPrintable(grabber.path));
         }

@@ -127,7 +127,7 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
         part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Morning bed"));
         return int(QDialog::Accepted);
     };
-    chooseFromContextMenu(form, 12, "Umbenennen1");
+    chooseFromContextMenu(form, 12, "RenameItem");
     EXPECT_TRUE(saveOffered(form));
     script.shown.clear();
     action(form, "SaveButton")->trigger();
@@ -197,7 +197,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
 
         // Save asks for a name; cancelled, neither cart is touched.
         script.shown.clear();
-        action(form, "MenuSave")->trigger();
+        action(form, "SaveItem")->trigger();
         EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("save")});
         EXPECT_EQ(fileBytes(previous), previousBytes);
         EXPECT_EQ(fileBytes(damaged), damagedBytes);
@@ -375,7 +375,7 @@ TEST_F(CommandsTest, BusyCursorWhileAChosenFileIsMeasured)
     });
     assignByClick(1);
     script.files = {clip};
-    chooseFromContextMenu(form, 1, "Belegen1");
+    chooseFromContextMenu(form, 1, "AssignItem");
     EXPECT_EQ(shapesSeen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -413,7 +413,7 @@ TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.wall().isPlaying(1));
     script.confirmations = {true};
-    action(form, "MenuQuit")->trigger();
+    action(form, "QuitItem")->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
 }
@@ -489,19 +489,19 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
         SCOPED_TRACE(c.slot);
         tafelton::test::rightClick(form, c.slot)->hide();
         EXPECT_EQ(form.contextMenu().ContextSlot(), c.slot);
-        EXPECT_EQ(action(form, "Delete1")->isEnabled(), c.del);
-        EXPECT_EQ(action(form, "Belegen1")->isEnabled(), c.assign);
-        EXPECT_EQ(action(form, "Farbezurcksetzen1")->isEnabled(), c.reset);
-        EXPECT_EQ(action(form, "Umbenennen1")->isEnabled(), c.rename);
-        EXPECT_EQ(action(form, "Loop1")->isEnabled(), c.loop);
+        EXPECT_EQ(action(form, "ClearItem")->isEnabled(), c.del);
+        EXPECT_EQ(action(form, "AssignItem")->isEnabled(), c.assign);
+        EXPECT_EQ(action(form, "ResetColourItem")->isEnabled(), c.reset);
+        EXPECT_EQ(action(form, "RenameItem")->isEnabled(), c.rename);
+        EXPECT_EQ(action(form, "LoopItem")->isEnabled(), c.loop);
         if (c.loop) {
-            EXPECT_EQ(action(form, "Loop1")->isChecked(), c.loopChecked);
+            EXPECT_EQ(action(form, "LoopItem")->isChecked(), c.loopChecked);
         }
     }
 
     // Reset colour turns a played button ready, caption untouched.
     const QString caption = form.slotButton(4)->caption();
-    chooseFromContextMenu(form, 4, "Farbezurcksetzen1");
+    chooseFromContextMenu(form, 4, "ResetColourItem");
     EXPECT_EQ(form.wall().color(4), form.wall().colors().ready);
     EXPECT_EQ(form.slotButton(4)->caption(), caption);
 }
@@ -509,18 +509,18 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
 TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
 {
     assignByClick(6);
-    chooseFromContextMenu(form, 6, "Loop1");
+    chooseFromContextMenu(form, 6, "LoopItem");
     ASSERT_EQ(form.wall().items()[6].Loop, -1);
     const TSlotItem before = form.wall().items()[6];
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
-    chooseFromContextMenu(form, 6, "Belegen1");
+    chooseFromContextMenu(form, 6, "AssignItem");
     EXPECT_EQ(form.wall().items()[6].FilePath, before.FilePath);
     EXPECT_EQ(form.wall().items()[6].Loop, -1);
     EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 
     script.files = {clip};
-    chooseFromContextMenu(form, 6, "Belegen1");
+    chooseFromContextMenu(form, 6, "AssignItem");
     EXPECT_EQ(form.wall().items()[6].Loop, 0);  // a new assignment starts without loop
     EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02"));
     EXPECT_EQ(form.wall().color(6), form.wall().colors().ready);
@@ -530,14 +530,14 @@ TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
 {
     assignByClick(8);
     form.OnButton(8);
-    chooseFromContextMenu(form, 8, "Loop1");  // on: repeats without end
+    chooseFromContextMenu(form, 8, "LoopItem");  // on: repeats without end
     EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
     form.wall().engine().render(44100 * 5);
     ASSERT_TRUE(form.wall().engine().waitForNotices());
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.wall().isPlaying(8));
 
-    chooseFromContextMenu(form, 8, "Loop1");  // off: ends after this pass
+    chooseFromContextMenu(form, 8, "LoopItem");  // off: ends after this pass
     EXPECT_EQ(form.wall().items()[8].Loop, 0);
     form.wall().engine().render(44100 * 2);
     ASSERT_TRUE(form.wall().engine().waitForNotices());
@@ -554,16 +554,16 @@ TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
         part<QLineEdit>(*d, "NewName")->setText(QString());
         return int(QDialog::Accepted);
     };
-    chooseFromContextMenu(form, 10, "Umbenennen1");
+    chooseFromContextMenu(form, 10, "RenameItem");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 
     // A failure caption gets " (L)" appended as it stands.
     form.wall().items()[10].FilePath = QStringLiteral("/nonexistent.wav");
     form.languageLines().set(24, QStringLiteral("missing"));
     form.OnButton(10);
-    chooseFromContextMenu(form, 10, "Loop1");
+    chooseFromContextMenu(form, 10, "LoopItem");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02 (missing) (L)"));
-    chooseFromContextMenu(form, 10, "Loop1");
+    chooseFromContextMenu(form, 10, "LoopItem");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 }
 
@@ -610,19 +610,19 @@ TEST_F(CommandsTest, EscapeCancelsEveryDialog)
         const char* command;
         std::function<void(QDialog*)> edit;
     } dialogs[] = {
-        {"Umbenennen1", [](QDialog* d) { part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Renamed")); }},
+        {"RenameItem", [](QDialog* d) { part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Renamed")); }},
         {"AddFavouriteItem", [](QDialog* d) { part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("Fav")); }},
         {"EditFavouritesItem", nullptr},
-        {"MenuAudioOutput", nullptr},
-        {"MenuLiveControl", [](QDialog* d) { part<QDoubleSpinBox>(*d, "FadeSeconds")->setValue(4.5); }},
-        {"ButtonFarbe1", nullptr},
-        {"MenuAbout", nullptr},
+        {"AudioOutputItem", nullptr},
+        {"LiveControlItem", [](QDialog* d) { part<QDoubleSpinBox>(*d, "FadeSeconds")->setValue(4.5); }},
+        {"ButtonColoursItem", nullptr},
+        {"AboutItem", nullptr},
     };
     const QString title = form.wall().items()[5].Title;
     for (const auto& d : dialogs) {
         edit = d.edit;
         const size_t before = script.shown.size();
-        if (QString::fromLatin1(d.command) == QStringLiteral("Umbenennen1"))
+        if (QString::fromLatin1(d.command) == QStringLiteral("RenameItem"))
             chooseFromContextMenu(form, 5, d.command);
         else
             action(form, d.command)->trigger();
@@ -630,6 +630,6 @@ TEST_F(CommandsTest, EscapeCancelsEveryDialog)
     }
     EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(form.wall().items()[5].Title, title);
-    EXPECT_TRUE(form.favourites().FavoriteList().empty());
+    EXPECT_TRUE(form.favourites().entries().empty());
     EXPECT_EQ(form.liveSettings().fadeMs(), fadeBefore);
 }

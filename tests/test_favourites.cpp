@@ -197,7 +197,7 @@ TEST(FavouritesStart, NoFileIsToldOnceAndLeavesAnEmptyFile)
             shown << s.text;
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(fileBytes(favFile), QByteArray());
-        EXPECT_TRUE(form.favourites().FavoriteList().empty());
+        EXPECT_TRUE(form.favourites().entries().empty());
     }
     // Only the empty list went there: nothing of the user's beside it.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fav.sav")});
@@ -454,12 +454,12 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     script.onExec = [&](QDialog* d) {
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QString());
         EXPECT_EQ(part<QLineEdit>(*d, "FileEdit")->text(), QString());
-        EXPECT_FALSE(part<QPushButton>(*d, "Button2")->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(*d, "OKButton")->isEnabled());
         part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("typed"));
-        part<QPushButton>(*d, "BtnSearch")->click();
+        part<QPushButton>(*d, "BrowseButton")->click();
         EXPECT_EQ(part<QLineEdit>(*d, "FileEdit")->text(), other);
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("archive.tar"));
-        part<QPushButton>(*d, "Button2")->click();
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "AddFavouriteItem")->trigger();
@@ -476,8 +476,8 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     form.chooseAndOpenCart();
     script.onExec = [](QDialog* d) {
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("morning"));
-        EXPECT_TRUE(part<QPushButton>(*d, "Button2")->isEnabled());
-        part<QPushButton>(*d, "Button2")->click();
+        EXPECT_TRUE(part<QPushButton>(*d, "OKButton")->isEnabled());
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "AddFavouriteButton")->trigger();
@@ -488,15 +488,15 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     script.shown.clear();
     script.files = {QString()};
     script.onExec = [](QDialog* d) {
-        part<QPushButton>(*d, "BtnSearch")->click();  // the chooser starts at the loaded cart
-        part<QPushButton>(*d, "Button3")->click();
+        part<QPushButton>(*d, "BrowseButton")->click();  // the chooser starts at the loaded cart
+        part<QPushButton>(*d, "CancelButton")->click();
         return d->result();
     };
     action(form, "AddFavouriteItem")->trigger();
     EXPECT_EQ(script.shown[1].request.initialPath, morning);
     EXPECT_EQ(comboTexts(form).size(), 2);
-    EXPECT_EQ(addDialog->FavName(), QStringLiteral("morning"));
-    EXPECT_EQ(addDialog->FavFile(), morning);
+    EXPECT_EQ(addDialog->favouriteName(), QStringLiteral("morning"));
+    EXPECT_EQ(addDialog->favouriteFile(), morning);
 }
 
 TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
@@ -507,8 +507,8 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
     // A path the file cannot hold.
     script.onExec = [&](QDialog* d) {
         script.files = {file(QStringLiteral("two\nlines.cart"))};
-        part<QPushButton>(*d, "BtnSearch")->click();
-        part<QPushButton>(*d, "Button2")->click();
+        part<QPushButton>(*d, "BrowseButton")->click();
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     EXPECT_FALSE(runGuarded([&] { form.addFavourite(); }));
@@ -523,7 +523,7 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
     form.favourites().setFavouritesFolder(data.filePath(QStringLiteral("gone")));
     favouriteItems(form)[0]->trigger();
     script.confirmations = {true};
-    EXPECT_FALSE(runGuarded([&] { form.DelFavoritClick(); }));
+    EXPECT_FALSE(runGuarded([&] { form.deleteFavourite(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
     EXPECT_EQ(comboTexts(form).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("gone"))));
@@ -538,13 +538,13 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
     const QString moved = file(QStringLiteral("moved.cart"));
     script.files = {moved, late};
     script.onExec = [&](QDialog* d) {
-        auto* grid = part<QTableWidget>(*d, "StringGrid1");
+        auto* grid = part<QTableWidget>(*d, "FavouritesGrid");
         auto* name = part<QLineEdit>(*d, "NameEdit");
         EXPECT_EQ(grid->rowCount(), 3);
         EXPECT_EQ(grid->currentRow(), 0);
         EXPECT_EQ(grid->item(0, 0)->text(), a);  // file first, then name
         EXPECT_EQ(name->text(), QStringLiteral("A"));
-        EXPECT_FALSE(part<QPushButton>(*d, "BitBtn1")->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(*d, "MoveUpButton")->isEnabled());
 
         // Row 2 by a click, renamed by typing, pointed elsewhere, moved up.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 1)).center());
@@ -552,19 +552,19 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Bed"));
         EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("Bed"));
-        part<QPushButton>(*d, "Button1")->click();
+        part<QPushButton>(*d, "RepointButton")->click();
         EXPECT_EQ(script.shown.back().request.initialPath, b);  // starts at the entry's file
-        part<QPushButton>(*d, "BitBtn1")->click();
+        part<QPushButton>(*d, "MoveUpButton")->click();
         EXPECT_EQ(grid->currentRow(), 0);  // the selection follows the entry
         // Delete A, now row 2; then add a file.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
-        part<QPushButton>(*d, "BitBtn3")->click();
+        part<QPushButton>(*d, "DeleteButton")->click();
         EXPECT_EQ(name->text(), QStringLiteral("C"));
-        part<QPushButton>(*d, "BitBtn4")->click();
+        part<QPushButton>(*d, "AddButton")->click();
         EXPECT_EQ(script.shown.back().request.initialPath, moved);  // where the chooser was left
         EXPECT_EQ(name->text(), QStringLiteral("late night"));
-        EXPECT_FALSE(part<QPushButton>(*d, "BitBtn2")->isEnabled());
-        part<QPushButton>(*d, "Button5")->click();
+        EXPECT_FALSE(part<QPushButton>(*d, "MoveDownButton")->isEnabled());
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -581,8 +581,8 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
     const QByteArray before = fileBytes(favFile());
     script.onExec = [](QDialog* d) {
         QTest::keyClicks(part<QLineEdit>(*d, "NameEdit"), QStringLiteral("xyz"));
-        part<QPushButton>(*d, "BitBtn3")->click();
-        part<QPushButton>(*d, "Button6")->click();
+        part<QPushButton>(*d, "DeleteButton")->click();
+        part<QPushButton>(*d, "CancelButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -596,7 +596,7 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         name->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("Pasted"));
         name->paste();
-        part<QPushButton>(*d, "Button5")->click();
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -604,14 +604,14 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
 
     // Deleting the only entry: only add is left; OK writes an empty file.
     script.onExec = [](QDialog* d) {
-        part<QPushButton>(*d, "BitBtn3")->click();
+        part<QPushButton>(*d, "DeleteButton")->click();
         auto* name = part<QLineEdit>(*d, "NameEdit");
         EXPECT_FALSE(name->isEnabled());
         EXPECT_EQ(name->text(), QStringLiteral("Pasted"));
-        for (const char* button : {"Button1", "BitBtn1", "BitBtn2", "BitBtn3"})
+        for (const char* button : {"RepointButton", "MoveUpButton", "MoveDownButton", "DeleteButton"})
             EXPECT_FALSE(part<QPushButton>(*d, button)->isEnabled()) << button;
-        EXPECT_TRUE(part<QPushButton>(*d, "BitBtn4")->isEnabled());
-        part<QPushButton>(*d, "Button5")->click();
+        EXPECT_TRUE(part<QPushButton>(*d, "AddButton")->isEnabled());
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -635,15 +635,15 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
     const auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
     const auto* editor = part<FavouritesEditor>(form, "FavouritesEditor");
 
-    ASSERT_EQ(form.languages().LanguageList().size(), 5u);
+    ASSERT_EQ(form.languages().catalogue().size(), 5u);
     for (int k = 0; k < 5; ++k) {
-        form.languages().OnLangClick(k);
+        form.languages().chooseLanguage(k);
         const std::string id = form.languages().CurrentLanguage().toStdString();
         for (const QDialog* dialog : {static_cast<const QDialog*>(addDialog), static_cast<const QDialog*>(editor)})
             EXPECT_FALSE(dialog->windowTitle().isEmpty()) << id;
-        for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addDialog, "Button2"},
-                                           {addDialog, "Button3"}, {addDialog, "BtnSearch"}, {editor, "Button1"},
-                                           {editor, "Button5"}, {editor, "Button6"}}) {
+        for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addDialog, "OKButton"},
+                                           {addDialog, "CancelButton"}, {addDialog, "BrowseButton"}, {editor, "RepointButton"},
+                                           {editor, "OKButton"}, {editor, "CancelButton"}}) {
             const auto* button = part<QPushButton>(*dialog, name);
             EXPECT_FALSE(button->text().isEmpty()) << id << " " << name;
             // The text with the style's margins (its minimum button width aside).
@@ -654,7 +654,7 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
             EXPECT_LE(needed, button->width())
                 << id << " " << name << ": " << button->text().toStdString();
         }
-        const auto* label = part<QLabel>(*addDialog, "Label2");
+        const auto* label = part<QLabel>(*addDialog, "NameLabel");
         EXPECT_LE(label->sizeHint().width(), label->width()) << id;
         EXPECT_FALSE(editor->fileColumnHeader().isEmpty()) << id;
         EXPECT_FALSE(editor->fileColumnHeader().contains(QLatin1Char('&'))) << id;

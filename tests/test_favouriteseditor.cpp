@@ -44,7 +44,7 @@ const Op down = [](FavouritesEditorModel& m) { m.moveDown(); };
 const Op removeRow = [](FavouritesEditorModel& m) { m.remove(); };
 Op select(int row)
 {
-    return [row](FavouritesEditorModel& m) { m.StringGrid1SelectCell(row); };
+    return [row](FavouritesEditorModel& m) { m.selectRow(row); };
 }
 Op rename(const char* name)
 {
@@ -103,11 +103,11 @@ TEST(FavouritesEditor, RowsKeepTheirPathsThroughMovesAndRepoints)
 {
     FavouritesEditorModel model;
     model.open(named({"a", "b", "c"}));
-    model.StringGrid1SelectCell(2);
+    model.selectRow(2);
     model.repoint(QStringLiteral("/elsewhere/new.cart"));
     model.repoint(QString());  // cancelled
     model.moveUp();
-    model.StringGrid1SelectCell(3);
+    model.selectRow(3);
     model.remove();
     const std::vector<Favourite> expected = {{"b", "/elsewhere/new.cart"}, {"a", "/carts/a.cart"}};
     EXPECT_EQ(model.rows(), expected);

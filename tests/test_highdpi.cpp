@@ -125,7 +125,7 @@ TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
         box->hide();
         return int(QDialog::Accepted);
     };
-    tafelton::test::action(form, "MenuAbout")->trigger();
+    tafelton::test::action(form, "AboutItem")->trigger();
     ASSERT_FALSE(about.isNull());
     EXPECT_EQ(about.devicePixelRatio(), kFactor);
     EXPECT_EQ(about.size(), about.deviceIndependentSize().toSize() * kFactor);

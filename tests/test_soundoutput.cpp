@@ -237,7 +237,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencyLow")->click();
         return int(QDialog::Rejected);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("exec")});
     settle();
     EXPECT_EQ(device.opened.load(), 1);
@@ -251,7 +251,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencySafe")->click();
         return int(QDialog::Accepted);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     EXPECT_EQ(stored(), (OutputChoice{"", LatencyPreset::Safe}));
     ASSERT_TRUE(waitUntil([&] { return device.opened.load() == 2 && device.lastChoice().latency == LatencyPreset::Safe; }));
     settle();
@@ -263,7 +263,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         EXPECT_TRUE(part<QRadioButton>(*d, "LatencySafe")->isChecked());
         return int(QDialog::Accepted);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     settle();
     EXPECT_EQ(device.opened.load(), 2);
     EXPECT_EQ(boxes(), 0);
@@ -274,7 +274,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencyLow")->click();
         return int(QDialog::Accepted);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     ASSERT_TRUE(waitUntil([&] { return boxes() > 0; }));
     EXPECT_EQ(script.shown.back().text, QStringLiteral("Nothing answers.\nSystem: no card in the stand-in"));
     EXPECT_EQ(indicated(), QStringLiteral("No sound"));
@@ -282,7 +282,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
     EXPECT_EQ(caption(5), QStringLiteral("tone\r\n0:02 (no output)"));
 
     // Choosing again while nothing can be opened still answers.
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     EXPECT_TRUE(waitUntil([&] { return boxes() > 1; }));
     settle();
     EXPECT_EQ(boxes(), 2);
@@ -327,7 +327,7 @@ TEST_F(SoundOutputTest, TheDialogSaysHowTheOutputRuns)
         shown = part<QLabel>(*d, "RunningLabel")->text();
         return int(QDialog::Rejected);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     // Whatever this machine granted, the memory line is there.
     EXPECT_TRUE(shown.contains(QStringLiteral("Locked "))) << shown.toStdString();
 

@@ -138,7 +138,7 @@ TEST(StartUpErrors, NoWindowWithEmptyTexts)
 
         EXPECT_EQ(s.errors().size(), c.reported ? 1 : 0) << s.errors().join('\n').toStdString();
         EXPECT_EQ(action(*s.form, "NewCartItem")->text(), c.expectedNew);
-        EXPECT_EQ(action(*s.form, "MenuQuit")->text(), c.expectedQuit);
+        EXPECT_EQ(action(*s.form, "QuitItem")->text(), c.expectedQuit);
         // The key map comes from English where the language has none.
         EXPECT_EQ(s.form->languageLines()[50], QStringLiteral("abc"));
         for (int n = 1; n <= 57; ++n)

@@ -38,14 +38,14 @@ inline QAction* action(const QObject& window, const char* name)
 inline bool saveOffered(const QObject& window)
 {
     const bool offered = action(window, "SaveButton")->isEnabled();
-    EXPECT_EQ(action(window, "MenuSave")->isEnabled(), offered);
+    EXPECT_EQ(action(window, "SaveItem")->isEnabled(), offered);
     return offered;
 }
 
 // The items of the Language submenu, in catalogue order.
 inline QList<QAction*> languageItems(const QObject& window)
 {
-    return part<QMenu>(window, "Sprache1")->actions();
+    return part<QMenu>(window, "LanguagesMenu")->actions();
 }
 
 // A right-click on slot n's button: the slot context menu opens for it.
@@ -54,7 +54,7 @@ inline QMenu* rightClick(WallWindow& form, int slot)
     SlotButton* button = form.slotButton(slot);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &event);
-    QMenu* menu = part<QMenu>(form, "PopupMenu1");
+    QMenu* menu = part<QMenu>(form, "SlotMenu");
     EXPECT_TRUE(menu->isVisible());
     return menu;
 }

@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     }
     if (wallLock) {
         LeftoverPlaces carts;
-        for (const auto& favourite : form.favourites().FavoriteList())
+        for (const auto& favourite : form.favourites().entries())
             carts.cartFolders << QFileInfo(favourite.FilePath).absolutePath();
         if (!form.document().CurrentCartFile().isEmpty())
             carts.cartFolders << QFileInfo(form.document().CurrentCartFile()).absolutePath();

@@ -26,8 +26,8 @@ signals:
     void manualRequested(const QString& languageId);
 
 public slots:
-    void Button1Click() { emit manualRequested(m_manualLanguage); }
-    void Button2Click() { emit manualRequested(m_manualLanguage); }
+    // Show readme, Show licence: both open the manual.
+    void requestManual() { emit manualRequested(m_manualLanguage); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,8 +40,8 @@ private:
     QLabel* Rights = nullptr;
     QLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;
-    QPushButton* Button1 = nullptr;  // readme
-    QPushButton* Button2 = nullptr;  // licence
+    QPushButton* ReadmeButton = nullptr;  // readme
+    QPushButton* LicenceButton = nullptr;  // licence
 };
 
 }  // namespace tafelton

@@ -30,13 +30,13 @@ public:
     // the wall (empty for a new cart), the name field proposes its name.
     void prepare(const QString& currentCartFile);
     // Name and file as the last OK left them; kept between uses.
-    QString FavName() const { return m_favName; }
-    QString FavFile() const { return m_favFile; }
+    QString favouriteName() const { return m_favName; }
+    QString favouriteFile() const { return m_favFile; }
 
 public slots:
     // Browse for a cart file: a file picked replaces the file and the name.
-    void BtnSearchClick();
-    // OK takes the two fields over as FavName and FavFile.
+    void browse();
+    // OK takes the two fields over as favouriteName and favouriteFile.
     void accept() override;
 
 protected:
@@ -45,13 +45,13 @@ protected:
 private:
     void showFile(const QString& path);
 
-    QFrame* Panel1 = nullptr;
-    QLabel* Label2 = nullptr;  // before the name
+    QFrame* FieldsPanel = nullptr;
+    QLabel* NameLabel = nullptr;  // before the name
     QLineEdit* NameEdit = nullptr;
     QLineEdit* FileEdit = nullptr;
-    QPushButton* BtnSearch = nullptr;
-    QPushButton* Button2 = nullptr;  // OK
-    QPushButton* Button3 = nullptr;  // Cancel
+    QPushButton* BrowseButton = nullptr;
+    QPushButton* OKButton = nullptr;  // OK
+    QPushButton* CancelButton = nullptr;  // Cancel
     QString m_openDialogTitle;
     QString m_openDialogFilter;
     QString m_chooserFile;  // where the cart chooser starts

@@ -25,11 +25,11 @@ ButtonColourChooser::ButtonColourChooser(QWidget* parent) : QDialog(parent)
     auto* group = new QGroupBox(this);
     auto* samples = new QVBoxLayout(group);
     for (int n = 1; n <= 4; ++n) {
-        // Named Label1 to Label4, as the slot buttons they stand for.
+        // Named Slot1 to Slot4, as the slot buttons they stand for.
         auto* sample = new SlotButton(n, group);
         sample->setFixedSize(249, 41);
         sample->setFocusPolicy(Qt::StrongFocus);  // a sample is chosen by key too
-        connect(sample, &SlotButton::slotClicked, this, &ButtonColourChooser::LabelClick);
+        connect(sample, &SlotButton::slotClicked, this, &ButtonColourChooser::chooseSampleColour);
         auto* warning = new QLabel(group);
         warning->setObjectName(QStringLiteral("ContrastWarning%1").arg(n));
         warning->setTextFormat(Qt::PlainText);
@@ -46,24 +46,24 @@ ButtonColourChooser::ButtonColourChooser(QWidget* parent) : QDialog(parent)
     layout->addWidget(group);
 
     auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Standard"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    buttons->addWidget(Button1);
+    StandardButton = new QPushButton(QStringLiteral("Standard"), this);
+    StandardButton->setObjectName(QStringLiteral("StandardButton"));
+    StandardButton->setAutoDefault(false);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    buttons->addWidget(StandardButton);
     buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &ButtonColourChooser::Button1Click);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(StandardButton, &QPushButton::clicked, this, &ButtonColourChooser::useStandardColours);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     showColors();
 }
 
@@ -92,7 +92,7 @@ void ButtonColourChooser::setSamples(const StateColors& colors, const QFont& fon
     showColors();
 }
 
-void ButtonColourChooser::LabelClick(int sample)
+void ButtonColourChooser::chooseSampleColour(int sample)
 {
     StoredColor* colors[4] = {&m_colors.empty, &m_colors.ready, &m_colors.playing, &m_colors.played};
     if (sample < 1 || sample > 4)
@@ -104,7 +104,7 @@ void ButtonColourChooser::LabelClick(int sample)
     }
 }
 
-void ButtonColourChooser::Button1Click()
+void ButtonColourChooser::useStandardColours()
 {
     m_colors = StateColors{};
     showColors();

@@ -35,9 +35,9 @@ public:
 
 public slots:
     // Sample n (1 to 4) was clicked.
-    void LabelClick(int sample);
+    void chooseSampleColour(int sample);
     // "Standard".
-    void Button1Click();
+    void useStandardColours();
 
 private:
     void showColors();
@@ -45,9 +45,9 @@ private:
     StateColors m_colors;
     std::array<SlotButton*, 4> m_samples{};
     std::array<QLabel*, 4> m_warnings{};
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* StandardButton = nullptr;
 };
 
 }  // namespace tafelton

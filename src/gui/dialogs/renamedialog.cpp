@@ -12,38 +12,38 @@ RenameDialog::RenameDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("RenameDialog"));
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setGeometry(8, 8, 465, 89);
-    Label1 = new QLabel(GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 24, 57, 25);
-    Label2 = new QLabel(GroupBox1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(8, 56, 65, 25);
-    for (QLabel* label : {Label1, Label2})
+    NamesGroup = new QGroupBox(this);
+    NamesGroup->setGeometry(8, 8, 465, 89);
+    OldNameLabel = new QLabel(NamesGroup);
+    OldNameLabel->setObjectName(QStringLiteral("OldNameLabel"));
+    OldNameLabel->setGeometry(8, 24, 57, 25);
+    NewNameLabel = new QLabel(NamesGroup);
+    NewNameLabel->setObjectName(QStringLiteral("NewNameLabel"));
+    NewNameLabel->setGeometry(8, 56, 65, 25);
+    for (QLabel* label : {OldNameLabel, NewNameLabel})
         label->setTextFormat(Qt::PlainText);
-    OldName = new QLineEdit(GroupBox1);
+    OldName = new QLineEdit(NamesGroup);
     OldName->setObjectName(QStringLiteral("OldName"));
     OldName->setGeometry(80, 16, 369, 21);
     OldName->setReadOnly(true);
     OldName->setFocusPolicy(Qt::NoFocus);
     OldName->setBackgroundRole(QPalette::Window);
-    NewName = new QLineEdit(GroupBox1);
+    NewName = new QLineEdit(NamesGroup);
     NewName->setObjectName(QStringLiteral("NewName"));
     NewName->setGeometry(80, 48, 369, 21);
     NewName->setMaxLength(32767);  // as long as a line edit takes
 
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(400, 112, 75, 25);
-    Button1->setDefault(true);
-    Button1->setAutoDefault(true);
-    Button2 = new QPushButton(this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(320, 112, 75, 25);
-    Button2->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    OKButton = new QPushButton(this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(400, 112, 75, 25);
+    OKButton->setDefault(true);
+    OKButton->setAutoDefault(true);
+    CancelButton = new QPushButton(this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(320, 112, 75, 25);
+    CancelButton->setAutoDefault(false);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void RenameDialog::setNames(const QString& title)

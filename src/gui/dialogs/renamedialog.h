@@ -24,13 +24,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
+    QGroupBox* NamesGroup = nullptr;
+    QLabel* OldNameLabel = nullptr;
+    QLabel* NewNameLabel = nullptr;
     QLineEdit* OldName = nullptr;
     QLineEdit* NewName = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };
 
 }  // namespace tafelton

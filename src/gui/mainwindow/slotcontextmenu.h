@@ -15,7 +15,7 @@ class DialogService;
 class SlotPresses;
 class RenameDialog;
 
-// The context menu all 30 slot buttons share, PopupMenu1: delete, assign
+// The context menu all 30 slot buttons share, SlotMenu: delete, assign
 // anew, reset colour, rename and loop, each acting on the slot whose button
 // last asked for the menu. Which items are offered follows the slot's state
 // when the menu opens (slotMenuItems). GUI thread only.
@@ -38,11 +38,11 @@ public slots:
     void OnRightclick(int slot, const QPoint& globalPos);
     // Sets which items are offered, as the menu is about to open.
     void PopupMenu1Popup();
-    void Delete1Click();
-    void Belegen1Click();
-    void Farbezurcksetzen1Click();
-    void Umbenennen1Click();
-    void Loop1Click();
+    void clearSlot();
+    void assignAnotherFile();
+    void resetColour();
+    void renameSlot();
+    void toggleLoop();
     // Empties the context slot unless it plays.
     void delbutton();
 
@@ -54,12 +54,12 @@ private:
     RenameDialog* m_renameDialog = nullptr;
     int m_contextSlot = 0;
 
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Delete1 = nullptr;
-    QAction* Belegen1 = nullptr;
-    QAction* Farbezurcksetzen1 = nullptr;
-    QAction* Umbenennen1 = nullptr;
-    QAction* Loop1 = nullptr;
+    QMenu* SlotMenu = nullptr;
+    QAction* ClearItem = nullptr;
+    QAction* AssignItem = nullptr;
+    QAction* ResetColourItem = nullptr;
+    QAction* RenameItem = nullptr;
+    QAction* LoopItem = nullptr;
 };
 
 }  // namespace tafelton

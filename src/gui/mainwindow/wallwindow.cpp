@@ -94,7 +94,7 @@ void WallWindow::FormCreate()
     m_countdownTimer = new QTimer(this);
     m_countdownTimer->setObjectName(QStringLiteral("CountdownTimer"));
     m_countdownTimer->setInterval(1000);
-    connect(m_countdownTimer, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
+    connect(m_countdownTimer, &QTimer::timeout, &m_wall, &CartWall::countdownTick);
     m_countdownTimer->start();
     // Without a frame yet; the first show gives the frame this size.
     resize(kInitialOuterSize);
@@ -125,7 +125,7 @@ void WallWindow::connectSubsystems()
         });
         connect(app, &TafeltonApplication::escapeLeftMenuBar, this, [this](QWidget* window) {
             if (window == this)
-                StopAllClick();
+                stopAll();
         });
     }
 }
@@ -133,33 +133,33 @@ void WallWindow::connectSubsystems()
 void WallWindow::connectMenus()
 {
     const MainMenus& m = m_menus;
-    connect(m.ToolButton1, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.NewCartButton, &QAction::triggered, this, &WallWindow::newCart);
     connect(m.OpenButton, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
     connect(m.SaveButton, &QAction::triggered, this, &WallWindow::saveCart);
     connect(m.NewCartItem, &QAction::triggered, this, &WallWindow::newCart);
-    connect(m.MenuOpen, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
-    connect(m.MenuSave, &QAction::triggered, this, &WallWindow::saveCart);
-    connect(m.MenuSaveAs, &QAction::triggered, this, &WallWindow::saveCartAs);
-    connect(m.MenuQuit, &QAction::triggered, this, &WallWindow::quit);
-    connect(m.ToolButton7, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.OpenItem, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.SaveItem, &QAction::triggered, this, &WallWindow::saveCart);
+    connect(m.SaveAsItem, &QAction::triggered, this, &WallWindow::saveCartAs);
+    connect(m.QuitItem, &QAction::triggered, this, &WallWindow::quit);
+    connect(m.AddFavouriteButton, &QAction::triggered, this, &WallWindow::addFavourite);
     connect(m.AddFavouriteItem, &QAction::triggered, this, &WallWindow::addFavourite);
-    connect(m.ToolButton8, &QAction::triggered, this, &WallWindow::DelFavoritClick);
+    connect(m.DeleteFavouriteButton, &QAction::triggered, this, &WallWindow::deleteFavourite);
     connect(m.EditFavouritesItem, &QAction::triggered, this, &WallWindow::editFavourites);
-    connect(m.MenuStopAll, &QAction::triggered, this, &WallWindow::StopAllClick);
-    connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::StopAllClick);
+    connect(m.StopAllItem, &QAction::triggered, this, &WallWindow::stopAll);
+    connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::stopAll);
     // The Options and "?" menus: each command object connects its own items.
-    new SwitchItems(m_switches, m.MenuAutostop, m.StayOnTopItem, this);
-    new LanguageMenu(m_languages, m.Sprache1);
-    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &WallWindow::ButtonZeichensatz1Click);
+    new SwitchItems(m_switches, m.AutostopItem, m.StayOnTopItem, this);
+    new LanguageMenu(m_languages, m.LanguagesMenu);
+    connect(m.ButtonFontItem, &QAction::triggered, this, &WallWindow::chooseButtonFont);
     m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
-    connect(m.ButtonFarbe1, &QAction::triggered, this, &WallWindow::ButtonFarbe1Click);
+    connect(m.ButtonColoursItem, &QAction::triggered, this, &WallWindow::chooseButtonColours);
     m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
-    connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    connect(m.AudioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
-                                {m.MenuFadeOnStop, m.MenuMidiLearn, m.MidiLearnLabel, m.MenuLiveControl}, this);
+                                {m.FadeOnStopItem, m.MidiLearnItem, m.MidiLearnLabel, m.LiveControlItem}, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
-    connect(m.MenuHilfe, &QAction::triggered, m_help, &HelpCommands::showManual);
-    connect(m.MenuAbout, &QAction::triggered, m_help, &HelpCommands::showAbout);
+    connect(m.ManualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
+    connect(m.AboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);
 }
 
 void WallWindow::createDialogs()
@@ -237,8 +237,8 @@ void WallWindow::FormResize()
         resize(size() + (corrected - outer));
         return;
     }
-    if (m_menus.CoolBar1)
-        m_menus.CoolBar1->setGeometry(0, 0, m_client->width(), 33);
+    if (m_menus.ToolStrip)
+        m_menus.ToolStrip->setGeometry(0, 0, m_client->width(), 33);
     m_grid->layOut(outer, m_buttonFont.base().size);
 }
 
@@ -254,10 +254,10 @@ void WallWindow::showModified(bool modified)
 {
     // Save is offered only when there is something to save.
     m_menus.SaveButton->setEnabled(modified);
-    m_menus.MenuSave->setEnabled(modified);
+    m_menus.SaveItem->setEnabled(modified);
 }
 
-void WallWindow::ButtonFarbe1Click()
+void WallWindow::chooseButtonColours()
 {
     const SlotButton* first = slotButton(1);
     m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));

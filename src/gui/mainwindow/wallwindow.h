@@ -104,20 +104,20 @@ public slots:
     // delete (tool button), manage. A choice in the drop-down list or the
     // menu goes straight to favourites/favouritescontrols.h.
     void addFavourite() { m_favouritesControls->addFavourite(); }
-    void DelFavoritClick() { m_favourites.DelFavoritClick(); }
+    void deleteFavourite() { m_favourites.deleteFavourite(); }
     void editFavourites() { m_favouritesControls->editFavourites(); }
     // The button font and the state colours of the Options menu
     // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
-    void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
-    void ButtonFarbe1Click();
+    void chooseButtonFont() { m_buttonFont.choose(); }
+    void chooseButtonColours();
     // Stop all (menu, tool button, Escape).
-    void StopAllClick() { m_presses.StopAllClick(); }
+    void stopAll() { m_presses.stopAll(); }
     // The Options switches, Audio output, the "?" menu and the live items
     // connect their menu items themselves: settings/switchitems.h,
     // mainwindow/soundoutputcontrols.h, settings/helpcommands.h,
     // remote/liveitems.h. The slot context menu's commands:
     // mainwindow/slotcontextmenu.h.
-    // setlanguage, OnLangClick: i18n/languages.h.
+    // setlanguage, chooseLanguage: i18n/languages.h.
 
 protected:
     void closeEvent(QCloseEvent* event) override;

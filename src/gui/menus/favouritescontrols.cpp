@@ -39,7 +39,7 @@ void FavouritesControls::setDialogs(AddFavouriteDialog* addDialog, FavouritesEdi
 
 void FavouritesControls::rebuild()
 {
-    const std::vector<Favourite>& list = m_favourites.FavoriteList();
+    const std::vector<Favourite>& list = m_favourites.entries();
     m_combo->clear();
     for (const Favourite& entry : list)
         m_combo->addItem(entry.Name);
@@ -49,7 +49,7 @@ void FavouritesControls::rebuild()
         // A name is the user's text: an "&" in it is shown, not an accelerator.
         QAction* item = m_menu->addAction(literalMenuText(list[i].Name));
         const int index = static_cast<int>(i);
-        connect(item, &QAction::triggered, &m_favourites, [this, index] { m_favourites.OnFavClick(index); });
+        connect(item, &QAction::triggered, &m_favourites, [this, index] { m_favourites.chooseFavourite(index); });
         m_items.push_back(item);
     }
     showSelection(m_favourites.selected());
@@ -65,7 +65,7 @@ void FavouritesControls::comboActivated(int index)
 {
     // Picking the entry already shown changes nothing.
     if (index != m_favourites.selected())
-        m_favourites.FavoritenComboChange(index);
+        m_favourites.chooseFavourite(index);
 }
 
 namespace {
@@ -119,16 +119,16 @@ void FavouritesControls::addFavourite()
     if (!m_addDialog)
         return;
     m_addDialog->prepare(m_document.CurrentCartFile());
-    if (m_dialogs.exec(m_addDialog) != QDialog::Accepted || m_addDialog->FavFile().isEmpty())
+    if (m_dialogs.exec(m_addDialog) != QDialog::Accepted || m_addDialog->favouriteFile().isEmpty())
         return;
-    m_favourites.addFavourite({m_addDialog->FavName(), m_addDialog->FavFile()});
+    m_favourites.addFavourite({m_addDialog->favouriteName(), m_addDialog->favouriteFile()});
 }
 
 void FavouritesControls::editFavourites()
 {
     if (!m_editor)
         return;
-    m_editor->setFavourites(m_favourites.FavoriteList());
+    m_editor->setFavourites(m_favourites.entries());
     if (m_dialogs.exec(m_editor) != QDialog::Accepted)
         return;
     m_favourites.replaceAll(m_editor->favourites());

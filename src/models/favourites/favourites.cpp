@@ -66,12 +66,12 @@ void Favourites::loadAtStart()
     emit listChanged();
 }
 
-void Favourites::savefavorites()
+void Favourites::writeFile()
 {
     writeFavouritesFile(filePath(), m_list);
 }
 
-void Favourites::FavoritenComboChange(int index)
+void Favourites::chooseFavourite(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
         return;
@@ -93,7 +93,7 @@ void Favourites::FavoritenComboChange(int index)
     m_document.openCartFile(path);
 }
 
-void Favourites::DelFavoritClick()
+void Favourites::deleteFavourite()
 {
     if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_list.size())
         return;
@@ -107,14 +107,14 @@ void Favourites::DelFavoritClick()
     m_list.erase(m_list.begin() + m_selected);
     m_selected = -1;
     emit listChanged();
-    savefavorites();
+    writeFile();
 }
 
 void Favourites::addFavourite(const Favourite& entry)
 {
     m_list.push_back(entry);
     emit listChanged();
-    savefavorites();
+    writeFile();
     select(static_cast<int>(m_list.size()) - 1);
 }
 
@@ -123,7 +123,7 @@ void Favourites::replaceAll(const std::vector<Favourite>& list)
     m_list = list;
     m_selected = -1;
     emit listChanged();
-    savefavorites();
+    writeFile();
 }
 
 void Favourites::release()

@@ -39,7 +39,7 @@ public:
     FavouritesEditorControls controls() const;
 
     // The user selected a grid row; anything but an entry row is none.
-    void StringGrid1SelectCell(int row);
+    void selectRow(int row);
     // The name field's text as the user left it, at every change.
     void rename(const QString& name);
     // The selected row points to another cart file; its name stays.
@@ -54,7 +54,7 @@ public:
     void add(const QString& path);
 
 private:
-    void RefreshUI();
+    void showModel();
 
     std::vector<Favourite> m_rows;
     int m_selectedRow = 0;

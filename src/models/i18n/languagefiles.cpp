@@ -12,7 +12,7 @@ std::vector<LanguageEntry> readLanguageCatalogue(const QString& path)
     std::vector<LanguageEntry> catalogue;
     while (!reader.atEnd()) {
         LanguageEntry entry;
-        entry.MenuCaption = reader.readText();
+        entry.Name = reader.readText();
         entry.LanguageId = reader.readText();
         catalogue.push_back(entry);
     }

@@ -9,7 +9,7 @@ namespace tafelton {
 
 // One entry of the language catalogue.
 struct LanguageEntry {
-    QString MenuCaption;  // the language's name in the Language menu
+    QString Name;  // the language's name in the Language menu
     QString LanguageId;   // the stem of its language file, and the stored choice
 };
 

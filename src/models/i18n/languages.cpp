@@ -164,7 +164,7 @@ void Languages::apply(const QString& id)
     setlanguage();
 }
 
-void Languages::OnLangClick(int index)
+void Languages::chooseLanguage(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
         return;

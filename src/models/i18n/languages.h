@@ -37,7 +37,7 @@ public:
     const LanguageLines& lines() const { return m_lines; }
     // The installed languages in catalogue order; item k of the Language
     // submenu is entry k.
-    const std::vector<LanguageEntry>& LanguageList() const { return m_list; }
+    const std::vector<LanguageEntry>& catalogue() const { return m_list; }
     QString CurrentLanguage() const { return m_current; }
 
     // The first stages of the start-up sequence: the catalogue, the stored
@@ -51,12 +51,12 @@ public:
     // Copies the lines into the window and its dialogs.
     void setlanguage();
     // The Language submenu's item k was chosen.
-    void OnLangClick(int index);
+    void chooseLanguage(int index);
     // Lets go of the catalogue when the window closes.
     void release();
 
 signals:
-    // LanguageList holds the catalogue: the Language submenu gets its items.
+    // catalogue holds the catalogue: the Language submenu gets its items.
     void catalogueRead();
     // The item to tick (-1: none); also sent when it stays where it was, as
     // a clicked item has switched its own mark.

@@ -53,7 +53,7 @@ bool SlotPresses::assignFile(int slot, const QString& path)
     return true;
 }
 
-void SlotPresses::StopAllClick()
+void SlotPresses::stopAll()
 {
     m_learn.takeStopAll();
     m_wall.fadeOutAll(m_live.fadeMs());

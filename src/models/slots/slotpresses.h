@@ -41,7 +41,7 @@ public:
     // fades out over the fade time; a second one during the fade cuts at
     // once. While MIDI learn holds a note, the note is bound to Stop all as
     // well: stopping is never held back.
-    void StopAllClick();
+    void stopAll();
     // A command from a controller: a press as a click does, except that an
     // empty slot is left alone (no file dialog pops up unasked); a stop ends
     // a playing slot as a press with Autostop off does; Stop all as above,
