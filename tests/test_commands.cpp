@@ -116,7 +116,7 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
     writeBytes(cart, cartOf(1, "Opener") + cartOf(12, "Bed"));
     script.files = {cart};
     form.chooseAndOpenCart();
-    EXPECT_EQ(script.shown.back().request.title, form.languageLines()[28]);
+    EXPECT_EQ(script.shown.back().request.title, form.languageLines()[LanguageLine::OpenCartTitle]);
     EXPECT_EQ(form.document().CurrentCartFile(), cart);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
     EXPECT_EQ(form.slotButton(12)->caption(), QStringLiteral("Bed\r\n0:04"));

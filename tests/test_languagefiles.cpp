@@ -48,14 +48,14 @@ TEST(LanguageFile, LoadsAtMostItsLineCountAndKeepsTheRest)
         longFile += "long " + QByteArray::number(n) + "\r\n";
     LanguageLines lines;
     readLanguageFile(write(dir, "long.lang", longFile), lines);
-    EXPECT_EQ(lines[1], QStringLiteral("long 1"));
-    EXPECT_EQ(lines[kLanguageLineCount], QStringLiteral("long %1").arg(kLanguageLineCount));
-    EXPECT_EQ(lines[kLanguageLineCount + 1], QString());
+    EXPECT_EQ(lines.at(1), QStringLiteral("long 1"));
+    EXPECT_EQ(lines.at(kLanguageLineCount), QStringLiteral("long %1").arg(kLanguageLineCount));
+    EXPECT_EQ(lines.at(kLanguageLineCount + 1), QString());
 
     readLanguageFile(write(dir, "short.lang", "one\r\n two \r\n"), lines);
-    EXPECT_EQ(lines[1], QStringLiteral("one"));
-    EXPECT_EQ(lines[2], QStringLiteral(" two "));
-    EXPECT_EQ(lines[3], QStringLiteral("long 3"));  // the longer file's lines stay
+    EXPECT_EQ(lines.at(1), QStringLiteral("one"));
+    EXPECT_EQ(lines.at(2), QStringLiteral(" two "));
+    EXPECT_EQ(lines.at(3), QStringLiteral("long 3"));  // the longer file's lines stay
 }
 
 TEST(LanguageFile, LinesInTheWindowsCodePageRead)
@@ -63,8 +63,8 @@ TEST(LanguageFile, LinesInTheWindowsCodePageRead)
     QTemporaryDir dir;
     LanguageLines lines;
     readLanguageFile(write(dir, "de.lang", "Gr\xc3\xb6\xc3\x9f" "e\r\nGr\xf6\xdf" "e \x80\r\n"), lines);
-    EXPECT_EQ(lines[1], QStringLiteral("Größe"));
-    EXPECT_EQ(lines[2], QStringLiteral("Größe €"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Größe"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("Größe €"));
 }
 
 TEST(SystemLanguage, FirstTwoLettersMatchedExactly)

@@ -140,9 +140,9 @@ TEST(StartUpErrors, NoWindowWithEmptyTexts)
         EXPECT_EQ(action(*s.form, "NewCartItem")->text(), c.expectedNew);
         EXPECT_EQ(action(*s.form, "QuitItem")->text(), c.expectedQuit);
         // The key map comes from English where the language has none.
-        EXPECT_EQ(s.form->languageLines()[50], QStringLiteral("abc"));
+        EXPECT_EQ(s.form->languageLines()[LanguageLine::SlotKeys], QStringLiteral("abc"));
         for (int n = 1; n <= 57; ++n)
-            EXPECT_FALSE(s.form->languageLines()[n].isEmpty()) << "line " << n;
+            EXPECT_FALSE(s.form->languageLines().at(n).isEmpty()) << "line " << n;
         if (c.reported) {  // the damaged value is left for the user to see; nothing is lost
             ASSERT_TRUE(s.store.OpenKey(kSettingsKey, false));
             EXPECT_EQ(s.store.ReadInteger(QStringLiteral("sprachid")), 1);

@@ -135,10 +135,10 @@ void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const Lan
                            DialogService& dialogs)
 {
     setChoices(settings.fadeMs(), settings.osc());
-    OscStatus->setText(lines[91].arg(live.oscIgnored()));
+    OscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
-    MidiStatus->setText(port.isEmpty() ? lines[98] : lines[97].arg(port));
-    RemoteDropped->setText(lines[151].arg(live.remoteDropped()));
+    MidiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem] : lines[LanguageLine::MidiInputPort].arg(port));
+    RemoteDropped->setText(lines[LanguageLine::RemoteDropped].arg(live.remoteDropped()));
     if (dialogs.exec(this) != QDialog::Accepted)
         return;
     settings.setFadeMs(fadeMs());

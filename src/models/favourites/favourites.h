@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/favourites/favouritesfile.h"
+#include "models/i18n/languagelines.h"
 
 #include <QObject>
 #include <QString>
@@ -76,7 +77,7 @@ signals:
 
 private:
     void select(int index);
-    void inform(int line);
+    void inform(LanguageLine line);
 
     CartDocument& m_document;
     const LanguageLines& m_lines;

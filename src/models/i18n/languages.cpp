@@ -137,7 +137,7 @@ bool Languages::loadlanguage(const QString& id)
         }
     }
     for (int n = 1; n <= kLanguageLineCount; ++n)
-        m_lines.set(n, own[n].isEmpty() ? english[n] : own[n]);
+        m_lines.set(n, own.at(n).isEmpty() ? english.at(n) : own.at(n));
     return true;
 }
 

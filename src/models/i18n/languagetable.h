@@ -16,7 +16,7 @@ struct LanguageRow {
     const char* window;
     const char* component;  // nullptr: the window itself
     const char* property;
-    int line;
+    LanguageLine line;
     bool dropAccelerator = false;  // a menu caption shown where no menu is
 };
 

@@ -29,12 +29,12 @@ void SlotPresses::OnButton(int slot)
         assignChosenFile(slot);
         return;
     }
-    m_wall.press(slot, m_switches.autostop(), m_lines[24]);
+    m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
 }
 
 void SlotPresses::FormKeyPress(char32_t key)
 {
-    if (const int slot = slotForKey(m_lines[50], key))
+    if (const int slot = slotForKey(m_lines[LanguageLine::SlotKeys], key))
         OnButton(slot);
 }
 
@@ -72,10 +72,10 @@ void SlotPresses::remote(const RemoteCommand& command)
         // A stop sent from a desk means stop, Autostop or not: only presses
         // are held to playing once to the end.
         if (m_wall.isPlaying(command.slot))
-            m_wall.press(command.slot, false, m_lines[24]);
+            m_wall.press(command.slot, false, m_lines[LanguageLine::Missing]);
         return;
     }
-    m_wall.press(command.slot, m_switches.autostop(), m_lines[24]);
+    m_wall.press(command.slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
 }
 
 }  // namespace tafelton
