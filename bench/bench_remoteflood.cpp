@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     const long rssBeforeHand = residentKb();
     if (!empty) {
         for (int slot = 1; slot <= 30; ++slot)
-            form.OnButton(slot);
+            form.pressSlot(slot);
         QEventLoop play;
         QTimer::singleShot(1000, &play, &QEventLoop::quit);
         play.exec();

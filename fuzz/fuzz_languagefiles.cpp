@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.set(data, size);
     try {
         const std::vector<LanguageEntry> catalogue = readLanguageCatalogue(input.path());
-        GetSysLanguage(catalogue);
+        systemLanguage(catalogue);
         LanguageLines lines;
         readLanguageFile(input.path(), lines);
     } catch (const Error&) {

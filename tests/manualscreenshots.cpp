@@ -144,18 +144,18 @@ int main(int argc, char** argv)
         QFile(config.filePath(QStringLiteral("fav.sav"))).open(QIODevice::WriteOnly);
         form.favourites().setFavouritesFolder(config.path());
         form.createDialogs();
-        if (!form.FormShow())
+        if (!form.runStartup())
             return 1;
         CartWall& wall = form.wall();
         for (std::size_t i = 0; i < std::size(kClips); ++i)
             wall.assignFile(kClips[i].slot, paths[static_cast<qsizetype>(i)]);
         wall.setSlotLoop(4, true);
-        form.OnButton(1);  // played
-        form.OnButton(1);
-        form.OnButton(11);
-        form.OnButton(11);
-        form.OnButton(4);  // playing, 23 s in
-        form.OnButton(23);
+        form.pressSlot(1);  // played
+        form.pressSlot(1);
+        form.pressSlot(11);
+        form.pressSlot(11);
+        form.pressSlot(4);  // playing, 23 s in
+        form.pressSlot(23);
         wall.engine().render(44100LL * 23);
         wall.countdownTick();
         form.document().markModified();

@@ -91,7 +91,7 @@ protected:
         form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
-        ASSERT_TRUE(form->FormShow(arguments));
+        ASSERT_TRUE(form->runStartup(arguments));
     }
 
     StoredColor fill(int slot) const { return toStoredColor(form->slotButton(slot)->fillColor()); }
@@ -116,9 +116,9 @@ void makeEveryState(WallWindow& form)
     const QString path = QString::fromStdString(test::fixturePath("tone_44k.wav"));
     for (int n : {2, 3, 4})
         ASSERT_TRUE(form.wall().assignFile(n, path));
-    form.OnButton(3);
-    form.OnButton(4);
-    form.OnButton(4);
+    form.pressSlot(3);
+    form.pressSlot(4);
+    form.pressSlot(4);
     ASSERT_TRUE(form.wall().isPlaying(3));
     ASSERT_FALSE(form.wall().isPlaying(4));
     form.wall().setColor(5, 0x123456);
@@ -263,7 +263,7 @@ TEST_F(AppearanceTest, StoredFontAtStart)
             EXPECT_TRUE(script.shown.empty());
         }
         // The start goes on past a damaged font: the cart named on the command line is loaded.
-        EXPECT_EQ(form->document().CurrentCartFile(), cart);
+        EXPECT_EQ(form->document().currentCartFile(), cart);
     }
 }
 

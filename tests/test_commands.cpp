@@ -61,14 +61,14 @@ protected:
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
     }
     QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     // A change made as the user makes it: a click on an empty slot.
     void assignByClick(int slot)
     {
         script.files.push_back(clip);
-        form.OnButton(slot);
+        form.pressSlot(slot);
         ASSERT_TRUE(form.wall().items()[slot].isAssigned());
     }
     // A titled cart with a change on it: opened, then slot 9 assigned.
@@ -93,7 +93,7 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
 
     assignByClick(3);
-    form.OnButton(3);  // playing
+    form.pressSlot(3);  // playing
     script.shown.clear();
     form.newCart();  // Cancel
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
@@ -107,7 +107,7 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
     EXPECT_FALSE(form.wall().items()[3].isAssigned());
     EXPECT_EQ(form.wall().engine().openStreamCount(), 0);
     EXPECT_FALSE(saveOffered(form));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 }
 
 TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
@@ -117,7 +117,7 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
     script.files = {cart};
     form.chooseAndOpenCart();
     EXPECT_EQ(script.shown.back().request.title, form.languageLines()[LanguageLine::OpenCartTitle]);
-    EXPECT_EQ(form.document().CurrentCartFile(), cart);
+    EXPECT_EQ(form.document().currentCartFile(), cart);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
     EXPECT_EQ(form.slotButton(12)->caption(), QStringLiteral("Bed\r\n0:04"));
     EXPECT_FALSE(saveOffered(form));
@@ -180,7 +180,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         SCOPED_TRACE(r.route);
         script.files = {previous};
         form.chooseAndOpenCart();
-        ASSERT_EQ(form.document().CurrentCartFile(), previous);
+        ASSERT_EQ(form.document().currentCartFile(), previous);
         script.shown.clear();
 
         runGuarded(r.open);
@@ -191,7 +191,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         EXPECT_TRUE(script.shown.back().text.contains(damaged)) << script.shown.back().text.toStdString();
         EXPECT_TRUE(form.wall().items()[7].isAssigned());   // read before the fault
         EXPECT_FALSE(form.wall().items()[1].isAssigned());  // the wall was reset
-        EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+        EXPECT_TRUE(form.document().currentCartFile().isEmpty());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
         ASSERT_TRUE(saveOffered(form));
 
@@ -214,7 +214,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         script.files = {unreadable};
         EXPECT_FALSE(runGuarded([&] { form.chooseAndOpenCart(); }));
         EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
-        EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+        EXPECT_TRUE(form.document().currentCartFile().isEmpty());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
         EXPECT_FALSE(saveOffered(form));
     }
@@ -253,11 +253,11 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
     writeBytes(cart, "1\r\nOpener\r\n" + clip.toUtf8() + "\r\n4000\r\n1\r\n");
     script.files = {cart};
     form.chooseAndOpenCart();
-    form.OnButton(1);
+    form.pressSlot(1);
     ASSERT_TRUE(form.wall().isPlaying(1));
     const auto expectWallAsItWas = [&](const QString& path) {
         EXPECT_TRUE(form.wall().isPlaying(1)) << path.toStdString();
-        EXPECT_EQ(form.document().CurrentCartFile(), cart);
+        EXPECT_EQ(form.document().currentCartFile(), cart);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     };
     for (const auto& c : cases) {
@@ -284,10 +284,10 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
         ScriptedDialogs startScript;
         WallWindow started(AudioOutputKind::Driven, config.path());
         started.setProgramFolder(program.path());
-        ASSERT_TRUE(started.FormShow({c.path}));
+        ASSERT_TRUE(started.runStartup({c.path}));
         EXPECT_EQ(startScript.kinds(), QStringList{QStringLiteral("information")});
         EXPECT_EQ(startScript.shown.back().text, c.message);
-        EXPECT_TRUE(started.document().CurrentCartFile().isEmpty());
+        EXPECT_TRUE(started.document().currentCartFile().isEmpty());
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(CommandsTest, SaveAsCompletesTheName)
 
     script.files = {file("show")};
     form.saveCartAs();
-    EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
+    EXPECT_EQ(form.document().currentCartFile(), file("show.cart"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     EXPECT_FALSE(saveOffered(form));
     EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("1\r\ntone_44k\r\n"));
@@ -326,7 +326,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_EQ(script.shown.back().text, QStringLiteral("Replace show.cart?"));
         EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
-        EXPECT_EQ(form.document().CurrentCartFile(), current);
+        EXPECT_EQ(form.document().currentCartFile(), current);
         EXPECT_EQ(form.windowTitle(), caption);
         EXPECT_TRUE(saveOffered(form));
 
@@ -336,7 +336,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         form.saveCartAs();
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("4\r\nCurrent\r\n"));
-        EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
+        EXPECT_EQ(form.document().currentCartFile(), file("show.cart"));
         EXPECT_FALSE(saveOffered(form));
 
         openAndChange(current);  // back to where the round started
@@ -380,13 +380,13 @@ TEST_F(CommandsTest, BusyCursorWhileAChosenFileIsMeasured)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
-    form.OnButton(2);
+    form.pressSlot(2);
     EXPECT_FALSE(form.wall().items()[2].isAssigned());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // No cursor while the file dialog is open, nor after it was cancelled.
     script.files = {QString()};
-    form.OnButton(3);
+    form.pressSlot(3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -399,7 +399,7 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
     script.files = {file("blocked.cart")};
     EXPECT_FALSE(runGuarded([&] { form.saveCartAs(); }));
-    EXPECT_EQ(form.document().CurrentCartFile(), cart);
+    EXPECT_EQ(form.document().currentCartFile(), cart);
     EXPECT_TRUE(saveOffered(form));
     EXPECT_EQ(fileBytes(cart), cartOf(4, "Old"));
 }
@@ -408,7 +408,7 @@ TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
 {
     form.show();
     assignByClick(1);
-    form.OnButton(1);
+    form.pressSlot(1);
     EXPECT_FALSE(form.close());  // Cancel
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.wall().isPlaying(1));
@@ -437,13 +437,13 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
         ScriptedDialogs script;
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
-        ASSERT_TRUE(form.FormShow({c.argument, QStringLiteral("ignored")}));
+        ASSERT_TRUE(form.runStartup({c.argument, QStringLiteral("ignored")}));
         EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
         if (!c.shown.isEmpty()) {  // which file is missing, on a line of its own
             EXPECT_EQ(script.shown[0].text, QStringLiteral("Cart not found\n") + c.argument);
         }
         EXPECT_EQ(form.wall().items()[7].isAssigned(), c.loaded);
-        EXPECT_EQ(form.document().CurrentCartFile(), c.loaded ? cart : QString());
+        EXPECT_EQ(form.document().currentCartFile(), c.loaded ? cart : QString());
         EXPECT_FALSE(saveOffered(form));
         if (c.loaded) {
             EXPECT_EQ(form.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
@@ -462,19 +462,19 @@ TEST(CommandLineCart, RelativePathIsMadeAbsolute)
     ScriptedDialogs script;
     WallWindow form(AudioOutputKind::Driven, config.path());
     form.setProgramFolder(program.path());
-    ASSERT_TRUE(form.FormShow({QStringLiteral("rel.cart")}));
+    ASSERT_TRUE(form.runStartup({QStringLiteral("rel.cart")}));
     QDir::setCurrent(before);
-    EXPECT_EQ(form.document().CurrentCartFile(), QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
+    EXPECT_EQ(form.document().currentCartFile(), QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
 }
 
 TEST_F(CommandsTest, ContextMenuEnabledStates)
 {
     assignByClick(2);  // ready
     assignByClick(3);
-    form.OnButton(3);  // playing
+    form.pressSlot(3);  // playing
     assignByClick(4);
-    form.OnButton(4);
-    form.OnButton(4);  // played
+    form.pressSlot(4);
+    form.pressSlot(4);  // played
     form.wall().items()[4].Loop = -1;
     const struct {
         int slot;
@@ -529,7 +529,7 @@ TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
 TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
 {
     assignByClick(8);
-    form.OnButton(8);
+    form.pressSlot(8);
     chooseFromContextMenu(form, 8, "LoopItem");  // on: repeats without end
     EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
     form.wall().engine().render(44100 * 5);
@@ -560,7 +560,7 @@ TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
     // A failure caption gets " (L)" appended as it stands.
     form.wall().items()[10].FilePath = QStringLiteral("/nonexistent.wav");
     form.languageLines().set(24, QStringLiteral("missing"));
-    form.OnButton(10);
+    form.pressSlot(10);
     chooseFromContextMenu(form, 10, "LoopItem");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02 (missing) (L)"));
     chooseFromContextMenu(form, 10, "LoopItem");

@@ -94,7 +94,7 @@ protected:
     void start(const QByteArray& favourites)
     {
         writeBytes(favFile(), favourites);
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         ASSERT_TRUE(script.shown.empty());
     }
     // A cart in dir with one slot.
@@ -109,7 +109,7 @@ protected:
     {
         for (int n : numbers) {
             ASSERT_TRUE(form.wall().assignFile(n, clip));
-            form.OnButton(n);
+            form.pressSlot(n);
             ASSERT_TRUE(form.wall().isPlaying(n));
         }
     }
@@ -155,7 +155,7 @@ TEST(FavouritesStart, FolderFileAndReadError)
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.favourites().setFavouritesFolder(c.folder);
-        ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(form.FormShow({commandLineCart})); }));
+        ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(form.runStartup({commandLineCart})); }));
 
         QStringList shown;
         for (const auto& s : script.shown)
@@ -191,7 +191,7 @@ TEST(FavouritesStart, NoFileIsToldOnceAndLeavesAnEmptyFile)
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.favourites().setFavouritesFolder(folder);
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         QStringList shown;
         for (const auto& s : script.shown)
             shown << s.text;
@@ -226,7 +226,7 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
         SCOPED_TRACE(c.favourite);
         const QString outcome = QString::fromLatin1(c.outcome);
         const QString captionBefore = form.windowTitle();
-        const QString fileBefore = form.document().CurrentCartFile();
+        const QString fileBefore = form.document().currentCartFile();
         form.wall().stopAll();
         play({2, 4, 6});
         script.shown.clear();
@@ -253,14 +253,14 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
             // Named after neither cart: Save must ask where to write.
             EXPECT_FALSE(fileBefore.isEmpty());
             EXPECT_NE(form.windowTitle(), captionBefore);
-            EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+            EXPECT_TRUE(form.document().currentCartFile().isEmpty());
             EXPECT_TRUE(saveOffered(form));
         } else {
             EXPECT_TRUE(script.shown.empty());
             EXPECT_TRUE(form.wall().items()[5].isAssigned());
             EXPECT_FALSE(form.wall().items()[3].isAssigned());
             EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
-            EXPECT_EQ(form.document().CurrentCartFile(), present);
+            EXPECT_EQ(form.document().currentCartFile(), present);
             EXPECT_FALSE(saveOffered(form));
         }
     }
@@ -271,7 +271,7 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     const QString morning = cart(QStringLiteral("morning.cart"), 5);
     start(entry("Morning", morning) + entry("News", cart(QStringLiteral("news.cart"), 9)));
     script.files = {clip};
-    form.OnButton(1);  // assigned: an unsaved change
+    form.pressSlot(1);  // assigned: an unsaved change
     ASSERT_TRUE(saveOffered(form));
     script.shown.clear();
 
@@ -287,11 +287,11 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     favouriteItems(form)[0]->trigger();
     EXPECT_EQ(combo(form)->currentIndex(), 0);
     EXPECT_FALSE(form.wall().items()[1].isAssigned());
-    EXPECT_EQ(form.document().CurrentCartFile(), morning);
+    EXPECT_EQ(form.document().currentCartFile(), morning);
 
     // The loaded favourite again, from the menu, with a change: asked again.
     script.files = {clip};
-    form.OnButton(2);
+    form.pressSlot(2);
     favouriteItems(form)[1]->trigger();  // to News: Cancel
     EXPECT_EQ(combo(form)->currentIndex(), 0);
     script.shown.clear();
@@ -325,7 +325,7 @@ TEST_F(FavouritesTest, TypedCharactersFireSlotsAndNeverMoveTheList)
     }
 
     EXPECT_EQ(combo(form)->currentIndex(), -1);
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
     EXPECT_EQ(form.wall().engine().openStreamCount(), 4);
 }
 
@@ -351,7 +351,7 @@ TEST_F(FavouritesTest, NoKeyMovesTheClosedList)
         EXPECT_FALSE(combo(form)->view()->isVisible()) << key;
     }
     EXPECT_TRUE(form.wall().isPlaying(1));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 
     // The wall's keys, with the list focused: a slot fires, Escape stops all.
     QTest::keyClick(combo(form), Qt::Key_B);
@@ -365,18 +365,18 @@ TEST_F(FavouritesTest, NoKeyMovesTheClosedList)
     ASSERT_TRUE(combo(form)->view()->isVisible());
     EXPECT_TRUE(script.shown.empty());
     QTest::keyClick(combo(form)->view(), Qt::Key_End);
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
     QTest::keyClick(combo(form)->view(), Qt::Key_Return);
     EXPECT_FALSE(combo(form)->view()->isVisible());
     EXPECT_EQ(combo(form)->currentIndex(), 2);
-    EXPECT_TRUE(form.document().CurrentCartFile().endsWith(QStringLiteral("three.cart")));
+    EXPECT_TRUE(form.document().currentCartFile().endsWith(QStringLiteral("three.cart")));
 }
 
 TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)
 {
     start(entry("one", cart(QStringLiteral("one.cart"), 5)) + entry("two", cart(QStringLiteral("two.cart"), 6)));
     ASSERT_TRUE(form.wall().assignFile(1, clip));
-    form.OnButton(1);
+    form.pressSlot(1);
     form.show();
     const QPointF centre = QRectF(combo(form)->rect()).center();
     for (const int delta : {-120, 120, -120}) {
@@ -386,7 +386,7 @@ TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)
     }
     EXPECT_EQ(combo(form)->currentIndex(), -1);
     EXPECT_TRUE(form.wall().isPlaying(1));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 }
 
 TEST_F(FavouritesTest, DeletingTheShownFavourite)
@@ -421,7 +421,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     favouriteItems(form)[0]->trigger();
     script.confirmations = {true};
     action(form, "DeleteFavouriteButton")->trigger();
-    EXPECT_EQ(form.document().CurrentCartFile(), loaded);
+    EXPECT_EQ(form.document().currentCartFile(), loaded);
     EXPECT_TRUE(form.wall().items()[5].isAssigned());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("a.cart") + kSuffix);
 
@@ -467,7 +467,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     EXPECT_EQ(script.shown[1].request.filter, QStringLiteral("Carts|*.cart"));
     EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("archive.tar")});
     EXPECT_EQ(combo(form)->currentIndex(), 0);
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());  // shown, not chosen
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());  // shown, not chosen
     EXPECT_FALSE(form.wall().items()[6].isAssigned());
 
     // The loaded cart, OK at once.
@@ -631,14 +631,14 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
     form.setProgramFolder(program.path());
     form.favourites().setFavouritesFolder(data.path());
     form.createDialogs();
-    ASSERT_TRUE(form.FormShow());
+    ASSERT_TRUE(form.runStartup());
     const auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
     const auto* editor = part<FavouritesEditor>(form, "FavouritesEditor");
 
     ASSERT_EQ(form.languages().catalogue().size(), 5u);
     for (int k = 0; k < 5; ++k) {
         form.languages().chooseLanguage(k);
-        const std::string id = form.languages().CurrentLanguage().toStdString();
+        const std::string id = form.languages().currentLanguage().toStdString();
         for (const QDialog* dialog : {static_cast<const QDialog*>(addDialog), static_cast<const QDialog*>(editor)})
             EXPECT_FALSE(dialog->windowTitle().isEmpty()) << id;
         for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addDialog, "OKButton"},

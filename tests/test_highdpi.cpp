@@ -49,7 +49,7 @@ protected:
         tafelton::test::writeEnglishOnly(program.path());
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         form.show();
         ASSERT_EQ(form.devicePixelRatio(), kFactor) << "the test needs QT_SCALE_FACTOR=2";
     }

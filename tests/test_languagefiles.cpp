@@ -91,9 +91,9 @@ TEST(SystemLanguage, FirstTwoLettersMatchedExactly)
         qputenv("LC_MESSAGES", c.lcMessages);
         qputenv("LANG", c.lang);
         EXPECT_EQ(systemLanguageAbbreviation().toStdString(), c.abbreviation) << c.lcAll << c.lcMessages << c.lang;
-        EXPECT_EQ(GetSysLanguage(catalogue).toStdString(), c.chosen);
+        EXPECT_EQ(systemLanguage(catalogue).toStdString(), c.chosen);
     }
-    EXPECT_EQ(GetSysLanguage({}), QStringLiteral("en"));
+    EXPECT_EQ(systemLanguage({}), QStringLiteral("en"));
     qputenv("LC_ALL", saved[0]);
     qputenv("LC_MESSAGES", saved[1]);
     qputenv("LANG", saved[2]);

@@ -48,7 +48,7 @@ struct Start {
         form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
-        return form->FormShow();
+        return form->runStartup();
     }
     QStringList texts() const
     {
@@ -90,7 +90,7 @@ TEST(LanguageStart, ExitsAndFallbacks)
         EXPECT_TRUE(s.run());
         EXPECT_EQ(s.texts(), (QStringList{QStringLiteral("Could not find language file: de.lang"), kMissingConfigured}));
         EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
-        EXPECT_EQ(s.form->languages().CurrentLanguage(), en);
+        EXPECT_EQ(s.form->languages().currentLanguage(), en);
         EXPECT_EQ(s.storedChoice(), de);  // tried again at the next start
         EXPECT_EQ(s.ticks(), (std::vector<bool>{true, false}));
     }
@@ -210,7 +210,7 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
     }
     // Read at the moment of use: the audio dialog takes lines 29 and 23.
     s.script.files = {QString()};
-    f.OnButton(1);
+    f.pressSlot(1);
     EXPECT_EQ(s.script.shown.back().request.title, L(29));
     EXPECT_EQ(s.script.shown.back().request.filter, L(23));
 }
@@ -233,7 +233,7 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     }
 
     items[1]->trigger();
-    EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
+    EXPECT_EQ(s.form->languages().currentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
     EXPECT_EQ(part<QMenu>(*s.form, "FileMenu")->title(), QStringLiteral("de 1"));
     EXPECT_EQ(action(*s.form, "StayOnTopItem")->text(), QStringLiteral("en 57"));  // beyond the shorter file
@@ -241,7 +241,7 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
 
     items[2]->trigger();  // fr.lang is missing
     EXPECT_EQ(s.texts().last(), QStringLiteral("Could not find language file: fr.lang"));
-    EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
+    EXPECT_EQ(s.form->languages().currentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
     EXPECT_EQ(part<QMenu>(*s.form, "FileMenu")->title(), QStringLiteral("de 1"));
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));

@@ -82,7 +82,7 @@ protected:
         form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
-        ASSERT_TRUE(form->FormShow());
+        ASSERT_TRUE(form->runStartup());
     }
     void assign(int slot, bool loop = false)
     {
@@ -129,8 +129,8 @@ TEST_F(LiveWindowTest, EscapeStopsEveryPlayingSlotAndTheToolButtonDoesToo)
     assign(1, true);
     assign(2);
     assign(3);
-    form->OnButton(1);
-    form->OnButton(2);
+    form->pressSlot(1);
+    form->pressSlot(2);
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -143,7 +143,7 @@ TEST_F(LiveWindowTest, EscapeStopsEveryPlayingSlotAndTheToolButtonDoesToo)
     EXPECT_EQ(form->slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
     EXPECT_EQ(form->slotButton(3)->fillColor(), toQColor(form->wall().colors().ready));
 
-    form->OnButton(3);
+    form->pressSlot(3);
     action(*form, "StopAllButton")->trigger();
     EXPECT_FALSE(form->wall().isPlaying(3));
 }

@@ -44,7 +44,7 @@ protected:
         tafelton::test::writeEnglishOnly(program.path());
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
     for (int n = 121; n <= 133; ++n)
         form.languageLines().set(n, QStringLiteral("line %1").arg(n));
     form.languageLines().set(80, QStringLiteral("&Stop all"));
-    form.languages().setlanguage();
+    form.languages().applyLines();
     form.show();
     const struct {
         const char* action;
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
 {
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
     ASSERT_TRUE(form.wall().assignFile(4, clip));
-    form.OnButton(4);  // playing: Clear is not offered
+    form.pressSlot(4);  // playing: Clear is not offered
     form.show();
     QMenu* menu = tafelton::test::rightClick(form, 4);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, ClosingStopsEveryStream)
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     for (int n : {2, 4, 6}) {
         ASSERT_TRUE(form.wall().assignFile(n, path));
-        form.OnButton(n);
+        form.pressSlot(n);
     }
     EXPECT_EQ(form.wall().engine().openStreamCount(), 3);
     form.show();
@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, AfterAltALetterOpensAMenuAndOneEscapeStopsAll)
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     for (int n : {1, 2, 3})
         ASSERT_TRUE(form.wall().assignFile(n, path));
-    form.OnButton(3);
+    form.pressSlot(3);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -425,12 +425,12 @@ TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     ASSERT_TRUE(form.wall().assignFile(1, path));
     form.wall().items()[1].Loop = -1;
-    form.OnButton(1);
+    form.pressSlot(1);
     form.wall().engine().render(44100 * 3);
     action(form, "AutostopItem")->trigger();
     EXPECT_TRUE(action(form, "AutostopItem")->isChecked());
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(true));
-    form.OnButton(1);  // ignored while it plays
+    form.pressSlot(1);  // ignored while it plays
     EXPECT_TRUE(form.wall().isPlaying(1));
     form.wall().engine().render(44100 * 2);
     ASSERT_TRUE(form.wall().engine().waitForNotices());
@@ -474,7 +474,7 @@ TEST(MainWindowPlacement, FirstShowCentresTheFrameAtItsDesignedSize)
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         form.show();
         QCoreApplication::processEvents();
 

@@ -58,7 +58,7 @@ protected:
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         form->setProgramFolder(program.path());
         form->createDialogs();
-        ASSERT_TRUE(form->FormShow());
+        ASSERT_TRUE(form->runStartup());
     }
 
     // A looping clip on the slot, as a loaded cart puts it there.
@@ -107,7 +107,7 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
     // (always on top switched twice) does not repeat it.
     load(3);
     for (int press = 0; press < 3; ++press) {
-        form->OnButton(3);
+        form->pressSlot(3);
         EXPECT_FALSE(form->wall().isPlaying(3));
         EXPECT_EQ(caption(3), QStringLiteral("tone\r\n0:02 (no output)"));
     }
@@ -119,7 +119,7 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
     // A device arrives: the indicator goes and the next press plays.
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated().isEmpty(); }));
-    form->OnButton(3);
+    form->pressSlot(3);
     EXPECT_TRUE(form->wall().isPlaying(3));
     EXPECT_EQ(boxes(), 1);
 }
@@ -133,8 +133,8 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     EXPECT_TRUE(indicator()->isHidden());
     for (int n : {1, 12})
         load(n);
-    form->OnButton(1);
-    form->OnButton(12);
+    form->pressSlot(1);
+    form->pressSlot(12);
     ASSERT_TRUE(form->wall().isPlaying(1) && form->wall().isPlaying(12));
 
     device.present = false;
@@ -149,8 +149,8 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     // The attempts to reopen fail for reasons of their own; it stays "lost".
     settle();
     EXPECT_EQ(indicated(), QStringLiteral("Lost, retrying"));
-    form->OnButton(1);
-    form->OnButton(1);
+    form->pressSlot(1);
+    form->pressSlot(1);
     EXPECT_FALSE(form->wall().isPlaying(1));
     EXPECT_EQ(boxes(), 0);
 
@@ -158,7 +158,7 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated().isEmpty(); }));
     device.takePeak();
-    form->OnButton(1);
+    form->pressSlot(1);
     ASSERT_TRUE(form->wall().isPlaying(1));
     EXPECT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));
     EXPECT_EQ(boxes(), 0);
@@ -183,7 +183,7 @@ TEST_F(SoundOutputTest, AStandInAndTheReturnOfTheUsualOutputAreNamed)
         << indicated().toStdString() << " / " << form->wall().engine().outputRoute();
     EXPECT_EQ(indicator()->toolTip(), QStringLiteral("Now through second best"));
     load(2);
-    form->OnButton(2);
+    form->pressSlot(2);
     EXPECT_TRUE(form->wall().isPlaying(2));
 
     device.preferredClosed = false;
@@ -225,7 +225,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
     start();
     form->show();
     load(5);
-    form->OnButton(5);
+    form->pressSlot(5);
     ASSERT_TRUE(form->wall().isPlaying(5));
     const auto stored = [&] {
         SettingsStore store(config.path());
@@ -382,7 +382,7 @@ TEST(SoundOutputSilent, TheNullOutputIsShownButNotAnnounced)
     tafelton::test::writeEnglishOnly(program.path(), kLines);
     form.setProgramFolder(program.path());
     form.createDialogs();
-    ASSERT_TRUE(form.FormShow());
+    ASSERT_TRUE(form.runStartup());
     form.show();
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(script.shown.empty());

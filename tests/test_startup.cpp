@@ -43,7 +43,7 @@ struct Start {
         bool shown = false;
         // As the program starts: anything that escapes reaches the
         // application-wide handler.
-        EXPECT_TRUE(runGuarded([&] { shown = form->FormShow(arguments); }));
+        EXPECT_TRUE(runGuarded([&] { shown = form->runStartup(arguments); }));
         return shown;
     }
     QStringList errors() const
@@ -101,7 +101,7 @@ TEST(StartUpErrors, EachEndsOnlyItsOwnStepAndRemoteControlStillStarts)
     EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
     EXPECT_TRUE(s.form->switches().autostop());
     EXPECT_TRUE(s.form->wall().items()[7].isAssigned());
-    EXPECT_EQ(s.form->document().CurrentCartFile(), cart);
+    EXPECT_EQ(s.form->document().currentCartFile(), cart);
     EXPECT_TRUE(s.form->live().oscListening());
     EXPECT_EQ(s.form->live().oscPort(), port);
 }

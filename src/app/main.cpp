@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         QObject::connect(wallServer.get(), &WallServer::requested, &wallRequests, &WallRequests::take);
 
     bool exited = false;
-    runGuarded([&] { exited = !form.FormShow(QStringList{command.cartFile}); });
+    runGuarded([&] { exited = !form.runStartup(QStringList{command.cartFile}); });
     if (exited) {
         // The start-up sequence could not go on: the window closes unseen.
         form.close();
@@ -121,8 +121,8 @@ int main(int argc, char** argv)
         LeftoverPlaces carts;
         for (const auto& favourite : form.favourites().entries())
             carts.cartFolders << QFileInfo(favourite.FilePath).absolutePath();
-        if (!form.document().CurrentCartFile().isEmpty())
-            carts.cartFolders << QFileInfo(form.document().CurrentCartFile()).absolutePath();
+        if (!form.document().currentCartFile().isEmpty())
+            carts.cartFolders << QFileInfo(form.document().currentCartFile()).absolutePath();
         reportRemoved(removeLeftovers(carts, owner));
     }
     form.show();

@@ -60,12 +60,12 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
     // Once the wall is on screen, so that the box is not all there is.
     connect(m_placer, &WindowPlacer::shown, &m_soundOutput, &SoundOutputStatus::announceAtStart, Qt::QueuedConnection);
     setAcceptDrops(true);
-    FormCreate();
+    buildWindow();
 }
 
 WallWindow::~WallWindow() = default;
 
-void WallWindow::FormCreate()
+void WallWindow::buildWindow()
 {
     m_menus = buildMainMenus(*this, m_client);
     m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavouritesList,
@@ -73,7 +73,7 @@ void WallWindow::FormCreate()
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     m_grid = new SlotGrid(m_wall, m_client);
-    connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::OnButton);
+    connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::pressSlot);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
     new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
@@ -107,7 +107,7 @@ void WallWindow::connectSubsystems()
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
-    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::ChangeOnTop);
+    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::setStaysOnTop);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
@@ -121,7 +121,7 @@ void WallWindow::connectSubsystems()
             if (window != this)
                 return;
             for (char32_t c : text.toUcs4())
-                FormKeyPress(c);
+                pressKey(c);
         });
         connect(app, &TafeltonApplication::escapeLeftMenuBar, this, [this](QWidget* window) {
             if (window == this)
@@ -181,7 +181,7 @@ void WallWindow::createDialogs()
     m_liveItems->setDialog(m_liveControlDialog);
 }
 
-bool WallWindow::FormShow(const QStringList& arguments)
+bool WallWindow::runStartup(const QStringList& arguments)
 {
     if (!m_languages.start())
         return false;
@@ -205,11 +205,11 @@ void WallWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    closeDown();
     event->accept();
 }
 
-void WallWindow::FormClose()
+void WallWindow::closeDown()
 {
     m_wall.stopAll();
     m_favourites.release();
@@ -225,10 +225,10 @@ void WallWindow::setVisible(bool visible)
 void WallWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    fitToSize();
 }
 
-void WallWindow::FormResize()
+void WallWindow::fitToSize()
 {
     const QSize outer = outerSize(*this);
     const QSize corrected = correctedOuterSize(outer);

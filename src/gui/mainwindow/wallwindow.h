@@ -65,7 +65,7 @@ public:
     void setVisible(bool visible) override;
     // The start-up sequence, run once before the window is first shown.
     // False when it ended in an exit: the window is then to be closed.
-    bool FormShow(const QStringList& arguments = {});
+    bool runStartup(const QStringList& arguments = {});
 
     // The subsystems behind the window.
     CartWall& wall() { return m_wall; }
@@ -87,11 +87,11 @@ public:
 
 public slots:
     // A click on slot n's button, or its key (mainwindow/slotpresses.h).
-    void OnButton(int slot) { m_presses.OnButton(slot); }
-    void FormKeyPress(char32_t key) { m_presses.FormKeyPress(key); }
+    void pressSlot(int slot) { m_presses.pressSlot(slot); }
+    void pressKey(char32_t key) { m_presses.pressKey(key); }
     // Into or out of the topmost band of windows, keeping place and size
     // (mainwindow/windowplacer.h).
-    void ChangeOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
+    void setStaysOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
     // New, Open, Save (tool button, menu item), Save as, Quit
     // (documents/cartdocument.h). Quit closes the window as its close box
     // does.
@@ -117,16 +117,16 @@ public slots:
     // mainwindow/soundoutputcontrols.h, settings/helpcommands.h,
     // remote/liveitems.h. The slot context menu's commands:
     // mainwindow/slotcontextmenu.h.
-    // setlanguage, chooseLanguage: i18n/languages.h.
+    // applyLines, chooseLanguage: i18n/languages.h.
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormClose();
-    void FormResize();
+    void buildWindow();
+    void closeDown();
+    void fitToSize();
     void connectMenus();
     void connectSubsystems();
     void showModified(bool modified);

@@ -118,7 +118,7 @@ void FavouritesControls::addFavourite()
 {
     if (!m_addDialog)
         return;
-    m_addDialog->prepare(m_document.CurrentCartFile());
+    m_addDialog->prepare(m_document.currentCartFile());
     if (m_dialogs.exec(m_addDialog) != QDialog::Accepted || m_addDialog->favouriteFile().isEmpty())
         return;
     m_favourites.addFavourite({m_addDialog->favouriteName(), m_addDialog->favouriteFile()});

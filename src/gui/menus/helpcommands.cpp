@@ -20,14 +20,14 @@ void HelpCommands::setAboutBox(AboutBox* box)
 
 void HelpCommands::showManual()
 {
-    m_manual.open(m_languages.CurrentLanguage());
+    m_manual.open(m_languages.currentLanguage());
 }
 
 void HelpCommands::showAbout()
 {
     if (!m_aboutBox)
         return;
-    m_aboutBox->setManualLanguage(m_languages.CurrentLanguage());
+    m_aboutBox->setManualLanguage(m_languages.currentLanguage());
     m_dialogs.exec(m_aboutBox);
 }
 

@@ -41,7 +41,7 @@ QString systemLanguageAbbreviation()
     return name.left(2).toLower();
 }
 
-QString GetSysLanguage(const std::vector<LanguageEntry>& catalogue)
+QString systemLanguage(const std::vector<LanguageEntry>& catalogue)
 {
     const QString system = systemLanguageAbbreviation();
     for (const LanguageEntry& entry : catalogue) {

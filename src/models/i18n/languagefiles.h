@@ -26,6 +26,6 @@ void readLanguageFile(const QString& path, LanguageLines& lines);
 QString systemLanguageAbbreviation();
 
 // The catalogue id that equals the system's language exactly, else "en".
-QString GetSysLanguage(const std::vector<LanguageEntry>& catalogue);
+QString systemLanguage(const std::vector<LanguageEntry>& catalogue);
 
 }  // namespace tafelton

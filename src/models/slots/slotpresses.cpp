@@ -19,7 +19,7 @@ SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& ope
 {
 }
 
-void SlotPresses::OnButton(int slot)
+void SlotPresses::pressSlot(int slot)
 {
     if (!SlotTable::isValidSlot(slot))
         return;
@@ -32,10 +32,10 @@ void SlotPresses::OnButton(int slot)
     m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
 }
 
-void SlotPresses::FormKeyPress(char32_t key)
+void SlotPresses::pressKey(char32_t key)
 {
     if (const int slot = slotForKey(m_lines[LanguageLine::SlotKeys], key))
-        OnButton(slot);
+        pressSlot(slot);
 }
 
 void SlotPresses::assignChosenFile(int slot)
