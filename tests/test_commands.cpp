@@ -488,7 +488,7 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
         tafelton::test::rightClick(form, c.slot)->hide();
-        EXPECT_EQ(form.contextMenu().ContextSlot(), c.slot);
+        EXPECT_EQ(form.contextMenu().contextSlot(), c.slot);
         EXPECT_EQ(action(form, "ClearItem")->isEnabled(), c.del);
         EXPECT_EQ(action(form, "AssignItem")->isEnabled(), c.assign);
         EXPECT_EQ(action(form, "ResetColourItem")->isEnabled(), c.reset);

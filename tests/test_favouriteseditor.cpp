@@ -93,7 +93,7 @@ TEST(FavouritesEditor, OperationsGiveRowsSelectionAndControls)
         for (const Op& op : c.ops)
             op(model);
         EXPECT_EQ(namesOf(model), c.rows);
-        EXPECT_EQ(model.SelectedRow(), c.selected);
+        EXPECT_EQ(model.selectedRow(), c.selected);
         EXPECT_EQ(offered(model.controls()), c.controls);
         EXPECT_EQ(model.nameText(), QString::fromUtf8(c.nameText));
     }

@@ -137,7 +137,7 @@ void FavouritesEditor::showModel()
                 item->setText(texts[column]);
         }
     }
-    const int selected = m_model.SelectedRow();
+    const int selected = m_model.selectedRow();
     if (selected >= 1) {
         FavouritesGrid->setCurrentCell(selected - 1, 0);
         FavouritesGrid->scrollToItem(FavouritesGrid->item(selected - 1, 0));
@@ -180,7 +180,7 @@ QString FavouritesEditor::chooseCartFile()
 
 void FavouritesEditor::repointFavourite()
 {
-    const int selected = m_model.SelectedRow();
+    const int selected = m_model.selectedRow();
     if (selected < 1)
         return;
     // The chooser starts at the entry's own file.

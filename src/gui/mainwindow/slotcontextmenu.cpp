@@ -35,14 +35,14 @@ SlotContextMenu::SlotContextMenu(CartWall& wall, CartDocument& document, SlotPre
     connect(LoopItem, &QAction::triggered, this, &SlotContextMenu::toggleLoop);
 }
 
-void SlotContextMenu::OnRightclick(int slot, const QPoint& globalPos)
+void SlotContextMenu::openFor(int slot, const QPoint& globalPos)
 {
     m_contextSlot = slot;
-    PopupMenu1Popup();
+    offerItems();
     SlotMenu->popup(globalPos);
 }
 
-void SlotContextMenu::PopupMenu1Popup()
+void SlotContextMenu::offerItems()
 {
     const int slot = m_contextSlot;
     if (!SlotTable::isValidSlot(slot))

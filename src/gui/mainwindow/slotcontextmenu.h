@@ -29,15 +29,15 @@ public:
                     QWidget* window);
 
     // The rename dialog, created with the other dialogs after the window.
-    void setRenameDialog(RenameDialog* form) { m_renameDialog = form; }
+    void setRenameDialog(RenameDialog* dialog) { m_renameDialog = dialog; }
     // The slot whose button last asked for the menu; 0 before the first.
-    int ContextSlot() const { return m_contextSlot; }
+    int contextSlot() const { return m_contextSlot; }
 
 public slots:
     // A slot button asks for the menu at a point on the screen.
-    void OnRightclick(int slot, const QPoint& globalPos);
+    void openFor(int slot, const QPoint& globalPos);
     // Sets which items are offered, as the menu is about to open.
-    void PopupMenu1Popup();
+    void offerItems();
     void clearSlot();
     void assignAnotherFile();
     void resetColour();

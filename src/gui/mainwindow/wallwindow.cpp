@@ -74,7 +74,7 @@ void WallWindow::buildWindow()
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     m_grid = new SlotGrid(m_wall, m_client);
     connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::pressSlot);
-    connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
+    connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::openFor);
     new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
     showModified(false);

@@ -32,7 +32,7 @@ public:
               const Items& items, QObject* parent = nullptr);
 
     // The dialog, once it has been created.
-    void setDialog(LiveControlDialog* form) { m_dialog = form; }
+    void setDialog(LiveControlDialog* dialog) { m_dialog = dialog; }
 
     // Once an item has switched its check mark.
     void fadeOnStopClicked();

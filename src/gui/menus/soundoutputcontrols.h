@@ -21,7 +21,7 @@ public:
                         QObject* parent = nullptr);
 
     // The dialog, once it has been created.
-    void setDialog(AudioOutputDialog* form) { m_dialog = form; }
+    void setDialog(AudioOutputDialog* dialog) { m_dialog = dialog; }
 
     // Options › Audio output: the devices on offer and the choice in use;
     // OK stores and applies the new choice.

@@ -22,7 +22,7 @@ struct FavouritesEditorControls {
 // The favourites editor's working copy: one grid row per favourite under a
 // header row, the selected row, the name field's text and which controls
 // apply. Rows count from 1 (row 0 is the header and never an entry);
-// SelectedRow 0 means none. Only the dialog's OK hands the rows back to the
+// selectedRow 0 means none. Only the dialog's OK hands the rows back to the
 // list. Free of widgets, so that a test drives it as the dialog does.
 class FavouritesEditorModel {
 public:
@@ -32,7 +32,7 @@ public:
     // Row r is entry r - 1.
     const std::vector<Favourite>& rows() const { return m_rows; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
-    int SelectedRow() const { return m_selectedRow; }
+    int selectedRow() const { return m_selectedRow; }
     // The name field: the selected row's name. With no row selected it keeps
     // what it showed last, disabled.
     QString nameText() const { return m_nameText; }
