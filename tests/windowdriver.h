@@ -15,7 +15,7 @@
 #include <vector>
 
 // Drives the main window as a user does: its menu items and tool buttons by
-// the names they were designed with, right-clicks on its slot buttons.
+// their object names, right-clicks on its slot buttons.
 namespace tafelton::test {
 
 // A part of a window by its object name; the test run stops when it is not

@@ -43,8 +43,8 @@ class LiveControlDialog;
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
 // and shows what they report; the logic lives in those subsystems. Its
-// controls carry the names they were designed with, by which the language
-// table and the tests find them. GUI thread only.
+// controls are named after their commands (OpenItem, StopAllButton), by
+// which the language table and the tests find them. GUI thread only.
 class WallWindow : public QMainWindow {
     Q_OBJECT
 
