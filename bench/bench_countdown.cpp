@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         const StreamHandle stream = wall.stream(1);
         const bool counting = engine.knownLengthMs(stream) < 0;
         start = Clock::now();
-        wall.TimerSlowTimer();
+        wall.countdownTick();
         const double tick = msSince(start);
         start = Clock::now();
         engine.lengthMs(stream);  // what a tick that asks for the length waits

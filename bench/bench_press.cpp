@@ -3,7 +3,7 @@
 // Prints a table; takes an optional folder of audio files, else makes its own.
 
 #include "gui/base/application.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 
 #include <QDir>
 #include <QProcess>
@@ -70,14 +70,14 @@ int main(int argc, char** argv)
         std::vector<double> ms;
         for (int i = 0; i < kPresses + 5; ++i) {
             const auto start = Clock::now();
-            form.OnButton(1);  // open and start
+            form.pressSlot(1);  // open and start
             bool sounded = false;
             while (!sounded) {
                 form.engine().render(kBlock, out.data());
                 sounded = std::any_of(out.begin(), out.end(), [](float s) { return s != 0.0f; });
             }
             const auto end = Clock::now();
-            form.OnButton(1);  // stop
+            form.pressSlot(1);  // stop
             if (i >= 5)  // the first presses warm the page cache and the code
                 ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }

@@ -5,7 +5,7 @@
 
 #include "gui/base/application.h"
 #include "benchsupport.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "models/remote/livecontrol.h"
 #include "models/settings/livesettings.h"
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     const long rssBeforeHand = residentKb();
     if (!empty) {
         for (int slot = 1; slot <= 30; ++slot)
-            form.OnButton(slot);
+            form.pressSlot(slot);
         QEventLoop play;
         QTimer::singleShot(1000, &play, &QEventLoop::quit);
         play.exec();

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::InputFile input;
     static fuzz::InputFile written;
     input.set(data, size);
-    std::vector<TFavoritElement> list;
+    std::vector<Favourite> list;
     try {
         list = readFavouritesFile(input.path());
     } catch (const Error&) {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QByteArray bytes = favouritesBytes(list);
     written.set(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-    const std::vector<TFavoritElement> again = readFavouritesFile(written.path());
+    const std::vector<Favourite> again = readFavouritesFile(written.path());
     if (again != list || favouritesBytes(again) != bytes) {
         std::cerr << "round trip broken: " << list.size() << " entries read, " << again.size() << " read back"
                   << std::endl;

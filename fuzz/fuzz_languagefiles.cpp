@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::InputFile input;
     input.set(data, size);
     try {
-        const std::vector<TSprachenElement> catalogue = readLanguageCatalogue(input.path());
-        GetSysLanguage(catalogue);
+        const std::vector<LanguageEntry> catalogue = readLanguageCatalogue(input.path());
+        systemLanguage(catalogue);
         LanguageLines lines;
         readLanguageFile(input.path(), lines);
     } catch (const Error&) {

@@ -11,7 +11,7 @@
 
 #include "gui/base/application.h"
 #include "models/base/dialogservice.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -144,20 +144,20 @@ int main(int argc, char** argv)
         QFile(config.filePath(QStringLiteral("fav.sav"))).open(QIODevice::WriteOnly);
         form.favourites().setFavouritesFolder(config.path());
         form.createDialogs();
-        if (!form.FormShow())
+        if (!form.runStartup())
             return 1;
         CartWall& wall = form.wall();
         for (std::size_t i = 0; i < std::size(kClips); ++i)
             wall.assignFile(kClips[i].slot, paths[static_cast<qsizetype>(i)]);
         wall.setSlotLoop(4, true);
-        form.OnButton(1);  // played
-        form.OnButton(1);
-        form.OnButton(11);
-        form.OnButton(11);
-        form.OnButton(4);  // playing, 23 s in
-        form.OnButton(23);
+        form.pressSlot(1);  // played
+        form.pressSlot(1);
+        form.pressSlot(11);
+        form.pressSlot(11);
+        form.pressSlot(4);  // playing, 23 s in
+        form.pressSlot(23);
         form.engine().render(44100LL * 23);
-        wall.TimerSlowTimer();
+        wall.countdownTick();
         form.document().markModified();
         form.show();
         form.resize(708, 578 - (form.frameGeometry().height() - form.height()));
@@ -169,13 +169,13 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", qPrintable(out));
         grabber.path = args[2] + QStringLiteral("/screenshot_colours_") + id + QStringLiteral(".png");
-        form.ButtonFarbe1Click();
+        form.chooseButtonColours();
         std::printf("%s\n", qPrintable(grabber.path));
 
         // The Options menu as it looks on air: Fade out on stop ticked.
-        if (auto* fadeOnStop = form.findChild<QAction*>(QStringLiteral("MenuFadeOnStop")))
+        if (auto* fadeOnStop = form.findChild<QAction*>(QStringLiteral("FadeOnStopItem")))
             fadeOnStop->trigger();
-        if (auto* options = form.findChild<QMenu*>(QStringLiteral("MenuOptionen"))) {
+        if (auto* options = form.findChild<QMenu*>(QStringLiteral("OptionsMenu"))) {
             options->popup(form.mapToGlobal(QPoint(60, 0)));
             QCoreApplication::processEvents();
             const QString menuPicture = args[2] + QStringLiteral("/screenshot_options_") + id + QStringLiteral(".png");
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(menuPicture));
         }
         grabber.path = args[2] + QStringLiteral("/screenshot_live_") + id + QStringLiteral(".png");
-        if (auto* liveControl = form.findChild<QAction*>(QStringLiteral("MenuLiveControl"))) {
+        if (auto* liveControl = form.findChild<QAction*>(QStringLiteral("LiveControlItem"))) {
             liveControl->trigger();
             std::printf("%s\n", qPrintable(grabber.path));
         }

@@ -7,10 +7,10 @@
 #include "buttonfontsizes.h"
 #include "wall/captioncontrast.h"
 #include "models/window/gridlayout.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
-#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 #include "models/appearance/fontfamily.h"
 #include "models/settings/storedsettings.h"
 #include "testsupport.h"
@@ -91,7 +91,7 @@ protected:
         form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
-        ASSERT_TRUE(form->FormShow(arguments));
+        ASSERT_TRUE(form->runStartup(arguments));
     }
 
     StoredColor fill(int slot) const { return toStoredColor(form->slotButton(slot)->fillColor()); }
@@ -116,9 +116,9 @@ void makeEveryState(WallWindow& form)
     const QString path = QString::fromStdString(test::fixturePath("tone_44k.wav"));
     for (int n : {2, 3, 4})
         ASSERT_TRUE(form.wall().assignFile(n, path));
-    form.OnButton(3);
-    form.OnButton(4);
-    form.OnButton(4);
+    form.pressSlot(3);
+    form.pressSlot(4);
+    form.pressSlot(4);
     ASSERT_TRUE(form.wall().isPlaying(3));
     ASSERT_FALSE(form.wall().isPlaying(4));
     form.wall().setColor(5, 0x123456);
@@ -126,7 +126,7 @@ void makeEveryState(WallWindow& form)
 
 // What the user does in one showing of the colour chooser.
 struct ChooserVisit {
-    std::vector<const char*> clicks;               // samples "Label1".."Label4", "Button1" (Standard)
+    std::vector<const char*> clicks;               // samples "Slot1".."Slot4", "StandardButton" (Standard)
     std::deque<std::optional<StoredColor>> picks;  // the colour dialog's answers to the sample clicks
     bool ok;
 };
@@ -150,22 +150,22 @@ TEST_F(AppearanceTest, ColourChooserRecoloursTheWallByState)
          standard},
         {"Cancel after Standard and a pick",
          true,
-         {{{"Button1", "Label3"}, {0x0000FF}, false}},
+         {{{"StandardButton", "Slot3"}, {0x0000FF}, false}},
          {custom.empty, custom.ready, custom.playing, custom.played, other},
          custom},
         {"Standard, then OK",
          true,
-         {{{"Button1"}, {}, true}},
+         {{{"StandardButton"}, {}, true}},
          {standard.empty, standard.ready, standard.playing, standard.played, other},
          standard},
         {"a playing slot takes its new colour at once; a cancelled pick keeps the sample",
          true,
-         {{{"Label3", "Label4"}, {0x00AA00, std::nullopt}, true}},
+         {{{"Slot3", "Slot4"}, {0x00AA00, std::nullopt}, true}},
          {custom.empty, custom.ready, 0x00AA00, custom.played, other},
          {custom.empty, custom.ready, 0x00AA00, custom.played}},
         {"ready made equal to empty: afterwards both count as empty",
          true,
-         {{{"Label2"}, {custom.empty}, true}, {{"Label1"}, {0x0A0A0A}, true}},
+         {{{"Slot2"}, {custom.empty}, true}, {{"Slot1"}, {0x0A0A0A}, true}},
          {0x0A0A0A, 0x0A0A0A, custom.playing, custom.played, other},
          {0x0A0A0A, custom.empty, custom.playing, custom.played}},
     };
@@ -185,7 +185,7 @@ TEST_F(AppearanceTest, ColourChooserRecoloursTheWallByState)
                 const StoredColor colours[4] = {before.empty, before.ready, before.playing, before.played};
                 const char* names[4] = {"Empty", "Ready", "Playing", "Played"};
                 for (int n = 1; n <= 4; ++n) {
-                    auto* sample = part<SlotButton>(*dialog, QStringLiteral("Label%1").arg(n).toLatin1().constData());
+                    auto* sample = part<SlotButton>(*dialog, QStringLiteral("Slot%1").arg(n).toLatin1().constData());
                     EXPECT_EQ(toStoredColor(sample->fillColor()), colours[n - 1]) << n;
                     EXPECT_EQ(sample->caption(), QString::fromLatin1(names[n - 1]) + QStringLiteral("\r\n99:99"));
                     EXPECT_EQ(sample->font(), form->slotButton(1)->font());
@@ -194,7 +194,7 @@ TEST_F(AppearanceTest, ColourChooserRecoloursTheWallByState)
                     part<QAbstractButton>(*dialog, name)->click();
                 return int(visit.ok ? QDialog::Accepted : QDialog::Rejected);
             };
-            action(*form, "ButtonFarbe1")->trigger();
+            action(*form, "ButtonColoursItem")->trigger();
             EXPECT_TRUE(script.colors.empty());
         }
         for (int n = 1; n <= 5; ++n)
@@ -263,7 +263,7 @@ TEST_F(AppearanceTest, StoredFontAtStart)
             EXPECT_TRUE(script.shown.empty());
         }
         // The start goes on past a damaged font: the cart named on the command line is loaded.
-        EXPECT_EQ(form->document().CurrentCartFile(), cart);
+        EXPECT_EQ(form->document().currentCartFile(), cart);
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(AppearanceTest, MissingFamilyIsShownInItsStandIn)
         start();
         if (!stored) {
             script.fonts = {FontChoice{missing, 14}};
-            action(*form, "ButtonZeichensatz1")->trigger();
+            action(*form, "ButtonFontItem")->trigger();
         }
         EXPECT_EQ(form->baseFont().name, missing);
         EXPECT_EQ(readButtonFont(settings()).value_or(ButtonFont{}).name, missing);
@@ -300,16 +300,16 @@ TEST_F(AppearanceTest, MissingFamilyIsShownInItsStandIn)
             EXPECT_EQ(form->slotButton(n)->font(), form->slotButton(1)->font()) << n;
         }
         script.fontsOffered.clear();
-        action(*form, "ButtonZeichensatz1")->trigger();  // cancelled
+        action(*form, "ButtonFontItem")->trigger();  // cancelled
         ASSERT_EQ(script.fontsOffered.size(), 1u);
         EXPECT_EQ(script.fontsOffered[0].family, missing);
         EXPECT_EQ(script.fontsOffered[0].note, missing + QStringLiteral(" missing, ") + standIn + QStringLiteral(" shown"));
     }
     // An installed family needs no word.
     script.fonts = {FontChoice{QStringLiteral("DejaVu Serif"), 12}};
-    action(*form, "ButtonZeichensatz1")->trigger();
+    action(*form, "ButtonFontItem")->trigger();
     script.fontsOffered.clear();
-    action(*form, "ButtonZeichensatz1")->trigger();
+    action(*form, "ButtonFontItem")->trigger();
     ASSERT_EQ(script.fontsOffered.size(), 1u);
     EXPECT_TRUE(script.fontsOffered[0].note.isEmpty());
 }
@@ -337,26 +337,26 @@ TEST_F(AppearanceTest, CaptionsReadWellAndTheChooserWarnsOfHardToReadColours)
     script.onExec = [&](QDialog* dialog) {
         for (int n = 1; n <= 4; ++n)
             EXPECT_FALSE(warningShown(dialog, n)) << n;
-        part<QAbstractButton>(*dialog, "Label4")->click();
-        part<QAbstractButton>(*dialog, "Label1")->click();
+        part<QAbstractButton>(*dialog, "Slot4")->click();
+        part<QAbstractButton>(*dialog, "Slot1")->click();
         EXPECT_TRUE(warningShown(dialog, 4));
         EXPECT_FALSE(warningShown(dialog, 1));
         EXPECT_FALSE(warningShown(dialog, 2));
         return int(QDialog::Accepted);
     };
-    action(*form, "ButtonFarbe1")->trigger();
+    action(*form, "ButtonColoursItem")->trigger();
     // Kept as chosen, text colour and all.
     EXPECT_EQ(form->wall().colors().played, paleGrey);
     EXPECT_EQ(toStoredColor(form->slotButton(4)->captionColor()), 0xFFFFFFu);
 
     script.onExec = [&](QDialog* dialog) {
         EXPECT_TRUE(warningShown(dialog, 4));  // shown again on the colours in use
-        part<QAbstractButton>(*dialog, "Button1")->click();
+        part<QAbstractButton>(*dialog, "StandardButton")->click();
         for (int n = 1; n <= 4; ++n)
             EXPECT_FALSE(warningShown(dialog, n)) << n;
         return int(QDialog::Rejected);
     };
-    action(*form, "ButtonFarbe1")->trigger();
+    action(*form, "ButtonColoursItem")->trigger();
     form->wall().stopAll();
 }
 
@@ -365,7 +365,7 @@ TEST_F(AppearanceTest, FontCommandAppliesFaceSizeAndColourButNoStyle)
     start();
     script.fonts = {FontChoice{QStringLiteral("DejaVu Serif"), 20, true, true, true, true}};
     script.colors = {0x00FF00};
-    action(*form, "ButtonZeichensatz1")->trigger();
+    action(*form, "ButtonFontItem")->trigger();
 
     EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("font"), QStringLiteral("color")}));
     EXPECT_EQ(script.fontsOffered[0].family, QStringLiteral("Arial"));
@@ -396,7 +396,7 @@ TEST_F(AppearanceTest, FontCommandCancelled)
 
     // The font dialog cancelled: nothing at all, no colour step.
     script.fonts = {std::nullopt};
-    action(*form, "ButtonZeichensatz1")->trigger();
+    action(*form, "ButtonFontItem")->trigger();
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("font")});
     EXPECT_EQ(form->baseFont(), ButtonFont{});
     EXPECT_EQ(form->slotButton(2)->font(), before);
@@ -405,7 +405,7 @@ TEST_F(AppearanceTest, FontCommandCancelled)
     // The colour step cancelled: the font is taken with the colour it had.
     script.fonts = {FontChoice{QStringLiteral("DejaVu Sans"), 16}};
     script.colors = {std::nullopt};
-    action(*form, "ButtonZeichensatz1")->trigger();
+    action(*form, "ButtonFontItem")->trigger();
     const ButtonFont expected{QStringLiteral("DejaVu Sans"), 16, 0xFFFFFF};
     EXPECT_EQ(form->baseFont(), expected);
     EXPECT_EQ(readButtonFont(settings()), expected);
@@ -422,14 +422,14 @@ TEST_F(AppearanceTest, FontDialogWorksInBaseSizes)
     for (int round = 0; round < 2; ++round) {
         script.fonts = {FontChoice{QStringLiteral("Arial"), 12}};
         script.colors = {std::nullopt};
-        action(*form, "ButtonZeichensatz1")->trigger();
+        action(*form, "ButtonFontItem")->trigger();
         EXPECT_EQ(script.fontsOffered.back().pointSize, 12) << round;
         EXPECT_EQ(form->baseFont().size, 12);
         EXPECT_EQ(form->slotButton(1)->font().pointSize(), 11);
     }
     // A cancelled dialog leaves the base as it was: the next resize shows it.
     script.fonts = {std::nullopt};
-    action(*form, "ButtonZeichensatz1")->trigger();
+    action(*form, "ButtonFontItem")->trigger();
     resizeOuter({1065, 818});
     EXPECT_EQ(form->slotButton(1)->font().pointSize(), 18);
 }
@@ -441,13 +441,13 @@ TEST_F(AppearanceTest, ShownFontSizeFollowsTheWindow)
         SCOPED_TRACE(QStringLiteral("%1x%2 base %3").arg(c.outer.width()).arg(c.outer.height()).arg(c.base).toStdString());
         script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
         script.colors = {std::nullopt};
-        action(*form, "ButtonZeichensatz1")->trigger();  // at the size before
+        action(*form, "ButtonFontItem")->trigger();  // at the size before
         resizeOuter(c.outer);                            // the resize scales the base
         EXPECT_EQ(form->slotButton(1)->font().pointSize(), c.shown);
         EXPECT_EQ(form->slotButton(30)->font().pointSize(), c.shown);
         script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
         script.colors = {std::nullopt};
-        action(*form, "ButtonZeichensatz1")->trigger();  // the command scales it at this size
+        action(*form, "ButtonFontItem")->trigger();  // the command scales it at this size
         EXPECT_EQ(form->slotButton(30)->font().pointSize(), c.shown);
     }
 }
@@ -465,19 +465,19 @@ TEST_F(AppearanceTest, HelpAndAboutOpenTheManualOfTheLanguageInUse)
         documents.opened.clear();
 
         QTest::keyClick(form.get(), Qt::Key_F1);
-        action(*form, "MenuHilfe")->trigger();
+        action(*form, "ManualItem")->trigger();
         script.onExec = [&](QDialog* about) {
-            EXPECT_EQ(part<QPushButton>(*about, "Button1")->text(), id + QStringLiteral(" 32"));
-            EXPECT_EQ(part<QPushButton>(*about, "Button2")->text(), id + QStringLiteral(" 33"));
+            EXPECT_EQ(part<QPushButton>(*about, "ReadmeButton")->text(), id + QStringLiteral(" 32"));
+            EXPECT_EQ(part<QPushButton>(*about, "LicenceButton")->text(), id + QStringLiteral(" 33"));
             EXPECT_EQ(part<QLabel>(*about, "ProductName")->text(), QStringLiteral("Dravonel Software Tafelton"));
             EXPECT_EQ(part<QLabel>(*about, "Version")->text(),
                       QStringLiteral("Version ") + kProgramVersion + QLatin1Char(' ') + kReleaseStage);
             EXPECT_TRUE(part<QLabel>(*about, "Rights")->text().contains(QStringLiteral("Dravonel Software")));
-            part<QPushButton>(*about, "Button1")->click();
-            part<QPushButton>(*about, "Button2")->click();
+            part<QPushButton>(*about, "ReadmeButton")->click();
+            part<QPushButton>(*about, "LicenceButton")->click();
             return int(QDialog::Accepted);
         };
-        action(*form, "MenuAbout")->trigger();
+        action(*form, "AboutItem")->trigger();
 
         const QString manual = QUrl::fromLocalFile(program.path() + QStringLiteral("/docs/manual/manual_") + id
                                                    + QStringLiteral(".html"))
@@ -504,7 +504,7 @@ TEST_F(AppearanceTest, AboutBoxOpensWithTheFocusOnOkAndEnterClosesIt)
         closed = !about->isVisible() && about->result() == QDialog::Accepted;
         return about->result();
     };
-    action(*form, "MenuAbout")->trigger();
+    action(*form, "AboutItem")->trigger();
     EXPECT_TRUE(closed);
 }
 
@@ -512,7 +512,7 @@ TEST_F(AppearanceTest, ManualTheDesktopCannotOpenIsReported)
 {
     start();
     documents.answer = false;
-    action(*form, "MenuHilfe")->trigger();
+    action(*form, "ManualItem")->trigger();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
     EXPECT_EQ(script.shown[0].text,
               QStringLiteral("No viewer\n") + program.path() + QStringLiteral("/docs/manual/manual_en.html"));

@@ -198,7 +198,7 @@ TEST_F(CartWallTest, CountdownAfterTicks)
     };
     for (const auto& t : ticks) {
         render(t.renderMs);
-        wall.TimerSlowTimer();
+        wall.countdownTick();
         EXPECT_EQ(wall.caption(5).toStdString(), t.caption) << "after " << t.renderMs << " ms";
     }
     EXPECT_EQ(wall.caption(6), QStringLiteral("6\r\n--:--"));  // idle slots untouched

@@ -1,8 +1,8 @@
 #include "gui/base/application.h"
 #include "models/base/version.h"
 #include "models/documents/cartfile.h"
-#include "gui/mainwindow/mainform.h"
-#include "gui/dialogs/renameform.h"
+#include "gui/mainwindow/wallwindow.h"
+#include "gui/dialogs/renamedialog.h"
 #include "gui/widgets/slotbutton.h"
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/wallrequests.h"
@@ -61,14 +61,14 @@ protected:
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
     }
     QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     // A change made as the user makes it: a click on an empty slot.
     void assignByClick(int slot)
     {
         script.files.push_back(clip);
-        form.OnButton(slot);
+        form.pressSlot(slot);
         ASSERT_TRUE(form.wall().items()[slot].isAssigned());
     }
     // A titled cart with a change on it: opened, then slot 9 assigned.
@@ -93,7 +93,7 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
 
     assignByClick(3);
-    form.OnButton(3);  // playing
+    form.pressSlot(3);  // playing
     script.shown.clear();
     form.newCart();  // Cancel
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
@@ -107,7 +107,7 @@ TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
     EXPECT_FALSE(form.wall().items()[3].isAssigned());
     EXPECT_EQ(form.engine().openStreamCount(), 0);
     EXPECT_FALSE(saveOffered(form));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 }
 
 TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
@@ -116,8 +116,8 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
     writeBytes(cart, cartOf(1, "Opener") + cartOf(12, "Bed"));
     script.files = {cart};
     form.chooseAndOpenCart();
-    EXPECT_EQ(script.shown.back().request.title, form.languageLines()[28]);
-    EXPECT_EQ(form.document().CurrentCartFile(), cart);
+    EXPECT_EQ(script.shown.back().request.title, form.languageLines()[LanguageLine::OpenCartTitle]);
+    EXPECT_EQ(form.document().currentCartFile(), cart);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
     EXPECT_EQ(form.slotButton(12)->caption(), QStringLiteral("Bed\r\n0:04"));
     EXPECT_FALSE(saveOffered(form));
@@ -127,7 +127,7 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
         part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Morning bed"));
         return int(QDialog::Accepted);
     };
-    chooseFromContextMenu(form, 12, "Umbenennen1");
+    chooseFromContextMenu(form, 12, "RenameItem");
     EXPECT_TRUE(saveOffered(form));
     script.shown.clear();
     action(form, "SaveButton")->trigger();
@@ -180,7 +180,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         SCOPED_TRACE(r.route);
         script.files = {previous};
         form.chooseAndOpenCart();
-        ASSERT_EQ(form.document().CurrentCartFile(), previous);
+        ASSERT_EQ(form.document().currentCartFile(), previous);
         script.shown.clear();
 
         runGuarded(r.open);
@@ -191,13 +191,13 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         EXPECT_TRUE(script.shown.back().text.contains(damaged)) << script.shown.back().text.toStdString();
         EXPECT_TRUE(form.wall().items()[7].isAssigned());   // read before the fault
         EXPECT_FALSE(form.wall().items()[1].isAssigned());  // the wall was reset
-        EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+        EXPECT_TRUE(form.document().currentCartFile().isEmpty());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
         ASSERT_TRUE(saveOffered(form));
 
         // Save asks for a name; cancelled, neither cart is touched.
         script.shown.clear();
-        action(form, "MenuSave")->trigger();
+        action(form, "SaveItem")->trigger();
         EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("save")});
         EXPECT_EQ(fileBytes(previous), previousBytes);
         EXPECT_EQ(fileBytes(damaged), damagedBytes);
@@ -214,7 +214,7 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         script.files = {unreadable};
         EXPECT_FALSE(runGuarded([&] { form.chooseAndOpenCart(); }));
         EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
-        EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+        EXPECT_TRUE(form.document().currentCartFile().isEmpty());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
         EXPECT_FALSE(saveOffered(form));
     }
@@ -253,11 +253,11 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
     writeBytes(cart, "1\r\nOpener\r\n" + clip.toUtf8() + "\r\n4000\r\n1\r\n");
     script.files = {cart};
     form.chooseAndOpenCart();
-    form.OnButton(1);
+    form.pressSlot(1);
     ASSERT_TRUE(form.wall().isPlaying(1));
     const auto expectWallAsItWas = [&](const QString& path) {
         EXPECT_TRUE(form.wall().isPlaying(1)) << path.toStdString();
-        EXPECT_EQ(form.document().CurrentCartFile(), cart);
+        EXPECT_EQ(form.document().currentCartFile(), cart);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     };
     for (const auto& c : cases) {
@@ -284,10 +284,10 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
         ScriptedDialogs startScript;
         WallWindow started(AudioOutputKind::Driven, config.path());
         started.setProgramFolder(program.path());
-        ASSERT_TRUE(started.FormShow({c.path}));
+        ASSERT_TRUE(started.runStartup({c.path}));
         EXPECT_EQ(startScript.kinds(), QStringList{QStringLiteral("information")});
         EXPECT_EQ(startScript.shown.back().text, c.message);
-        EXPECT_TRUE(started.document().CurrentCartFile().isEmpty());
+        EXPECT_TRUE(started.document().currentCartFile().isEmpty());
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(CommandsTest, SaveAsCompletesTheName)
 
     script.files = {file("show")};
     form.saveCartAs();
-    EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
+    EXPECT_EQ(form.document().currentCartFile(), file("show.cart"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     EXPECT_FALSE(saveOffered(form));
     EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("1\r\ntone_44k\r\n"));
@@ -326,7 +326,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_EQ(script.shown.back().text, QStringLiteral("Replace show.cart?"));
         EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
-        EXPECT_EQ(form.document().CurrentCartFile(), current);
+        EXPECT_EQ(form.document().currentCartFile(), current);
         EXPECT_EQ(form.windowTitle(), caption);
         EXPECT_TRUE(saveOffered(form));
 
@@ -336,7 +336,7 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
         form.saveCartAs();
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("4\r\nCurrent\r\n"));
-        EXPECT_EQ(form.document().CurrentCartFile(), file("show.cart"));
+        EXPECT_EQ(form.document().currentCartFile(), file("show.cart"));
         EXPECT_FALSE(saveOffered(form));
 
         openAndChange(current);  // back to where the round started
@@ -375,18 +375,18 @@ TEST_F(CommandsTest, BusyCursorWhileAChosenFileIsMeasured)
     });
     assignByClick(1);
     script.files = {clip};
-    chooseFromContextMenu(form, 1, "Belegen1");
+    chooseFromContextMenu(form, 1, "AssignItem");
     EXPECT_EQ(shapesSeen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
-    form.OnButton(2);
+    form.pressSlot(2);
     EXPECT_FALSE(form.wall().items()[2].isAssigned());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // No cursor while the file dialog is open, nor after it was cancelled.
     script.files = {QString()};
-    form.OnButton(3);
+    form.pressSlot(3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -399,7 +399,7 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
     script.files = {file("blocked.cart")};
     EXPECT_FALSE(runGuarded([&] { form.saveCartAs(); }));
-    EXPECT_EQ(form.document().CurrentCartFile(), cart);
+    EXPECT_EQ(form.document().currentCartFile(), cart);
     EXPECT_TRUE(saveOffered(form));
     EXPECT_EQ(fileBytes(cart), cartOf(4, "Old"));
 }
@@ -408,12 +408,12 @@ TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
 {
     form.show();
     assignByClick(1);
-    form.OnButton(1);
+    form.pressSlot(1);
     EXPECT_FALSE(form.close());  // Cancel
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.wall().isPlaying(1));
     script.confirmations = {true};
-    action(form, "MenuQuit")->trigger();
+    action(form, "QuitItem")->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.engine().openStreamCount(), 0);
 }
@@ -437,13 +437,13 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
         ScriptedDialogs script;
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
-        ASSERT_TRUE(form.FormShow({c.argument, QStringLiteral("ignored")}));
+        ASSERT_TRUE(form.runStartup({c.argument, QStringLiteral("ignored")}));
         EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
         if (!c.shown.isEmpty()) {  // which file is missing, on a line of its own
             EXPECT_EQ(script.shown[0].text, QStringLiteral("Cart not found\n") + c.argument);
         }
         EXPECT_EQ(form.wall().items()[7].isAssigned(), c.loaded);
-        EXPECT_EQ(form.document().CurrentCartFile(), c.loaded ? cart : QString());
+        EXPECT_EQ(form.document().currentCartFile(), c.loaded ? cart : QString());
         EXPECT_FALSE(saveOffered(form));
         if (c.loaded) {
             EXPECT_EQ(form.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
@@ -462,19 +462,19 @@ TEST(CommandLineCart, RelativePathIsMadeAbsolute)
     ScriptedDialogs script;
     WallWindow form(AudioOutputKind::Driven, config.path());
     form.setProgramFolder(program.path());
-    ASSERT_TRUE(form.FormShow({QStringLiteral("rel.cart")}));
+    ASSERT_TRUE(form.runStartup({QStringLiteral("rel.cart")}));
     QDir::setCurrent(before);
-    EXPECT_EQ(form.document().CurrentCartFile(), QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
+    EXPECT_EQ(form.document().currentCartFile(), QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
 }
 
 TEST_F(CommandsTest, ContextMenuEnabledStates)
 {
     assignByClick(2);  // ready
     assignByClick(3);
-    form.OnButton(3);  // playing
+    form.pressSlot(3);  // playing
     assignByClick(4);
-    form.OnButton(4);
-    form.OnButton(4);  // played
+    form.pressSlot(4);
+    form.pressSlot(4);  // played
     form.wall().items()[4].Loop = -1;
     const struct {
         int slot;
@@ -488,20 +488,20 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
         tafelton::test::rightClick(form, c.slot)->hide();
-        EXPECT_EQ(form.contextMenu().ContextSlot(), c.slot);
-        EXPECT_EQ(action(form, "Delete1")->isEnabled(), c.del);
-        EXPECT_EQ(action(form, "Belegen1")->isEnabled(), c.assign);
-        EXPECT_EQ(action(form, "Farbezurcksetzen1")->isEnabled(), c.reset);
-        EXPECT_EQ(action(form, "Umbenennen1")->isEnabled(), c.rename);
-        EXPECT_EQ(action(form, "Loop1")->isEnabled(), c.loop);
+        EXPECT_EQ(form.contextMenu().contextSlot(), c.slot);
+        EXPECT_EQ(action(form, "ClearItem")->isEnabled(), c.del);
+        EXPECT_EQ(action(form, "AssignItem")->isEnabled(), c.assign);
+        EXPECT_EQ(action(form, "ResetColourItem")->isEnabled(), c.reset);
+        EXPECT_EQ(action(form, "RenameItem")->isEnabled(), c.rename);
+        EXPECT_EQ(action(form, "LoopItem")->isEnabled(), c.loop);
         if (c.loop) {
-            EXPECT_EQ(action(form, "Loop1")->isChecked(), c.loopChecked);
+            EXPECT_EQ(action(form, "LoopItem")->isChecked(), c.loopChecked);
         }
     }
 
     // Reset colour turns a played button ready, caption untouched.
     const QString caption = form.slotButton(4)->caption();
-    chooseFromContextMenu(form, 4, "Farbezurcksetzen1");
+    chooseFromContextMenu(form, 4, "ResetColourItem");
     EXPECT_EQ(form.wall().color(4), form.wall().colors().ready);
     EXPECT_EQ(form.slotButton(4)->caption(), caption);
 }
@@ -509,18 +509,18 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
 TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
 {
     assignByClick(6);
-    chooseFromContextMenu(form, 6, "Loop1");
+    chooseFromContextMenu(form, 6, "LoopItem");
     ASSERT_EQ(form.wall().items()[6].Loop, -1);
     const TSlotItem before = form.wall().items()[6];
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
-    chooseFromContextMenu(form, 6, "Belegen1");
+    chooseFromContextMenu(form, 6, "AssignItem");
     EXPECT_EQ(form.wall().items()[6].FilePath, before.FilePath);
     EXPECT_EQ(form.wall().items()[6].Loop, -1);
     EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 
     script.files = {clip};
-    chooseFromContextMenu(form, 6, "Belegen1");
+    chooseFromContextMenu(form, 6, "AssignItem");
     EXPECT_EQ(form.wall().items()[6].Loop, 0);  // a new assignment starts without loop
     EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02"));
     EXPECT_EQ(form.wall().color(6), form.wall().colors().ready);
@@ -529,15 +529,15 @@ TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
 TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
 {
     assignByClick(8);
-    form.OnButton(8);
-    chooseFromContextMenu(form, 8, "Loop1");  // on: repeats without end
+    form.pressSlot(8);
+    chooseFromContextMenu(form, 8, "LoopItem");  // on: repeats without end
     EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
     form.engine().render(44100 * 5);
     ASSERT_TRUE(form.engine().waitForNotices());
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.wall().isPlaying(8));
 
-    chooseFromContextMenu(form, 8, "Loop1");  // off: ends after this pass
+    chooseFromContextMenu(form, 8, "LoopItem");  // off: ends after this pass
     EXPECT_EQ(form.wall().items()[8].Loop, 0);
     form.engine().render(44100 * 2);
     ASSERT_TRUE(form.engine().waitForNotices());
@@ -554,22 +554,22 @@ TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
         part<QLineEdit>(*d, "NewName")->setText(QString());
         return int(QDialog::Accepted);
     };
-    chooseFromContextMenu(form, 10, "Umbenennen1");
+    chooseFromContextMenu(form, 10, "RenameItem");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 
     // A failure caption gets " (L)" appended as it stands.
     form.wall().items()[10].FilePath = QStringLiteral("/nonexistent.wav");
     form.languageLines().set(24, QStringLiteral("missing"));
-    form.OnButton(10);
-    chooseFromContextMenu(form, 10, "Loop1");
+    form.pressSlot(10);
+    chooseFromContextMenu(form, 10, "LoopItem");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02 (missing) (L)"));
-    chooseFromContextMenu(form, 10, "Loop1");
+    chooseFromContextMenu(form, 10, "LoopItem");
     EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 }
 
-TEST(RenameForm, EnterIsOkAndEscapeIsCancel)
+TEST(RenameDialog, EnterIsOkAndEscapeIsCancel)
 {
-    TRenameForm form;
+    RenameDialog form;
     form.setNames(QStringLiteral("Old"));
     form.show();
     auto* newName = part<QLineEdit>(form, "NewName");
@@ -610,19 +610,19 @@ TEST_F(CommandsTest, EscapeCancelsEveryDialog)
         const char* command;
         std::function<void(QDialog*)> edit;
     } dialogs[] = {
-        {"Umbenennen1", [](QDialog* d) { part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Renamed")); }},
+        {"RenameItem", [](QDialog* d) { part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Renamed")); }},
         {"AddFavouriteItem", [](QDialog* d) { part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("Fav")); }},
         {"EditFavouritesItem", nullptr},
-        {"MenuAudioOutput", nullptr},
-        {"MenuLiveControl", [](QDialog* d) { part<QDoubleSpinBox>(*d, "FadeSeconds")->setValue(4.5); }},
-        {"ButtonFarbe1", nullptr},
-        {"MenuAbout", nullptr},
+        {"AudioOutputItem", nullptr},
+        {"LiveControlItem", [](QDialog* d) { part<QDoubleSpinBox>(*d, "FadeSeconds")->setValue(4.5); }},
+        {"ButtonColoursItem", nullptr},
+        {"AboutItem", nullptr},
     };
     const QString title = form.wall().items()[5].Title;
     for (const auto& d : dialogs) {
         edit = d.edit;
         const size_t before = script.shown.size();
-        if (QString::fromLatin1(d.command) == QStringLiteral("Umbenennen1"))
+        if (QString::fromLatin1(d.command) == QStringLiteral("RenameItem"))
             chooseFromContextMenu(form, 5, d.command);
         else
             action(form, d.command)->trigger();
@@ -630,6 +630,6 @@ TEST_F(CommandsTest, EscapeCancelsEveryDialog)
     }
     EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(form.wall().items()[5].Title, title);
-    EXPECT_TRUE(form.favourites().FavoriteList().empty());
+    EXPECT_TRUE(form.favourites().entries().empty());
     EXPECT_EQ(form.liveSettings().fadeMs(), fadeBefore);
 }

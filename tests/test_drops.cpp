@@ -1,7 +1,7 @@
 // Files dragged from a file manager onto the window: audio onto slots, a
 // cart anywhere, and every drop that cannot be done told as such.
 
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
@@ -55,7 +55,7 @@ protected:
         tafelton::test::writeLanguage(program.path(), QStringLiteral("en"), kLines, 100);
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         form.show();
     }
 
@@ -116,7 +116,7 @@ TEST_F(DropTest, AudioOnASlotIsAssignedAsAssignAnewDoes)
 TEST_F(DropTest, PlayingSlotRefusesAndSaysSo)
 {
     assignByDrop(2, wav);
-    form.OnButton(2);
+    form.pressSlot(2);
     ASSERT_TRUE(form.wall().isPlaying(2));
     const StreamHandle stream = form.wall().stream(2);
 
@@ -180,7 +180,7 @@ TEST_F(DropTest, CartOpensAsOpenDoesAfterTheUnsavedChangesQuestion)
         f.write("12\r\nBed\r\n" + QFile::encodeName(wav) + "\r\n2000\r\n0\r\n");
     }
     assignByDrop(3, wav);
-    form.OnButton(3);
+    form.pressSlot(3);
     ASSERT_TRUE(saveOffered(form));
 
     // Anywhere on the window, slots or not.
@@ -191,7 +191,7 @@ TEST_F(DropTest, CartOpensAsOpenDoesAfterTheUnsavedChangesQuestion)
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
     EXPECT_TRUE(form.wall().isPlaying(3));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 
     script.confirmations = {true};
     dropOnSlot(form, 20, {cart});
@@ -199,7 +199,7 @@ TEST_F(DropTest, CartOpensAsOpenDoesAfterTheUnsavedChangesQuestion)
     EXPECT_EQ(form.engine().openStreamCount(), 0);
     EXPECT_EQ(form.wall().items()[12].Title, QStringLiteral("Bed"));
     EXPECT_FALSE(assigned(20));
-    EXPECT_EQ(form.document().CurrentCartFile(), cart);
+    EXPECT_EQ(form.document().currentCartFile(), cart);
     EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("morning.cart - ")));
     EXPECT_FALSE(saveOffered(form));
 

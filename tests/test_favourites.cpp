@@ -1,8 +1,8 @@
 #include "gui/base/application.h"
 #include "models/base/version.h"
-#include "gui/dialogs/favoritenedit.h"
-#include "gui/dialogs/newcartform.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/addfavouritedialog.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
@@ -94,7 +94,7 @@ protected:
     void start(const QByteArray& favourites)
     {
         writeBytes(favFile(), favourites);
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         ASSERT_TRUE(script.shown.empty());
     }
     // A cart in dir with one slot.
@@ -109,7 +109,7 @@ protected:
     {
         for (int n : numbers) {
             ASSERT_TRUE(form.wall().assignFile(n, clip));
-            form.OnButton(n);
+            form.pressSlot(n);
             ASSERT_TRUE(form.wall().isPlaying(n));
         }
     }
@@ -155,7 +155,7 @@ TEST(FavouritesStart, FolderFileAndReadError)
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.favourites().setFavouritesFolder(c.folder);
-        ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(form.FormShow({commandLineCart})); }));
+        ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(form.runStartup({commandLineCart})); }));
 
         QStringList shown;
         for (const auto& s : script.shown)
@@ -191,13 +191,13 @@ TEST(FavouritesStart, NoFileIsToldOnceAndLeavesAnEmptyFile)
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.favourites().setFavouritesFolder(folder);
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         QStringList shown;
         for (const auto& s : script.shown)
             shown << s.text;
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(fileBytes(favFile), QByteArray());
-        EXPECT_TRUE(form.favourites().FavoriteList().empty());
+        EXPECT_TRUE(form.favourites().entries().empty());
     }
     // Only the empty list went there: nothing of the user's beside it.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fav.sav")});
@@ -226,7 +226,7 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
         SCOPED_TRACE(c.favourite);
         const QString outcome = QString::fromLatin1(c.outcome);
         const QString captionBefore = form.windowTitle();
-        const QString fileBefore = form.document().CurrentCartFile();
+        const QString fileBefore = form.document().currentCartFile();
         form.wall().stopAll();
         play({2, 4, 6});
         script.shown.clear();
@@ -253,14 +253,14 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
             // Named after neither cart: Save must ask where to write.
             EXPECT_FALSE(fileBefore.isEmpty());
             EXPECT_NE(form.windowTitle(), captionBefore);
-            EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+            EXPECT_TRUE(form.document().currentCartFile().isEmpty());
             EXPECT_TRUE(saveOffered(form));
         } else {
             EXPECT_TRUE(script.shown.empty());
             EXPECT_TRUE(form.wall().items()[5].isAssigned());
             EXPECT_FALSE(form.wall().items()[3].isAssigned());
             EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
-            EXPECT_EQ(form.document().CurrentCartFile(), present);
+            EXPECT_EQ(form.document().currentCartFile(), present);
             EXPECT_FALSE(saveOffered(form));
         }
     }
@@ -271,7 +271,7 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     const QString morning = cart(QStringLiteral("morning.cart"), 5);
     start(entry("Morning", morning) + entry("News", cart(QStringLiteral("news.cart"), 9)));
     script.files = {clip};
-    form.OnButton(1);  // assigned: an unsaved change
+    form.pressSlot(1);  // assigned: an unsaved change
     ASSERT_TRUE(saveOffered(form));
     script.shown.clear();
 
@@ -287,11 +287,11 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     favouriteItems(form)[0]->trigger();
     EXPECT_EQ(combo(form)->currentIndex(), 0);
     EXPECT_FALSE(form.wall().items()[1].isAssigned());
-    EXPECT_EQ(form.document().CurrentCartFile(), morning);
+    EXPECT_EQ(form.document().currentCartFile(), morning);
 
     // The loaded favourite again, from the menu, with a change: asked again.
     script.files = {clip};
-    form.OnButton(2);
+    form.pressSlot(2);
     favouriteItems(form)[1]->trigger();  // to News: Cancel
     EXPECT_EQ(combo(form)->currentIndex(), 0);
     script.shown.clear();
@@ -325,7 +325,7 @@ TEST_F(FavouritesTest, TypedCharactersFireSlotsAndNeverMoveTheList)
     }
 
     EXPECT_EQ(combo(form)->currentIndex(), -1);
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
     EXPECT_EQ(form.engine().openStreamCount(), 4);
 }
 
@@ -351,7 +351,7 @@ TEST_F(FavouritesTest, NoKeyMovesTheClosedList)
         EXPECT_FALSE(combo(form)->view()->isVisible()) << key;
     }
     EXPECT_TRUE(form.wall().isPlaying(1));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 
     // The wall's keys, with the list focused: a slot fires, Escape stops all.
     QTest::keyClick(combo(form), Qt::Key_B);
@@ -365,18 +365,18 @@ TEST_F(FavouritesTest, NoKeyMovesTheClosedList)
     ASSERT_TRUE(combo(form)->view()->isVisible());
     EXPECT_TRUE(script.shown.empty());
     QTest::keyClick(combo(form)->view(), Qt::Key_End);
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
     QTest::keyClick(combo(form)->view(), Qt::Key_Return);
     EXPECT_FALSE(combo(form)->view()->isVisible());
     EXPECT_EQ(combo(form)->currentIndex(), 2);
-    EXPECT_TRUE(form.document().CurrentCartFile().endsWith(QStringLiteral("three.cart")));
+    EXPECT_TRUE(form.document().currentCartFile().endsWith(QStringLiteral("three.cart")));
 }
 
 TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)
 {
     start(entry("one", cart(QStringLiteral("one.cart"), 5)) + entry("two", cart(QStringLiteral("two.cart"), 6)));
     ASSERT_TRUE(form.wall().assignFile(1, clip));
-    form.OnButton(1);
+    form.pressSlot(1);
     form.show();
     const QPointF centre = QRectF(combo(form)->rect()).center();
     for (const int delta : {-120, 120, -120}) {
@@ -386,7 +386,7 @@ TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)
     }
     EXPECT_EQ(combo(form)->currentIndex(), -1);
     EXPECT_TRUE(form.wall().isPlaying(1));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 }
 
 TEST_F(FavouritesTest, DeletingTheShownFavourite)
@@ -421,7 +421,7 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     favouriteItems(form)[0]->trigger();
     script.confirmations = {true};
     action(form, "DeleteFavouriteButton")->trigger();
-    EXPECT_EQ(form.document().CurrentCartFile(), loaded);
+    EXPECT_EQ(form.document().currentCartFile(), loaded);
     EXPECT_TRUE(form.wall().items()[5].isAssigned());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("a.cart") + kSuffix);
 
@@ -446,7 +446,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     start({});
     const QString morning = cart(QStringLiteral("morning.cart"), 5);
     const QString other = cart(QStringLiteral("archive.tar.cart"), 6);
-    auto* addForm = part<Tnewcartform>(form, "Tnewcartform");
+    auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
 
     // No cart: nothing proposed, OK only once a file is picked. Browsing
     // replaces a typed name.
@@ -454,12 +454,12 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     script.onExec = [&](QDialog* d) {
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QString());
         EXPECT_EQ(part<QLineEdit>(*d, "FileEdit")->text(), QString());
-        EXPECT_FALSE(part<QPushButton>(*d, "Button2")->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(*d, "OKButton")->isEnabled());
         part<QLineEdit>(*d, "NameEdit")->setText(QStringLiteral("typed"));
-        part<QPushButton>(*d, "BtnSearch")->click();
+        part<QPushButton>(*d, "BrowseButton")->click();
         EXPECT_EQ(part<QLineEdit>(*d, "FileEdit")->text(), other);
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("archive.tar"));
-        part<QPushButton>(*d, "Button2")->click();
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "AddFavouriteItem")->trigger();
@@ -467,7 +467,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     EXPECT_EQ(script.shown[1].request.filter, QStringLiteral("Carts|*.cart"));
     EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("archive.tar")});
     EXPECT_EQ(combo(form)->currentIndex(), 0);
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());  // shown, not chosen
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());  // shown, not chosen
     EXPECT_FALSE(form.wall().items()[6].isAssigned());
 
     // The loaded cart, OK at once.
@@ -476,8 +476,8 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     form.chooseAndOpenCart();
     script.onExec = [](QDialog* d) {
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("morning"));
-        EXPECT_TRUE(part<QPushButton>(*d, "Button2")->isEnabled());
-        part<QPushButton>(*d, "Button2")->click();
+        EXPECT_TRUE(part<QPushButton>(*d, "OKButton")->isEnabled());
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "AddFavouriteButton")->trigger();
@@ -488,15 +488,15 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     script.shown.clear();
     script.files = {QString()};
     script.onExec = [](QDialog* d) {
-        part<QPushButton>(*d, "BtnSearch")->click();  // the chooser starts at the loaded cart
-        part<QPushButton>(*d, "Button3")->click();
+        part<QPushButton>(*d, "BrowseButton")->click();  // the chooser starts at the loaded cart
+        part<QPushButton>(*d, "CancelButton")->click();
         return d->result();
     };
     action(form, "AddFavouriteItem")->trigger();
     EXPECT_EQ(script.shown[1].request.initialPath, morning);
     EXPECT_EQ(comboTexts(form).size(), 2);
-    EXPECT_EQ(addForm->FavName(), QStringLiteral("morning"));
-    EXPECT_EQ(addForm->FavFile(), morning);
+    EXPECT_EQ(addDialog->favouriteName(), QStringLiteral("morning"));
+    EXPECT_EQ(addDialog->favouriteFile(), morning);
 }
 
 TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
@@ -507,8 +507,8 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
     // A path the file cannot hold.
     script.onExec = [&](QDialog* d) {
         script.files = {file(QStringLiteral("two\nlines.cart"))};
-        part<QPushButton>(*d, "BtnSearch")->click();
-        part<QPushButton>(*d, "Button2")->click();
+        part<QPushButton>(*d, "BrowseButton")->click();
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     EXPECT_FALSE(runGuarded([&] { form.addFavourite(); }));
@@ -523,7 +523,7 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
     form.favourites().setFavouritesFolder(data.filePath(QStringLiteral("gone")));
     favouriteItems(form)[0]->trigger();
     script.confirmations = {true};
-    EXPECT_FALSE(runGuarded([&] { form.DelFavoritClick(); }));
+    EXPECT_FALSE(runGuarded([&] { form.deleteFavourite(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
     EXPECT_EQ(comboTexts(form).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("gone"))));
@@ -538,13 +538,13 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
     const QString moved = file(QStringLiteral("moved.cart"));
     script.files = {moved, late};
     script.onExec = [&](QDialog* d) {
-        auto* grid = part<QTableWidget>(*d, "StringGrid1");
+        auto* grid = part<QTableWidget>(*d, "FavouritesGrid");
         auto* name = part<QLineEdit>(*d, "NameEdit");
         EXPECT_EQ(grid->rowCount(), 3);
         EXPECT_EQ(grid->currentRow(), 0);
         EXPECT_EQ(grid->item(0, 0)->text(), a);  // file first, then name
         EXPECT_EQ(name->text(), QStringLiteral("A"));
-        EXPECT_FALSE(part<QPushButton>(*d, "BitBtn1")->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(*d, "MoveUpButton")->isEnabled());
 
         // Row 2 by a click, renamed by typing, pointed elsewhere, moved up.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 1)).center());
@@ -552,19 +552,19 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Bed"));
         EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("Bed"));
-        part<QPushButton>(*d, "Button1")->click();
+        part<QPushButton>(*d, "RepointButton")->click();
         EXPECT_EQ(script.shown.back().request.initialPath, b);  // starts at the entry's file
-        part<QPushButton>(*d, "BitBtn1")->click();
+        part<QPushButton>(*d, "MoveUpButton")->click();
         EXPECT_EQ(grid->currentRow(), 0);  // the selection follows the entry
         // Delete A, now row 2; then add a file.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
-        part<QPushButton>(*d, "BitBtn3")->click();
+        part<QPushButton>(*d, "DeleteButton")->click();
         EXPECT_EQ(name->text(), QStringLiteral("C"));
-        part<QPushButton>(*d, "BitBtn4")->click();
+        part<QPushButton>(*d, "AddButton")->click();
         EXPECT_EQ(script.shown.back().request.initialPath, moved);  // where the chooser was left
         EXPECT_EQ(name->text(), QStringLiteral("late night"));
-        EXPECT_FALSE(part<QPushButton>(*d, "BitBtn2")->isEnabled());
-        part<QPushButton>(*d, "Button5")->click();
+        EXPECT_FALSE(part<QPushButton>(*d, "MoveDownButton")->isEnabled());
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -581,8 +581,8 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
     const QByteArray before = fileBytes(favFile());
     script.onExec = [](QDialog* d) {
         QTest::keyClicks(part<QLineEdit>(*d, "NameEdit"), QStringLiteral("xyz"));
-        part<QPushButton>(*d, "BitBtn3")->click();
-        part<QPushButton>(*d, "Button6")->click();
+        part<QPushButton>(*d, "DeleteButton")->click();
+        part<QPushButton>(*d, "CancelButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -596,7 +596,7 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         name->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("Pasted"));
         name->paste();
-        part<QPushButton>(*d, "Button5")->click();
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -604,14 +604,14 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
 
     // Deleting the only entry: only add is left; OK writes an empty file.
     script.onExec = [](QDialog* d) {
-        part<QPushButton>(*d, "BitBtn3")->click();
+        part<QPushButton>(*d, "DeleteButton")->click();
         auto* name = part<QLineEdit>(*d, "NameEdit");
         EXPECT_FALSE(name->isEnabled());
         EXPECT_EQ(name->text(), QStringLiteral("Pasted"));
-        for (const char* button : {"Button1", "BitBtn1", "BitBtn2", "BitBtn3"})
+        for (const char* button : {"RepointButton", "MoveUpButton", "MoveDownButton", "DeleteButton"})
             EXPECT_FALSE(part<QPushButton>(*d, button)->isEnabled()) << button;
-        EXPECT_TRUE(part<QPushButton>(*d, "BitBtn4")->isEnabled());
-        part<QPushButton>(*d, "Button5")->click();
+        EXPECT_TRUE(part<QPushButton>(*d, "AddButton")->isEnabled());
+        part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
     action(form, "EditFavouritesItem")->trigger();
@@ -631,19 +631,19 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
     form.setProgramFolder(program.path());
     form.favourites().setFavouritesFolder(data.path());
     form.createDialogs();
-    ASSERT_TRUE(form.FormShow());
-    const auto* addForm = part<Tnewcartform>(form, "Tnewcartform");
-    const auto* editor = part<TFavoritenEdit>(form, "TFavoritenEdit");
+    ASSERT_TRUE(form.runStartup());
+    const auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
+    const auto* editor = part<FavouritesEditor>(form, "FavouritesEditor");
 
-    ASSERT_EQ(form.languages().LanguageList().size(), 5u);
+    ASSERT_EQ(form.languages().catalogue().size(), 5u);
     for (int k = 0; k < 5; ++k) {
-        form.languages().OnLangClick(k);
-        const std::string id = form.languages().CurrentLanguage().toStdString();
-        for (const QDialog* dialog : {static_cast<const QDialog*>(addForm), static_cast<const QDialog*>(editor)})
+        form.languages().chooseLanguage(k);
+        const std::string id = form.languages().currentLanguage().toStdString();
+        for (const QDialog* dialog : {static_cast<const QDialog*>(addDialog), static_cast<const QDialog*>(editor)})
             EXPECT_FALSE(dialog->windowTitle().isEmpty()) << id;
-        for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addForm, "Button2"},
-                                           {addForm, "Button3"}, {addForm, "BtnSearch"}, {editor, "Button1"},
-                                           {editor, "Button5"}, {editor, "Button6"}}) {
+        for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addDialog, "OKButton"},
+                                           {addDialog, "CancelButton"}, {addDialog, "BrowseButton"}, {editor, "RepointButton"},
+                                           {editor, "OKButton"}, {editor, "CancelButton"}}) {
             const auto* button = part<QPushButton>(*dialog, name);
             EXPECT_FALSE(button->text().isEmpty()) << id << " " << name;
             // The text with the style's margins (its minimum button width aside).
@@ -654,12 +654,12 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
             EXPECT_LE(needed, button->width())
                 << id << " " << name << ": " << button->text().toStdString();
         }
-        const auto* label = part<QLabel>(*addForm, "Label2");
+        const auto* label = part<QLabel>(*addDialog, "NameLabel");
         EXPECT_LE(label->sizeHint().width(), label->width()) << id;
         EXPECT_FALSE(editor->fileColumnHeader().isEmpty()) << id;
         EXPECT_FALSE(editor->fileColumnHeader().contains(QLatin1Char('&'))) << id;
         EXPECT_EQ(editor->nameColumnHeader(), label->text()) << id;
-        EXPECT_EQ(addForm->openDialogTitle(), editor->openDialogTitle()) << id;
-        EXPECT_TRUE(addForm->openDialogFilter().contains(QStringLiteral("*.cart"))) << id;
+        EXPECT_EQ(addDialog->openDialogTitle(), editor->openDialogTitle()) << id;
+        EXPECT_TRUE(addDialog->openDialogFilter().contains(QStringLiteral("*.cart"))) << id;
     }
 }

@@ -10,9 +10,9 @@ namespace {
 
 using Op = std::function<void(FavouritesEditorModel&)>;
 
-std::vector<TFavoritElement> named(const QStringList& names)
+std::vector<Favourite> named(const QStringList& names)
 {
-    std::vector<TFavoritElement> list;
+    std::vector<Favourite> list;
     for (const QString& name : names)
         list.push_back({name, QStringLiteral("/carts/") + name + QStringLiteral(".cart")});
     return list;
@@ -21,7 +21,7 @@ std::vector<TFavoritElement> named(const QStringList& names)
 QStringList namesOf(const FavouritesEditorModel& model)
 {
     QStringList names;
-    for (const TFavoritElement& e : model.rows())
+    for (const Favourite& e : model.rows())
         names << e.Name;
     return names;
 }
@@ -44,7 +44,7 @@ const Op down = [](FavouritesEditorModel& m) { m.moveDown(); };
 const Op removeRow = [](FavouritesEditorModel& m) { m.remove(); };
 Op select(int row)
 {
-    return [row](FavouritesEditorModel& m) { m.StringGrid1SelectCell(row); };
+    return [row](FavouritesEditorModel& m) { m.selectRow(row); };
 }
 Op rename(const char* name)
 {
@@ -93,7 +93,7 @@ TEST(FavouritesEditor, OperationsGiveRowsSelectionAndControls)
         for (const Op& op : c.ops)
             op(model);
         EXPECT_EQ(namesOf(model), c.rows);
-        EXPECT_EQ(model.SelectedRow(), c.selected);
+        EXPECT_EQ(model.selectedRow(), c.selected);
         EXPECT_EQ(offered(model.controls()), c.controls);
         EXPECT_EQ(model.nameText(), QString::fromUtf8(c.nameText));
     }
@@ -103,13 +103,13 @@ TEST(FavouritesEditor, RowsKeepTheirPathsThroughMovesAndRepoints)
 {
     FavouritesEditorModel model;
     model.open(named({"a", "b", "c"}));
-    model.StringGrid1SelectCell(2);
+    model.selectRow(2);
     model.repoint(QStringLiteral("/elsewhere/new.cart"));
     model.repoint(QString());  // cancelled
     model.moveUp();
-    model.StringGrid1SelectCell(3);
+    model.selectRow(3);
     model.remove();
-    const std::vector<TFavoritElement> expected = {{"b", "/elsewhere/new.cart"}, {"a", "/carts/a.cart"}};
+    const std::vector<Favourite> expected = {{"b", "/elsewhere/new.cart"}, {"a", "/carts/a.cart"}};
     EXPECT_EQ(model.rows(), expected);
 
     // Opening again starts from the list, not from what was left.

@@ -13,12 +13,12 @@ using tafelton::test::writeBytes;
 
 namespace {
 
-using List = std::vector<TFavoritElement>;
+using List = std::vector<Favourite>;
 
 std::string describe(const List& list)
 {
     std::string text;
-    for (const TFavoritElement& e : list)
+    for (const Favourite& e : list)
         text += "[" + e.Name.toStdString() + "|" + e.FilePath.toStdString() + "]";
     return text;
 }

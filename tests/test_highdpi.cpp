@@ -2,7 +2,7 @@
 // grid, the captions and the pictures drawn at the screen's resolution.
 
 #include "gui/widgets/icons.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
@@ -49,7 +49,7 @@ protected:
         tafelton::test::writeEnglishOnly(program.path());
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         form.show();
         ASSERT_EQ(form.devicePixelRatio(), kFactor) << "the test needs QT_SCALE_FACTOR=2";
     }
@@ -125,7 +125,7 @@ TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
         box->hide();
         return int(QDialog::Accepted);
     };
-    tafelton::test::action(form, "MenuAbout")->trigger();
+    tafelton::test::action(form, "AboutItem")->trigger();
     ASSERT_FALSE(about.isNull());
     EXPECT_EQ(about.devicePixelRatio(), kFactor);
     EXPECT_EQ(about.size(), about.deviceIndependentSize().toSize() * kFactor);

@@ -34,7 +34,7 @@ TEST(LanguageCatalogue, PairsOfLines)
         const auto catalogue = readLanguageCatalogue(write(dir, "lang.ini", c.bytes));
         ASSERT_EQ(catalogue.size(), c.entries.size()) << c.bytes.toStdString();
         for (std::size_t k = 0; k < catalogue.size(); ++k) {
-            EXPECT_EQ(catalogue[k].MenuCaption.toStdString(), c.entries[k].first);
+            EXPECT_EQ(catalogue[k].Name.toStdString(), c.entries[k].first);
             EXPECT_EQ(catalogue[k].LanguageId.toStdString(), c.entries[k].second);
         }
     }
@@ -48,14 +48,14 @@ TEST(LanguageFile, LoadsAtMostItsLineCountAndKeepsTheRest)
         longFile += "long " + QByteArray::number(n) + "\r\n";
     LanguageLines lines;
     readLanguageFile(write(dir, "long.lang", longFile), lines);
-    EXPECT_EQ(lines[1], QStringLiteral("long 1"));
-    EXPECT_EQ(lines[kLanguageLineCount], QStringLiteral("long %1").arg(kLanguageLineCount));
-    EXPECT_EQ(lines[kLanguageLineCount + 1], QString());
+    EXPECT_EQ(lines.at(1), QStringLiteral("long 1"));
+    EXPECT_EQ(lines.at(kLanguageLineCount), QStringLiteral("long %1").arg(kLanguageLineCount));
+    EXPECT_EQ(lines.at(kLanguageLineCount + 1), QString());
 
     readLanguageFile(write(dir, "short.lang", "one\r\n two \r\n"), lines);
-    EXPECT_EQ(lines[1], QStringLiteral("one"));
-    EXPECT_EQ(lines[2], QStringLiteral(" two "));
-    EXPECT_EQ(lines[3], QStringLiteral("long 3"));  // the longer file's lines stay
+    EXPECT_EQ(lines.at(1), QStringLiteral("one"));
+    EXPECT_EQ(lines.at(2), QStringLiteral(" two "));
+    EXPECT_EQ(lines.at(3), QStringLiteral("long 3"));  // the longer file's lines stay
 }
 
 TEST(LanguageFile, LinesInTheWindowsCodePageRead)
@@ -63,14 +63,14 @@ TEST(LanguageFile, LinesInTheWindowsCodePageRead)
     QTemporaryDir dir;
     LanguageLines lines;
     readLanguageFile(write(dir, "de.lang", "Gr\xc3\xb6\xc3\x9f" "e\r\nGr\xf6\xdf" "e \x80\r\n"), lines);
-    EXPECT_EQ(lines[1], QStringLiteral("Größe"));
-    EXPECT_EQ(lines[2], QStringLiteral("Größe €"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Größe"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("Größe €"));
 }
 
 TEST(SystemLanguage, FirstTwoLettersMatchedExactly)
 {
     const QByteArray saved[3] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
-    const std::vector<TSprachenElement> catalogue = {{QStringLiteral("English"), QStringLiteral("en")},
+    const std::vector<LanguageEntry> catalogue = {{QStringLiteral("English"), QStringLiteral("en")},
                                                      {QStringLiteral("Deutsch"), QStringLiteral("de")},
                                                      {QStringLiteral("Français"), QStringLiteral("FR")}};
     const struct {
@@ -91,9 +91,9 @@ TEST(SystemLanguage, FirstTwoLettersMatchedExactly)
         qputenv("LC_MESSAGES", c.lcMessages);
         qputenv("LANG", c.lang);
         EXPECT_EQ(systemLanguageAbbreviation().toStdString(), c.abbreviation) << c.lcAll << c.lcMessages << c.lang;
-        EXPECT_EQ(GetSysLanguage(catalogue).toStdString(), c.chosen);
+        EXPECT_EQ(systemLanguage(catalogue).toStdString(), c.chosen);
     }
-    EXPECT_EQ(GetSysLanguage({}), QStringLiteral("en"));
+    EXPECT_EQ(systemLanguage({}), QStringLiteral("en"));
     qputenv("LC_ALL", saved[0]);
     qputenv("LC_MESSAGES", saved[1]);
     qputenv("LANG", saved[2]);

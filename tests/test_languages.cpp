@@ -1,9 +1,9 @@
 #include "gui/base/application.h"
 #include "models/base/version.h"
-#include "gui/dialogs/favoritenedit.h"
-#include "gui/dialogs/newcartform.h"
+#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/addfavouritedialog.h"
 #include "models/i18n/languagetable.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"
 #include "testsupport.h"
@@ -48,7 +48,7 @@ struct Start {
         form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
-        return form->FormShow();
+        return form->runStartup();
     }
     QStringList texts() const
     {
@@ -90,7 +90,7 @@ TEST(LanguageStart, ExitsAndFallbacks)
         EXPECT_TRUE(s.run());
         EXPECT_EQ(s.texts(), (QStringList{QStringLiteral("Could not find language file: de.lang"), kMissingConfigured}));
         EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
-        EXPECT_EQ(s.form->languages().CurrentLanguage(), en);
+        EXPECT_EQ(s.form->languages().currentLanguage(), en);
         EXPECT_EQ(s.storedChoice(), de);  // tried again at the next start
         EXPECT_EQ(s.ticks(), (std::vector<bool>{true, false}));
     }
@@ -142,61 +142,61 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
     const auto L = [](int n) { return QStringLiteral("L %1").arg(n); };
     const auto menu = [&](const char* name) { return part<QMenu>(f, name)->title(); };
     const auto item = [&](const char* name) { return action(f, name)->text(); };
-    auto* about = part<QDialog>(f, "TAboutBox");
-    auto* rename = part<QDialog>(f, "TRenameForm");
-    auto* addFavourite = part<Tnewcartform>(f, "Tnewcartform");
-    auto* editor = part<TFavoritenEdit>(f, "TFavoritenEdit");
-    auto* colours = part<QDialog>(f, "Tbuttoncolorchooser");
+    auto* about = part<QDialog>(f, "AboutBox");
+    auto* rename = part<QDialog>(f, "RenameDialog");
+    auto* addFavourite = part<AddFavouriteDialog>(f, "AddFavouriteDialog");
+    auto* editor = part<FavouritesEditor>(f, "FavouritesEditor");
+    auto* colours = part<QDialog>(f, "ButtonColourChooser");
     const auto button = [](QDialog* d, const char* name) { return part<QPushButton>(*d, name)->text(); };
     const auto label = [](QDialog* d, const char* name) { return part<QLabel>(*d, name)->text(); };
-    auto* grid = part<QTableWidget>(*editor, "StringGrid1");
+    auto* grid = part<QTableWidget>(*editor, "FavouritesGrid");
     const std::vector<std::pair<QString, int>> shown = {
-        {menu("MenuDatei"), 1},
+        {menu("FileMenu"), 1},
         {item("NewCartItem"), 2},
-        {item("MenuOpen"), 3},
-        {item("MenuSave"), 4},
-        {item("MenuSaveAs"), 5},
-        {item("MenuQuit"), 6},
+        {item("OpenItem"), 3},
+        {item("SaveItem"), 4},
+        {item("SaveAsItem"), 5},
+        {item("QuitItem"), 6},
         {menu("FavouritesMenu"), 7},
         {item("AddFavouriteItem"), 8},
         {item("EditFavouritesItem"), 9},
-        {menu("MenuOptionen"), 10},
-        {item("MenuAutostop"), 11},
-        {menu("Sprache1"), 12},
-        {menu("MenuQuestMark"), 14},
-        {item("MenuHilfe"), 15},
-        {item("MenuAbout"), 16},
+        {menu("OptionsMenu"), 10},
+        {item("AutostopItem"), 11},
+        {menu("LanguagesMenu"), 12},
+        {menu("HelpMenu"), 14},
+        {item("ManualItem"), 15},
+        {item("AboutItem"), 16},
         {f.windowTitle(), 25},
         {button(about, "OKButton"), 30},
-        {button(rename, "Button1"), 30},
-        {button(addFavourite, "Button2"), 30},
-        {button(editor, "Button5"), 30},
-        {button(colours, "OKBtn"), 30},
-        {button(rename, "Button2"), 31},
-        {button(addFavourite, "Button3"), 31},
-        {button(editor, "Button6"), 31},
-        {button(colours, "CancelBtn"), 31},
-        {button(about, "Button1"), 32},
-        {button(about, "Button2"), 33},
+        {button(rename, "OKButton"), 30},
+        {button(addFavourite, "OKButton"), 30},
+        {button(editor, "OKButton"), 30},
+        {button(colours, "OKButton"), 30},
+        {button(rename, "CancelButton"), 31},
+        {button(addFavourite, "CancelButton"), 31},
+        {button(editor, "CancelButton"), 31},
+        {button(colours, "CancelButton"), 31},
+        {button(about, "ReadmeButton"), 32},
+        {button(about, "LicenceButton"), 33},
         {about->windowTitle(), 34},
         {label(about, "Comments"), 35},
         {rename->windowTitle(), 36},
-        {label(rename, "Label1"), 37},
-        {label(rename, "Label2"), 38},
+        {label(rename, "OldNameLabel"), 37},
+        {label(rename, "NewNameLabel"), 38},
         {addFavourite->windowTitle(), 39},
-        {button(addFavourite, "BtnSearch"), 40},
-        {label(addFavourite, "Label2"), 41},
+        {button(addFavourite, "BrowseButton"), 40},
+        {label(addFavourite, "NameLabel"), 41},
         {grid->horizontalHeaderItem(1)->text(), 41},
         {grid->horizontalHeaderItem(0)->text(), 1},
-        {item("Delete1"), 42},
-        {item("Belegen1"), 43},
-        {item("Farbezurcksetzen1"), 44},
-        {item("Umbenennen1"), 45},
-        {item("Loop1"), 46},
+        {item("ClearItem"), 42},
+        {item("AssignItem"), 43},
+        {item("ResetColourItem"), 44},
+        {item("RenameItem"), 45},
+        {item("LoopItem"), 46},
         {editor->windowTitle(), 47},
-        {button(editor, "Button1"), 48},
-        {item("ButtonZeichensatz1"), 49},
-        {item("ButtonFarbe1"), 51},
+        {button(editor, "RepointButton"), 48},
+        {item("ButtonFontItem"), 49},
+        {item("ButtonColoursItem"), 51},
         {colours->windowTitle(), 51},
         {item("StayOnTopItem"), 57},
         {addFavourite->openDialogTitle(), 28},
@@ -210,7 +210,7 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
     }
     // Read at the moment of use: the audio dialog takes lines 29 and 23.
     s.script.files = {QString()};
-    f.OnButton(1);
+    f.pressSlot(1);
     EXPECT_EQ(s.script.shown.back().request.title, L(29));
     EXPECT_EQ(s.script.shown.back().request.filter, L(23));
 }
@@ -233,17 +233,17 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     }
 
     items[1]->trigger();
-    EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
+    EXPECT_EQ(s.form->languages().currentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
-    EXPECT_EQ(part<QMenu>(*s.form, "MenuDatei")->title(), QStringLiteral("de 1"));
+    EXPECT_EQ(part<QMenu>(*s.form, "FileMenu")->title(), QStringLiteral("de 1"));
     EXPECT_EQ(action(*s.form, "StayOnTopItem")->text(), QStringLiteral("en 57"));  // beyond the shorter file
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
 
     items[2]->trigger();  // fr.lang is missing
     EXPECT_EQ(s.texts().last(), QStringLiteral("Could not find language file: fr.lang"));
-    EXPECT_EQ(s.form->languages().CurrentLanguage(), de);
+    EXPECT_EQ(s.form->languages().currentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
-    EXPECT_EQ(part<QMenu>(*s.form, "MenuDatei")->title(), QStringLiteral("de 1"));
+    EXPECT_EQ(part<QMenu>(*s.form, "FileMenu")->title(), QStringLiteral("de 1"));
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
 }
 
@@ -301,7 +301,7 @@ TEST(LanguageSwitch, LoadedCartKeepsItsNameInTheCaption)
     const QString cart = s.program.filePath(QStringLiteral("show.cart"));
     QFile(cart).open(QIODevice::WriteOnly);
     s.script.files = {cart};
-    action(*s.form, "MenuOpen")->trigger();
+    action(*s.form, "OpenItem")->trigger();
     languageItems(*s.form)[0]->trigger();
     EXPECT_EQ(s.form->windowTitle(), QStringLiteral("show.cart") + kTitleSuffix);
     action(*s.form, "NewCartButton")->trigger();

@@ -2,7 +2,7 @@
 // fade-out on stop, the live control dialog, OSC from the loopback port,
 // MIDI learn, and the live settings as stored.
 
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"
@@ -82,7 +82,7 @@ protected:
         form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
-        ASSERT_TRUE(form->FormShow());
+        ASSERT_TRUE(form->runStartup());
     }
     void assign(int slot, bool loop = false)
     {
@@ -96,7 +96,7 @@ protected:
             change(dialog);
             return int(QDialog::Accepted);
         };
-        action(*form, "MenuLiveControl")->trigger();
+        action(*form, "LiveControlItem")->trigger();
         script.onExec = [](QDialog*) { return int(QDialog::Rejected); };
     }
     static void enableOsc(QDialog* dialog, int port, bool allInterfaces = false)
@@ -121,16 +121,16 @@ protected:
 TEST_F(LiveWindowTest, EscapeStopsEveryPlayingSlotAndTheToolButtonDoesToo)
 {
     // Off until the user asks: no fade on a press, no OSC.
-    EXPECT_FALSE(action(*form, "MenuFadeOnStop")->isChecked());
+    EXPECT_FALSE(action(*form, "FadeOnStopItem")->isChecked());
     EXPECT_EQ(form->wall().stopFadeMs(), 0);
     EXPECT_FALSE(form->live().oscListening());
-    EXPECT_EQ(action(*form, "MenuStopAll")->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(action(*form, "StopAllItem")->shortcut(), QKeySequence(Qt::Key_Escape));
 
     assign(1, true);
     assign(2);
     assign(3);
-    form->OnButton(1);
-    form->OnButton(2);
+    form->pressSlot(1);
+    form->pressSlot(2);
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -143,15 +143,15 @@ TEST_F(LiveWindowTest, EscapeStopsEveryPlayingSlotAndTheToolButtonDoesToo)
     EXPECT_EQ(form->slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
     EXPECT_EQ(form->slotButton(3)->fillColor(), toQColor(form->wall().colors().ready));
 
-    form->OnButton(3);
+    form->pressSlot(3);
     action(*form, "StopAllButton")->trigger();
     EXPECT_FALSE(form->wall().isPlaying(3));
 }
 
 TEST_F(LiveWindowTest, FadeSettingsAreStoredAndReachTheWall)
 {
-    action(*form, "MenuFadeOnStop")->trigger();
-    EXPECT_TRUE(action(*form, "MenuFadeOnStop")->isChecked());
+    action(*form, "FadeOnStopItem")->trigger();
+    EXPECT_TRUE(action(*form, "FadeOnStopItem")->isChecked());
     EXPECT_EQ(storedInteger("fadeonstop"), 1);
     EXPECT_EQ(form->wall().stopFadeMs(), 1000);
 
@@ -163,14 +163,14 @@ TEST_F(LiveWindowTest, FadeSettingsAreStoredAndReachTheWall)
         part<QDoubleSpinBox>(*dialog, "FadeSeconds")->setValue(0.1);
         return int(QDialog::Rejected);
     };
-    action(*form, "MenuLiveControl")->trigger();
+    action(*form, "LiveControlItem")->trigger();
     EXPECT_EQ(form->wall().stopFadeMs(), 2500);
 
     // The next start reads them back.
     start();
-    EXPECT_TRUE(action(*form, "MenuFadeOnStop")->isChecked());
+    EXPECT_TRUE(action(*form, "FadeOnStopItem")->isChecked());
     EXPECT_EQ(form->wall().stopFadeMs(), 2500);
-    action(*form, "MenuFadeOnStop")->trigger();
+    action(*form, "FadeOnStopItem")->trigger();
     EXPECT_EQ(form->wall().stopFadeMs(), 0);
 }
 
@@ -237,7 +237,7 @@ TEST_F(LiveWindowTest, AnOscStopStopsUnderAutostopWhereAPressDoesNot)
     const int port = freePort();
     liveControl([&](QDialog* dialog) { enableOsc(dialog, port); });
     ASSERT_TRUE(form->live().oscListening());
-    action(*form, "MenuAutostop")->trigger();
+    action(*form, "AutostopItem")->trigger();
     ASSERT_TRUE(form->switches().autostop());
 
     assign(6, true);
@@ -305,7 +305,7 @@ TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
     QLabel* label = part<QLabel>(*form, "MidiLearnLabel");
     EXPECT_TRUE(label->isHidden());
     form->live().learn().setLearning(true);
-    EXPECT_TRUE(action(*form, "MenuMidiLearn")->isChecked());
+    EXPECT_TRUE(action(*form, "MidiLearnItem")->isChecked());
     EXPECT_EQ(label->text(), QStringLiteral("play a note"));
     EXPECT_FALSE(label->isHidden());
 
@@ -315,7 +315,7 @@ TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
     EXPECT_FALSE(form->wall().isPlaying(3));  // the click was taken by learning
     EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10 fires 3"));
     form->live().noteOn({0, 71});
-    action(*form, "MenuStopAll")->trigger();
+    action(*form, "StopAllItem")->trigger();
     EXPECT_EQ(label->text(), QStringLiteral("note B4 (71) channel 1 stops all"));
     form->live().learn().setLearning(false);
     EXPECT_TRUE(label->isHidden());

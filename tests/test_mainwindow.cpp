@@ -2,7 +2,7 @@
 #include "models/base/errors.h"
 #include "models/base/version.h"
 #include "models/window/gridlayout.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "models/appearance/fontfamily.h"
@@ -44,7 +44,7 @@ protected:
         tafelton::test::writeEnglishOnly(program.path());
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
     for (int n = 121; n <= 133; ++n)
         form.languageLines().set(n, QStringLiteral("line %1").arg(n));
     form.languageLines().set(80, QStringLiteral("&Stop all"));
-    form.languages().setlanguage();
+    form.languages().applyLines();
     form.show();
     const struct {
         const char* action;
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
         {"DeleteFavouriteButton", QStringLiteral("line 129"), QStringLiteral("line 130")},
         {"StopAllButton", QStringLiteral("Stop all"), QStringLiteral("line 131")},
     };
-    auto* bar = part<QToolBar>(form, "ToolBar1");
+    auto* bar = part<QToolBar>(form, "ToolBar");
     for (const auto& b : buttons) {
         QWidget* button = bar->widgetForAction(action(form, b.action));
         ASSERT_NE(button, nullptr) << b.action;
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
 {
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
     ASSERT_TRUE(form.wall().assignFile(4, clip));
-    form.OnButton(4);  // playing: Clear is not offered
+    form.pressSlot(4);  // playing: Clear is not offered
     form.show();
     QMenu* menu = tafelton::test::rightClick(form, 4);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
     EXPECT_EQ(iface->role(), QAccessible::PopupMenu);
     EXPECT_FALSE(iface->state().invisible);
 
-    const char* actions[] = {"Delete1", "Belegen1", "Farbezurcksetzen1", "Umbenennen1", "Loop1"};
+    const char* actions[] = {"ClearItem", "AssignItem", "ResetColourItem", "RenameItem", "LoopItem"};
     QStringList names;
     QAccessibleInterface* loop = nullptr;
     for (int i = 0, item = 0; i < iface->childCount(); ++i) {
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"),
                                   QStringLiteral("en 45"), QStringLiteral("en 46")}));
-    EXPECT_FALSE(action(form, "Delete1")->isEnabled());
+    EXPECT_FALSE(action(form, "ClearItem")->isEnabled());
 
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(loop->actionInterface(), nullptr);
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, ClosingStopsEveryStream)
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     for (int n : {2, 4, 6}) {
         ASSERT_TRUE(form.wall().assignFile(n, path));
-        form.OnButton(n);
+        form.pressSlot(n);
     }
     EXPECT_EQ(form.engine().openStreamCount(), 3);
     form.show();
@@ -238,19 +238,19 @@ TEST_F(MainWindowTest, MenusAndToolBar)
         QKeySequence shortcut;
     } shortcuts[] = {
         {"NewCartItem", QKeySequence(QStringLiteral("Ctrl+N"))},
-        {"MenuOpen", QKeySequence(QStringLiteral("Ctrl+O"))},
-        {"MenuSave", QKeySequence(QStringLiteral("Ctrl+S"))},
+        {"OpenItem", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"SaveItem", QKeySequence(QStringLiteral("Ctrl+S"))},
         {"AddFavouriteItem", QKeySequence(QStringLiteral("Ctrl+B"))},
         {"EditFavouritesItem", QKeySequence(QStringLiteral("Ctrl+E"))},
-        {"MenuHilfe", QKeySequence(QStringLiteral("F1"))},
-        {"MenuQuit", QKeySequence(QStringLiteral("Ctrl+Q"))},
+        {"ManualItem", QKeySequence(QStringLiteral("F1"))},
+        {"QuitItem", QKeySequence(QStringLiteral("Ctrl+Q"))},
     };
     for (const auto& s : shortcuts)
         EXPECT_EQ(action(form, s.action)->shortcut(), s.shortcut) << s.action;
     for (const char* name : {"NewCartButton", "OpenButton", "SaveButton", "AddFavouriteButton", "DeleteFavouriteButton",
-                             "NewCartItem", "MenuOpen", "MenuSave", "MenuSaveAs", "AddFavouriteItem"})
+                             "NewCartItem", "OpenItem", "SaveItem", "SaveAsItem", "AddFavouriteItem"})
         EXPECT_FALSE(action(form, name)->icon().isNull()) << name;
-    EXPECT_TRUE(action(form, "MenuAutostop")->isCheckable());
+    EXPECT_TRUE(action(form, "AutostopItem")->isCheckable());
     EXPECT_TRUE(action(form, "StayOnTopItem")->isCheckable());
     auto* favourites = part<QComboBox>(form, "FavouritesList");
     EXPECT_EQ(favourites->maxVisibleItems(), 20);
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, MenusAndToolBar)
     // Nothing to save at start: both Save controls are off, and so is the shortcut.
     EXPECT_FALSE(tafelton::test::saveOffered(form));
     int saves = 0;
-    QObject::connect(action(form, "MenuSave"), &QAction::triggered, [&] { ++saves; });
+    QObject::connect(action(form, "SaveItem"), &QAction::triggered, [&] { ++saves; });
     form.show();
     form.activateWindow();
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
@@ -384,11 +384,11 @@ TEST_F(MainWindowTest, AHeldKeyFiresItsSlotOncePerPress)
 TEST_F(MainWindowTest, AfterAltALetterOpensAMenuAndOneEscapeStopsAll)
 {
     form.languageLines().set(50, QStringLiteral("fx"));
-    part<QMenu>(form, "MenuDatei")->setTitle(QStringLiteral("&File"));  // as the English file names it
+    part<QMenu>(form, "FileMenu")->setTitle(QStringLiteral("&File"));  // as the English file names it
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     for (int n : {1, 2, 3})
         ASSERT_TRUE(form.wall().assignFile(n, path));
-    form.OnButton(3);
+    form.pressSlot(3);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, AfterAltALetterOpensAMenuAndOneEscapeStopsAll)
     QTest::keyClick(window, Qt::Key_F);
     auto* fileMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(fileMenu, nullptr);
-    EXPECT_EQ(fileMenu->objectName(), QStringLiteral("MenuDatei"));
+    EXPECT_EQ(fileMenu->objectName(), QStringLiteral("FileMenu"));
     EXPECT_FALSE(form.wall().isPlaying(1));
 
     // Moving in the menu and typing in it fire nothing either.
@@ -425,19 +425,19 @@ TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     ASSERT_TRUE(form.wall().assignFile(1, path));
     form.wall().items()[1].Loop = -1;
-    form.OnButton(1);
+    form.pressSlot(1);
     form.engine().render(44100 * 3);
-    action(form, "MenuAutostop")->trigger();
-    EXPECT_TRUE(action(form, "MenuAutostop")->isChecked());
+    action(form, "AutostopItem")->trigger();
+    EXPECT_TRUE(action(form, "AutostopItem")->isChecked());
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(true));
-    form.OnButton(1);  // ignored while it plays
+    form.pressSlot(1);  // ignored while it plays
     EXPECT_TRUE(form.wall().isPlaying(1));
     form.engine().render(44100 * 2);
     ASSERT_TRUE(form.engine().waitForNotices());
     ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(1); }));
     EXPECT_EQ(form.slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 
-    action(form, "MenuAutostop")->trigger();
+    action(form, "AutostopItem")->trigger();
     EXPECT_FALSE(form.switches().autostop());
     EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(false));
 }
@@ -474,7 +474,7 @@ TEST(MainWindowPlacement, FirstShowCentresTheFrameAtItsDesignedSize)
         WallWindow form(AudioOutputKind::Driven, config.path());
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         form.show();
         QCoreApplication::processEvents();
 
@@ -505,7 +505,7 @@ TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)
         writeStateColors(store, {0x010203, 0x040506, 0x070809, 0x0A0B0C});
     }
     WallWindow form(AudioOutputKind::Driven, config.path());
-    EXPECT_TRUE(action(form, "MenuAutostop")->isChecked());
+    EXPECT_TRUE(action(form, "AutostopItem")->isChecked());
     EXPECT_FALSE(action(form, "StayOnTopItem")->isChecked());
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form.slotButton(1)->fillColor(), QColor(0x03, 0x02, 0x01));
@@ -523,7 +523,7 @@ TEST(MainWindowSettings, WrongTypeIsReportedByName)
         store.CloseKey();
     }
     WallWindow form(AudioOutputKind::Driven, config.path());
-    EXPECT_FALSE(action(form, "MenuAutostop")->isChecked());
+    EXPECT_FALSE(action(form, "AutostopItem")->isChecked());
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
     EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("autostop")));
 }
@@ -537,7 +537,7 @@ TEST(MainWindowSettings, KeyThatCannotBeWrittenIsSkippedSilently)
     blocker.close();
     WallWindow form(AudioOutputKind::Driven, blocker.fileName());
     EXPECT_EQ(form.wall().colors(), StateColors{});  // the standard set
-    action(form, "MenuAutostop")->trigger();
+    action(form, "AutostopItem")->trigger();
     action(form, "StayOnTopItem")->trigger();
     EXPECT_TRUE(form.switches().autostop());  // the running program still switches
     EXPECT_TRUE(form.switches().alwaysOnTop());

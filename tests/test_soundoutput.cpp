@@ -4,11 +4,11 @@
 // output dialog. Every wait is bounded; nothing sleeps for sound.
 
 #include "models/soundoutput/outputsettings.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "models/soundoutput/soundoutputstatus.h"
 #include "scripteddialogs.h"
-#include "gui/dialogs/audiooutputform.h"
+#include "gui/dialogs/audiooutputdialog.h"
 #include "models/settings/settingsstore.h"
 #include "standinoutput.h"
 #include "testsupport.h"
@@ -58,7 +58,7 @@ protected:
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         form->setProgramFolder(program.path());
         form->createDialogs();
-        ASSERT_TRUE(form->FormShow());
+        ASSERT_TRUE(form->runStartup());
     }
 
     // A looping clip on the slot, as a loaded cart puts it there.
@@ -107,7 +107,7 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
     // (always on top switched twice) does not repeat it.
     load(3);
     for (int press = 0; press < 3; ++press) {
-        form->OnButton(3);
+        form->pressSlot(3);
         EXPECT_FALSE(form->wall().isPlaying(3));
         EXPECT_EQ(caption(3), QStringLiteral("tone\r\n0:02 (no output)"));
     }
@@ -119,7 +119,7 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
     // A device arrives: the indicator goes and the next press plays.
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated().isEmpty(); }));
-    form->OnButton(3);
+    form->pressSlot(3);
     EXPECT_TRUE(form->wall().isPlaying(3));
     EXPECT_EQ(boxes(), 1);
 }
@@ -133,8 +133,8 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     EXPECT_TRUE(indicator()->isHidden());
     for (int n : {1, 12})
         load(n);
-    form->OnButton(1);
-    form->OnButton(12);
+    form->pressSlot(1);
+    form->pressSlot(12);
     ASSERT_TRUE(form->wall().isPlaying(1) && form->wall().isPlaying(12));
 
     device.present = false;
@@ -149,8 +149,8 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     // The attempts to reopen fail for reasons of their own; it stays "lost".
     settle();
     EXPECT_EQ(indicated(), QStringLiteral("Lost, retrying"));
-    form->OnButton(1);
-    form->OnButton(1);
+    form->pressSlot(1);
+    form->pressSlot(1);
     EXPECT_FALSE(form->wall().isPlaying(1));
     EXPECT_EQ(boxes(), 0);
 
@@ -158,7 +158,7 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated().isEmpty(); }));
     device.takePeak();
-    form->OnButton(1);
+    form->pressSlot(1);
     ASSERT_TRUE(form->wall().isPlaying(1));
     EXPECT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));
     EXPECT_EQ(boxes(), 0);
@@ -183,7 +183,7 @@ TEST_F(SoundOutputTest, AStandInAndTheReturnOfTheUsualOutputAreNamed)
         << indicated().toStdString() << " / " << form->engine().outputRoute();
     EXPECT_EQ(indicator()->toolTip(), QStringLiteral("Now through second best"));
     load(2);
-    form->OnButton(2);
+    form->pressSlot(2);
     EXPECT_TRUE(form->wall().isPlaying(2));
 
     device.preferredClosed = false;
@@ -225,7 +225,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
     start();
     form->show();
     load(5);
-    form->OnButton(5);
+    form->pressSlot(5);
     ASSERT_TRUE(form->wall().isPlaying(5));
     const auto stored = [&] {
         SettingsStore store(config.path());
@@ -237,7 +237,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencyLow")->click();
         return int(QDialog::Rejected);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("exec")});
     settle();
     EXPECT_EQ(device.opened.load(), 1);
@@ -251,7 +251,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencySafe")->click();
         return int(QDialog::Accepted);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     EXPECT_EQ(stored(), (OutputChoice{"", LatencyPreset::Safe}));
     ASSERT_TRUE(waitUntil([&] { return device.opened.load() == 2 && device.lastChoice().latency == LatencyPreset::Safe; }));
     settle();
@@ -263,7 +263,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         EXPECT_TRUE(part<QRadioButton>(*d, "LatencySafe")->isChecked());
         return int(QDialog::Accepted);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     settle();
     EXPECT_EQ(device.opened.load(), 2);
     EXPECT_EQ(boxes(), 0);
@@ -274,7 +274,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencyLow")->click();
         return int(QDialog::Accepted);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     ASSERT_TRUE(waitUntil([&] { return boxes() > 0; }));
     EXPECT_EQ(script.shown.back().text, QStringLiteral("Nothing answers.\nSystem: no card in the stand-in"));
     EXPECT_EQ(indicated(), QStringLiteral("No sound"));
@@ -282,7 +282,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
     EXPECT_EQ(caption(5), QStringLiteral("tone\r\n0:02 (no output)"));
 
     // Choosing again while nothing can be opened still answers.
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     EXPECT_TRUE(waitUntil([&] { return boxes() > 1; }));
     settle();
     EXPECT_EQ(boxes(), 2);
@@ -291,7 +291,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
 TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
 {
     start();
-    auto* dialog = part<TAudioOutputForm>(*form, "TAudioOutputForm");
+    auto* dialog = part<AudioOutputDialog>(*form, "AudioOutputDialog");
     const std::vector<OutputDevice> devices = {{"hw:0", "ALSA", true}, {"system", "JACK Audio Connection Kit", false}};
     dialog->offer(devices, OutputChoice{"Studio desk", LatencyPreset::Safe});
     auto* list = part<QComboBox>(*dialog, "DeviceList");
@@ -327,11 +327,11 @@ TEST_F(SoundOutputTest, TheDialogSaysHowTheOutputRuns)
         shown = part<QLabel>(*d, "RunningLabel")->text();
         return int(QDialog::Rejected);
     };
-    action(*form, "MenuAudioOutput")->trigger();
+    action(*form, "AudioOutputItem")->trigger();
     // Whatever this machine granted, the memory line is there.
     EXPECT_TRUE(shown.contains(QStringLiteral("Locked "))) << shown.toStdString();
 
-    auto* dialog = part<TAudioOutputForm>(*form, "TAudioOutputForm");
+    auto* dialog = part<AudioOutputDialog>(*form, "AudioOutputDialog");
     auto* label = part<QLabel>(*dialog, "RunningLabel");
     const LockedMemoryFigures memory{3 << 20, 8 << 20, 2};
     using Way = RealtimeGrant::Way;
@@ -382,7 +382,7 @@ TEST(SoundOutputSilent, TheNullOutputIsShownButNotAnnounced)
     tafelton::test::writeEnglishOnly(program.path(), kLines);
     form.setProgramFolder(program.path());
     form.createDialogs();
-    ASSERT_TRUE(form.FormShow());
+    ASSERT_TRUE(form.runStartup());
     form.show();
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(script.shown.empty());

@@ -2,7 +2,7 @@
 // ends only its own step, and the window never comes up without its texts.
 
 #include "gui/base/application.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"
 #include "testsupport.h"
@@ -43,7 +43,7 @@ struct Start {
         bool shown = false;
         // As the program starts: anything that escapes reaches the
         // application-wide handler.
-        EXPECT_TRUE(runGuarded([&] { shown = form->FormShow(arguments); }));
+        EXPECT_TRUE(runGuarded([&] { shown = form->runStartup(arguments); }));
         return shown;
     }
     QStringList errors() const
@@ -101,7 +101,7 @@ TEST(StartUpErrors, EachEndsOnlyItsOwnStepAndRemoteControlStillStarts)
     EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
     EXPECT_TRUE(s.form->switches().autostop());
     EXPECT_TRUE(s.form->wall().items()[7].isAssigned());
-    EXPECT_EQ(s.form->document().CurrentCartFile(), cart);
+    EXPECT_EQ(s.form->document().currentCartFile(), cart);
     EXPECT_TRUE(s.form->live().oscListening());
     EXPECT_EQ(s.form->live().oscPort(), port);
 }
@@ -138,11 +138,11 @@ TEST(StartUpErrors, NoWindowWithEmptyTexts)
 
         EXPECT_EQ(s.errors().size(), c.reported ? 1 : 0) << s.errors().join('\n').toStdString();
         EXPECT_EQ(action(*s.form, "NewCartItem")->text(), c.expectedNew);
-        EXPECT_EQ(action(*s.form, "MenuQuit")->text(), c.expectedQuit);
+        EXPECT_EQ(action(*s.form, "QuitItem")->text(), c.expectedQuit);
         // The key map comes from English where the language has none.
-        EXPECT_EQ(s.form->languageLines()[50], QStringLiteral("abc"));
+        EXPECT_EQ(s.form->languageLines()[LanguageLine::SlotKeys], QStringLiteral("abc"));
         for (int n = 1; n <= 57; ++n)
-            EXPECT_FALSE(s.form->languageLines()[n].isEmpty()) << "line " << n;
+            EXPECT_FALSE(s.form->languageLines().at(n).isEmpty()) << "line " << n;
         if (c.reported) {  // the damaged value is left for the user to see; nothing is lost
             ASSERT_TRUE(s.store.OpenKey(kSettingsKey, false));
             EXPECT_EQ(s.store.ReadInteger(QStringLiteral("sprachid")), 1);

@@ -4,7 +4,7 @@
 // process, while this thread's event loop is the running wall's.
 
 #include "models/documents/wallhandover.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/mainwindow/wallrequests.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
@@ -158,7 +158,7 @@ protected:
                                                           {153, QStringLiteral("and %1 more")}});
         form.setProgramFolder(program.path());
         form.createDialogs();
-        ASSERT_TRUE(form.FormShow());
+        ASSERT_TRUE(form.runStartup());
         form.show();
         name = runtime.filePath(QStringLiteral("wall"));
         ASSERT_TRUE(server.listen(name)) << server.errorString().toStdString();
@@ -185,12 +185,12 @@ TEST_F(RunningWall, TakesACartAsOpenDoesWithTheUnsavedChangesQuestionFirst)
     ASSERT_TRUE(waitUntil([&] { return !script.shown.empty(); }));  // Cancel
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
     EXPECT_TRUE(form.document().isModified());
 
     script.confirmations = {true};
     ASSERT_EQ(handOver(cart), HandOver::Delivered);
-    ASSERT_TRUE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }));
+    ASSERT_TRUE(waitUntil([&] { return form.document().currentCartFile() == cart; }));
     EXPECT_EQ(form.wall().items()[12].Title, QStringLiteral("Bed"));
     EXPECT_FALSE(form.document().isModified());
     EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("morning.cart - ")));
@@ -232,7 +232,7 @@ TEST_F(RunningWall, ABurstOfBadCartsMakesOneMessageNamingThem)
     EXPECT_EQ(text.value(2), paths[1] + QStringLiteral(": Not found:"));
     EXPECT_EQ(text.size(), 1 + 20 + 1);
     EXPECT_EQ(text.last(), QStringLiteral("and 30 more"));
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
 }
 
 TEST_F(RunningWall, AStartWithoutACartBringsTheWallToTheFront)
@@ -251,10 +251,10 @@ TEST_F(RunningWall, ACartWaitsWhileADialogIsOpen)
     dialog.open();
     ASSERT_EQ(handOver(cart), HandOver::Delivered);
     // Given time to be taken, it is not: the dialog belongs to the wall as it is.
-    EXPECT_FALSE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }, 600ms));
+    EXPECT_FALSE(waitUntil([&] { return form.document().currentCartFile() == cart; }, 600ms));
     EXPECT_EQ(requests.waiting(), 1);
     dialog.close();
-    EXPECT_TRUE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }));
+    EXPECT_TRUE(waitUntil([&] { return form.document().currentCartFile() == cart; }));
     EXPECT_EQ(requests.waiting(), 0);
 }
 
@@ -278,11 +278,11 @@ TEST_F(RunningWall, WhatIsNotARequestIsDroppedAndTheWallListensOn)
         EXPECT_EQ(got.answer, c.answer) << c.what;
     }
     EXPECT_EQ(requests.waiting(), 0);
-    EXPECT_TRUE(form.document().CurrentCartFile().isEmpty());
+    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
     EXPECT_TRUE(script.shown.empty());
 
     ASSERT_EQ(handOver(cart), HandOver::Delivered);
-    EXPECT_TRUE(waitUntil([&] { return form.document().CurrentCartFile() == cart; }));
+    EXPECT_TRUE(waitUntil([&] { return form.document().currentCartFile() == cart; }));
 }
 
 // A socket file that nobody listens on, as a wall that crashed leaves it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 
 #include <QAction>
@@ -15,7 +15,7 @@
 #include <vector>
 
 // Drives the main window as a user does: its menu items and tool buttons by
-// the names they were designed with, right-clicks on its slot buttons.
+// their object names, right-clicks on its slot buttons.
 namespace tafelton::test {
 
 // A part of a window by its object name; the test run stops when it is not
@@ -38,14 +38,14 @@ inline QAction* action(const QObject& window, const char* name)
 inline bool saveOffered(const QObject& window)
 {
     const bool offered = action(window, "SaveButton")->isEnabled();
-    EXPECT_EQ(action(window, "MenuSave")->isEnabled(), offered);
+    EXPECT_EQ(action(window, "SaveItem")->isEnabled(), offered);
     return offered;
 }
 
 // The items of the Language submenu, in catalogue order.
 inline QList<QAction*> languageItems(const QObject& window)
 {
-    return part<QMenu>(window, "Sprache1")->actions();
+    return part<QMenu>(window, "LanguagesMenu")->actions();
 }
 
 // A right-click on slot n's button: the slot context menu opens for it.
@@ -54,7 +54,7 @@ inline QMenu* rightClick(WallWindow& form, int slot)
     SlotButton* button = form.slotButton(slot);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &event);
-    QMenu* menu = part<QMenu>(form, "PopupMenu1");
+    QMenu* menu = part<QMenu>(form, "SlotMenu");
     EXPECT_TRUE(menu->isVisible());
     return menu;
 }

@@ -7,7 +7,7 @@
 #include "audio/common/threadtuning.h"
 #include "models/files/atomicfile.h"
 #include "gui/widgets/icons.h"
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 #include "gui/mainwindow/wallrequests.h"
 #include "models/settings/settingsstore.h"
 
@@ -97,35 +97,35 @@ int main(int argc, char** argv)
     // turn behind every process of the session. Asked in the background.
     if (realtimeOutputWanted())
         requestHighPriority(kPressThreadNice);
-    WallWindow form(command.audioOutput);
+    WallWindow window(command.audioOutput);
     // Only the one wall that holds the lock can know that no save of another
     // is under way; the settings' leftovers go before the settings are read.
     const LeftoverOwner owner{unsigned(::getuid()), started, QCoreApplication::applicationPid()};
-    const QString settingsFile = form.settings().keyFile(kSettingsKey);
+    const QString settingsFile = window.settings().keyFile(kSettingsKey);
     if (wallLock)
-        reportRemoved(removeLeftovers({{}, {settingsFile, form.favourites().filePath()}, {settingsFile + QStringLiteral(".lock")}},
+        reportRemoved(removeLeftovers({{}, {settingsFile, window.favourites().filePath()}, {settingsFile + QStringLiteral(".lock")}},
                                       owner));
-    form.createDialogs();
-    WallRequests wallRequests(form, form.document(), form.languageLines());
+    window.createDialogs();
+    WallRequests wallRequests(window, window.document(), window.languageLines());
     if (wallServer)
         QObject::connect(wallServer.get(), &WallServer::requested, &wallRequests, &WallRequests::take);
 
     bool exited = false;
-    runGuarded([&] { exited = !form.FormShow(QStringList{command.cartFile}); });
+    runGuarded([&] { exited = !window.runStartup(QStringList{command.cartFile}); });
     if (exited) {
         // The start-up sequence could not go on: the window closes unseen.
-        form.close();
+        window.close();
         return 1;
     }
     if (wallLock) {
         LeftoverPlaces carts;
-        for (const auto& favourite : form.favourites().FavoriteList())
+        for (const auto& favourite : window.favourites().entries())
             carts.cartFolders << QFileInfo(favourite.FilePath).absolutePath();
-        if (!form.document().CurrentCartFile().isEmpty())
-            carts.cartFolders << QFileInfo(form.document().CurrentCartFile()).absolutePath();
+        if (!window.document().currentCartFile().isEmpty())
+            carts.cartFolders << QFileInfo(window.document().currentCartFile()).absolutePath();
         reportRemoved(removeLeftovers(carts, owner));
     }
-    form.show();
+    window.show();
     wallRequests.start();
     return app.exec();
 }

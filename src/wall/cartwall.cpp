@@ -252,7 +252,7 @@ void CartWall::stopAsPlayed(int slot, int fadeMs)
     emit slotChanged(slot);
 }
 
-void CartWall::TimerSlowTimer()
+void CartWall::countdownTick()
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         const StreamHandle h = m_streams[index(n)];

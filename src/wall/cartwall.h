@@ -104,7 +104,7 @@ public:
     void StopAfterPlay(int slot, StreamHandle token);
     // Rewrites the captions of playing slots with their remaining time;
     // never waits for the engine.
-    void TimerSlowTimer();
+    void countdownTick();
     // Every running stream ends after its current pass.
     void endLoopsAfterPass();
     // Sets the running stream's loop count from the slot's flag.

@@ -22,9 +22,9 @@ QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
 }
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TAboutBox"));
+    setObjectName(QStringLiteral("AboutBox"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -32,7 +32,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("AboutPanel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(2);
     auto* grid = new QGridLayout(panel);
@@ -51,12 +51,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     Comments = plainLabel(QString(), "Comments", panel);
     Comments->setWordWrap(true);
     Comments->setFixedWidth(241);
-    Button1 = new QPushButton(panel);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(panel);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    ReadmeButton = new QPushButton(panel);
+    ReadmeButton->setObjectName(QStringLiteral("ReadmeButton"));
+    ReadmeButton->setAutoDefault(false);
+    LicenceButton = new QPushButton(panel);
+    LicenceButton->setObjectName(QStringLiteral("LicenceButton"));
+    LicenceButton->setAutoDefault(false);
 
     auto* names = new QVBoxLayout;
     names->addWidget(ProductName);
@@ -67,8 +67,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     grid->addWidget(Rights, 1, 0, 1, 2);
     grid->addWidget(Comments, 2, 0, 1, 2);
     auto* manualButtons = new QHBoxLayout;
-    manualButtons->addWidget(Button1);
-    manualButtons->addWidget(Button2);
+    manualButtons->addWidget(ReadmeButton);
+    manualButtons->addWidget(LicenceButton);
     grid->addLayout(manualButtons, 3, 0, 1, 2);
     layout->addWidget(panel);
 
@@ -82,11 +82,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom);
 
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button1, &QPushButton::clicked, this, &TAboutBox::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TAboutBox::Button2Click);
+    connect(ReadmeButton, &QPushButton::clicked, this, &AboutBox::requestManual);
+    connect(LicenceButton, &QPushButton::clicked, this, &AboutBox::requestManual);
 }
 
-void TAboutBox::showEvent(QShowEvent* event)
+void AboutBox::showEvent(QShowEvent* event)
 {
     // The main window's icon, whatever the desktop integration gave it.
     const QIcon icon = parentWidget() ? parentWidget()->windowIcon() : windowIcon();

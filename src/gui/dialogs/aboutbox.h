@@ -11,10 +11,10 @@ namespace tafelton {
 // Shows the program's name, version, rights and terms, and offers the
 // manual. Name, version and rights keep their texts in every language; the
 // others come from the language table by the components' object names.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // The language whose manual the two buttons open; set before each showing.
     QString manualLanguage() const { return m_manualLanguage; }
@@ -26,8 +26,8 @@ signals:
     void manualRequested(const QString& languageId);
 
 public slots:
-    void Button1Click() { emit manualRequested(m_manualLanguage); }
-    void Button2Click() { emit manualRequested(m_manualLanguage); }
+    // Show readme, Show licence: both open the manual.
+    void requestManual() { emit manualRequested(m_manualLanguage); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,8 +40,8 @@ private:
     QLabel* Rights = nullptr;
     QLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;
-    QPushButton* Button1 = nullptr;  // readme
-    QPushButton* Button2 = nullptr;  // licence
+    QPushButton* ReadmeButton = nullptr;  // readme
+    QPushButton* LicenceButton = nullptr;  // licence
 };
 
 }  // namespace tafelton

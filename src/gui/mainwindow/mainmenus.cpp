@@ -24,57 +24,57 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
         return created;
     };
 
-    m.MenuDatei = menu("MenuDatei", QStringLiteral("Datei"));
-    m.NewCartItem = addMenuItem(m.MenuDatei, "NewCartItem", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
-    m.MenuOpen = addMenuItem(m.MenuDatei, "MenuOpen", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
-    m.MenuDatei->addSeparator();
-    m.MenuSave = addMenuItem(m.MenuDatei, "MenuSave", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
-    m.MenuSaveAs = addMenuItem(m.MenuDatei, "MenuSaveAs", QStringLiteral("Speichern unter..."), 5);
-    m.MenuDatei->addSeparator();
-    m.MenuQuit = addMenuItem(m.MenuDatei, "MenuQuit", QStringLiteral("Ende"), -1, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m.FileMenu = menu("FileMenu", QStringLiteral("Datei"));
+    m.NewCartItem = addMenuItem(m.FileMenu, "NewCartItem", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.OpenItem = addMenuItem(m.FileMenu, "OpenItem", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    m.FileMenu->addSeparator();
+    m.SaveItem = addMenuItem(m.FileMenu, "SaveItem", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.SaveAsItem = addMenuItem(m.FileMenu, "SaveAsItem", QStringLiteral("Speichern unter..."), 5);
+    m.FileMenu->addSeparator();
+    m.QuitItem = addMenuItem(m.FileMenu, "QuitItem", QStringLiteral("Ende"), -1, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m.FavouritesMenu = menu("FavouritesMenu", QStringLiteral("Favoriten"));
     m.AddFavouriteItem = addMenuItem(m.FavouritesMenu, "AddFavouriteItem", QStringLiteral("Belegung hinzufügen"), 4, QKeySequence(Qt::CTRL | Qt::Key_B));
     m.EditFavouritesItem = addMenuItem(m.FavouritesMenu, "EditFavouritesItem", QStringLiteral("Verwalten"), -1, QKeySequence(Qt::CTRL | Qt::Key_E));
     m.FavouritesMenu->addSeparator();
 
-    m.MenuOptionen = menu("MenuOptionen", QStringLiteral("Optionen"));
-    m.MenuAutostop = addMenuItem(m.MenuOptionen, "MenuAutostop", QStringLiteral("Autostop"));
-    m.MenuAutostop->setCheckable(true);
-    m.StayOnTopItem = addMenuItem(m.MenuOptionen, "StayOnTopItem", QStringLiteral("Immer im Vordergrund"));
+    m.OptionsMenu = menu("OptionsMenu", QStringLiteral("Optionen"));
+    m.AutostopItem = addMenuItem(m.OptionsMenu, "AutostopItem", QStringLiteral("Autostop"));
+    m.AutostopItem->setCheckable(true);
+    m.StayOnTopItem = addMenuItem(m.OptionsMenu, "StayOnTopItem", QStringLiteral("Immer im Vordergrund"));
     m.StayOnTopItem->setCheckable(true);
-    m.Sprache1 = m.MenuOptionen->addMenu(QStringLiteral("Sprache"));
-    m.Sprache1->setObjectName(QStringLiteral("Sprache1"));
-    m.ButtonZeichensatz1 = addMenuItem(m.MenuOptionen, "ButtonZeichensatz1", QStringLiteral("Button-Zeichensatz"));
-    m.ButtonFarbe1 = addMenuItem(m.MenuOptionen, "ButtonFarbe1", QStringLiteral("Button-Farbe"));
-    m.MenuOptionen->addSeparator();
-    m.MenuAudioOutput = addMenuItem(m.MenuOptionen, "MenuAudioOutput", QStringLiteral("Audioausgabe..."));
+    m.LanguagesMenu = m.OptionsMenu->addMenu(QStringLiteral("Sprache"));
+    m.LanguagesMenu->setObjectName(QStringLiteral("LanguagesMenu"));
+    m.ButtonFontItem = addMenuItem(m.OptionsMenu, "ButtonFontItem", QStringLiteral("Button-Zeichensatz"));
+    m.ButtonColoursItem = addMenuItem(m.OptionsMenu, "ButtonColoursItem", QStringLiteral("Button-Farbe"));
+    m.OptionsMenu->addSeparator();
+    m.AudioOutputItem = addMenuItem(m.OptionsMenu, "AudioOutputItem", QStringLiteral("Audioausgabe..."));
     // Playing live. Escape types no character, so it never clashes with a key map.
-    m.MenuOptionen->addSeparator();
-    m.MenuStopAll = addMenuItem(m.MenuOptionen, "MenuStopAll", QStringLiteral("Stop all"), kPictureStopAll,
+    m.OptionsMenu->addSeparator();
+    m.StopAllItem = addMenuItem(m.OptionsMenu, "StopAllItem", QStringLiteral("Stop all"), kPictureStopAll,
                                 QKeySequence(Qt::Key_Escape));
-    m.MenuFadeOnStop = addMenuItem(m.MenuOptionen, "MenuFadeOnStop", QStringLiteral("Fade out on stop"));
-    m.MenuFadeOnStop->setCheckable(true);
-    m.MenuMidiLearn = addMenuItem(m.MenuOptionen, "MenuMidiLearn", QStringLiteral("MIDI learn"));
-    m.MenuMidiLearn->setCheckable(true);
-    m.MenuLiveControl = addMenuItem(m.MenuOptionen, "MenuLiveControl", QStringLiteral("Live control..."));
+    m.FadeOnStopItem = addMenuItem(m.OptionsMenu, "FadeOnStopItem", QStringLiteral("Fade out on stop"));
+    m.FadeOnStopItem->setCheckable(true);
+    m.MidiLearnItem = addMenuItem(m.OptionsMenu, "MidiLearnItem", QStringLiteral("MIDI learn"));
+    m.MidiLearnItem->setCheckable(true);
+    m.LiveControlItem = addMenuItem(m.OptionsMenu, "LiveControlItem", QStringLiteral("Live control..."));
 
-    m.MenuQuestMark = menu("MenuQuestMark", QStringLiteral("?"));
-    m.MenuHilfe = addMenuItem(m.MenuQuestMark, "MenuHilfe", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
-    m.MenuAbout = addMenuItem(m.MenuQuestMark, "MenuAbout", QStringLiteral("Über"));
+    m.HelpMenu = menu("HelpMenu", QStringLiteral("?"));
+    m.ManualItem = addMenuItem(m.HelpMenu, "ManualItem", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
+    m.AboutItem = addMenuItem(m.HelpMenu, "AboutItem", QStringLiteral("Über"));
 }
 
 void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
 {
     // Across the top of the client area, above the grid; the window keeps it
     // as wide as itself.
-    m.CoolBar1 = new QWidget(client);
-    m.CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    m.CoolBar1->setGeometry(0, 0, window.width(), 33);
-    auto* layout = new QHBoxLayout(m.CoolBar1);
+    m.ToolStrip = new QWidget(client);
+    m.ToolStrip->setObjectName(QStringLiteral("ToolStrip"));
+    m.ToolStrip->setGeometry(0, 0, window.width(), 33);
+    auto* layout = new QHBoxLayout(m.ToolStrip);
     layout->setContentsMargins(2, 0, 2, 0);
-    QToolBar* bar = m.ToolBar1 = new QToolBar(m.CoolBar1);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
+    QToolBar* bar = m.ToolBar = new QToolBar(m.ToolStrip);
+    bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(16, 16));
     bar->setMovable(false);
@@ -92,7 +92,7 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
         spacer->setFixedWidth(8);
         bar->addWidget(spacer);
     };
-    m.ToolButton1 = button("NewCartButton", 0);
+    m.NewCartButton = button("NewCartButton", 0);
     gap();
     m.OpenButton = button("OpenButton", 1);
     m.SaveButton = button("SaveButton", 2);
@@ -103,12 +103,12 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.FavouritesList->setFixedSize(180, 21);
     m.FavouritesList->setMaxVisibleItems(20);
     bar->addWidget(m.FavouritesList);
-    m.ToolButton7 = button("AddFavouriteButton", 4);
-    m.ToolButton8 = button("DeleteFavouriteButton", 3);
+    m.AddFavouriteButton = button("AddFavouriteButton", 4);
+    m.DeleteFavouriteButton = button("DeleteFavouriteButton", 3);
     gap();
     m.StopAllButton = button("StopAllButton", kPictureStopAll);
 
-    m.MidiLearnLabel = new QLabel(m.CoolBar1);
+    m.MidiLearnLabel = new QLabel(m.ToolStrip);
     m.MidiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
     m.MidiLearnLabel->setTextFormat(Qt::PlainText);
     m.MidiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 0px 6px; }"));
@@ -121,7 +121,7 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
 
     // Where the eye goes on air, clear of the grid: a warning in the wall's
     // own strip rather than a status line that would take rows away.
-    m.SoundIndicator = new QLabel(m.CoolBar1);
+    m.SoundIndicator = new QLabel(m.ToolStrip);
     m.SoundIndicator->setObjectName(QStringLiteral("SoundIndicator"));
     m.SoundIndicator->setTextFormat(Qt::PlainText);
     m.SoundIndicator->setStyleSheet(

@@ -16,45 +16,45 @@ namespace tafelton {
 // command.
 struct MainMenus {
     // Tool strip.
-    QWidget* CoolBar1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QAction* ToolButton1 = nullptr;  // New
+    QWidget* ToolStrip = nullptr;
+    QToolBar* ToolBar = nullptr;
+    QAction* NewCartButton = nullptr;  // New
     QAction* OpenButton = nullptr;
     QAction* SaveButton = nullptr;
     QComboBox* FavouritesList = nullptr;
-    QAction* ToolButton7 = nullptr;  // add favourite
-    QAction* ToolButton8 = nullptr;  // delete favourite
+    QAction* AddFavouriteButton = nullptr;  // add favourite
+    QAction* DeleteFavouriteButton = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* SoundIndicator = nullptr;
     QAction* StopAllButton = nullptr;
     QLabel* MidiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
-    QMenu* MenuDatei = nullptr;
+    QMenu* FileMenu = nullptr;
     QAction* NewCartItem = nullptr;
-    QAction* MenuOpen = nullptr;
-    QAction* MenuSave = nullptr;
-    QAction* MenuSaveAs = nullptr;
-    QAction* MenuQuit = nullptr;
+    QAction* OpenItem = nullptr;
+    QAction* SaveItem = nullptr;
+    QAction* SaveAsItem = nullptr;
+    QAction* QuitItem = nullptr;
     // Favourites menu; the favourites themselves follow its separator.
     QMenu* FavouritesMenu = nullptr;
     QAction* AddFavouriteItem = nullptr;
     QAction* EditFavouritesItem = nullptr;
     // Options menu.
-    QMenu* MenuOptionen = nullptr;
-    QAction* MenuAutostop = nullptr;
+    QMenu* OptionsMenu = nullptr;
+    QAction* AutostopItem = nullptr;
     QAction* StayOnTopItem = nullptr;
-    QMenu* Sprache1 = nullptr;  // one item per installed language
-    QAction* ButtonZeichensatz1 = nullptr;
-    QAction* ButtonFarbe1 = nullptr;
-    QAction* MenuAudioOutput = nullptr;
-    QAction* MenuStopAll = nullptr;  // Escape
-    QAction* MenuFadeOnStop = nullptr;
-    QAction* MenuMidiLearn = nullptr;
-    QAction* MenuLiveControl = nullptr;
+    QMenu* LanguagesMenu = nullptr;  // one item per installed language
+    QAction* ButtonFontItem = nullptr;
+    QAction* ButtonColoursItem = nullptr;
+    QAction* AudioOutputItem = nullptr;
+    QAction* StopAllItem = nullptr;  // Escape
+    QAction* FadeOnStopItem = nullptr;
+    QAction* MidiLearnItem = nullptr;
+    QAction* LiveControlItem = nullptr;
     // "?" menu.
-    QMenu* MenuQuestMark = nullptr;
-    QAction* MenuHilfe = nullptr;
-    QAction* MenuAbout = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* ManualItem = nullptr;
+    QAction* AboutItem = nullptr;
 };
 
 // Builds the menus into the window's menu bar and the tool strip across the

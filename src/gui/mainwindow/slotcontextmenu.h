@@ -13,9 +13,9 @@ class CartDocument;
 class CartWall;
 class DialogService;
 class SlotPresses;
-class TRenameForm;
+class RenameDialog;
 
-// The context menu all 30 slot buttons share, PopupMenu1: delete, assign
+// The context menu all 30 slot buttons share, SlotMenu: delete, assign
 // anew, reset colour, rename and loop, each acting on the slot whose button
 // last asked for the menu. Which items are offered follows the slot's state
 // when the menu opens (slotMenuItems). GUI thread only.
@@ -29,20 +29,20 @@ public:
                     QWidget* window);
 
     // The rename dialog, created with the other dialogs after the window.
-    void setRenameForm(TRenameForm* form) { m_renameForm = form; }
+    void setRenameDialog(RenameDialog* dialog) { m_renameDialog = dialog; }
     // The slot whose button last asked for the menu; 0 before the first.
-    int ContextSlot() const { return m_contextSlot; }
+    int contextSlot() const { return m_contextSlot; }
 
 public slots:
     // A slot button asks for the menu at a point on the screen.
-    void OnRightclick(int slot, const QPoint& globalPos);
+    void openFor(int slot, const QPoint& globalPos);
     // Sets which items are offered, as the menu is about to open.
-    void PopupMenu1Popup();
-    void Delete1Click();
-    void Belegen1Click();
-    void Farbezurcksetzen1Click();
-    void Umbenennen1Click();
-    void Loop1Click();
+    void offerItems();
+    void clearSlot();
+    void assignAnotherFile();
+    void resetColour();
+    void renameSlot();
+    void toggleLoop();
     // Empties the context slot unless it plays.
     void delbutton();
 
@@ -51,15 +51,15 @@ private:
     CartDocument& m_document;
     SlotPresses& m_presses;
     DialogService& m_dialogs;
-    TRenameForm* m_renameForm = nullptr;
+    RenameDialog* m_renameDialog = nullptr;
     int m_contextSlot = 0;
 
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Delete1 = nullptr;
-    QAction* Belegen1 = nullptr;
-    QAction* Farbezurcksetzen1 = nullptr;
-    QAction* Umbenennen1 = nullptr;
-    QAction* Loop1 = nullptr;
+    QMenu* SlotMenu = nullptr;
+    QAction* ClearItem = nullptr;
+    QAction* AssignItem = nullptr;
+    QAction* ResetColourItem = nullptr;
+    QAction* RenameItem = nullptr;
+    QAction* LoopItem = nullptr;
 };
 
 }  // namespace tafelton

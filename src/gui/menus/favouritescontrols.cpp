@@ -2,9 +2,9 @@
 
 #include "models/base/dialogservice.h"
 #include "models/documents/cartdocument.h"
-#include "gui/dialogs/favoritenedit.h"
+#include "gui/dialogs/favouriteseditor.h"
 #include "models/favourites/favourites.h"
-#include "gui/dialogs/newcartform.h"
+#include "gui/dialogs/addfavouritedialog.h"
 #include "models/i18n/menutext.h"
 
 #include <QAbstractItemView>
@@ -31,17 +31,17 @@ FavouritesControls::FavouritesControls(Favourites& favourites, CartDocument& doc
     rebuild();
 }
 
-void FavouritesControls::setForms(Tnewcartform* addForm, TFavoritenEdit* editor)
+void FavouritesControls::setDialogs(AddFavouriteDialog* addDialog, FavouritesEditor* editor)
 {
-    m_addForm = addForm;
+    m_addDialog = addDialog;
     m_editor = editor;
 }
 
 void FavouritesControls::rebuild()
 {
-    const std::vector<TFavoritElement>& list = m_favourites.FavoriteList();
+    const std::vector<Favourite>& list = m_favourites.entries();
     m_combo->clear();
-    for (const TFavoritElement& entry : list)
+    for (const Favourite& entry : list)
         m_combo->addItem(entry.Name);
     qDeleteAll(m_items);
     m_items.clear();
@@ -49,7 +49,7 @@ void FavouritesControls::rebuild()
         // A name is the user's text: an "&" in it is shown, not an accelerator.
         QAction* item = m_menu->addAction(literalMenuText(list[i].Name));
         const int index = static_cast<int>(i);
-        connect(item, &QAction::triggered, &m_favourites, [this, index] { m_favourites.OnFavClick(index); });
+        connect(item, &QAction::triggered, &m_favourites, [this, index] { m_favourites.chooseFavourite(index); });
         m_items.push_back(item);
     }
     showSelection(m_favourites.selected());
@@ -65,7 +65,7 @@ void FavouritesControls::comboActivated(int index)
 {
     // Picking the entry already shown changes nothing.
     if (index != m_favourites.selected())
-        m_favourites.FavoritenComboChange(index);
+        m_favourites.chooseFavourite(index);
 }
 
 namespace {
@@ -116,19 +116,19 @@ bool FavouritesControls::eventFilter(QObject* watched, QEvent* event)
 
 void FavouritesControls::addFavourite()
 {
-    if (!m_addForm)
+    if (!m_addDialog)
         return;
-    m_addForm->prepare(m_document.CurrentCartFile());
-    if (m_dialogs.exec(m_addForm) != QDialog::Accepted || m_addForm->FavFile().isEmpty())
+    m_addDialog->prepare(m_document.currentCartFile());
+    if (m_dialogs.exec(m_addDialog) != QDialog::Accepted || m_addDialog->favouriteFile().isEmpty())
         return;
-    m_favourites.addFavourite({m_addForm->FavName(), m_addForm->FavFile()});
+    m_favourites.addFavourite({m_addDialog->favouriteName(), m_addDialog->favouriteFile()});
 }
 
 void FavouritesControls::editFavourites()
 {
     if (!m_editor)
         return;
-    m_editor->setFavourites(m_favourites.FavoriteList());
+    m_editor->setFavourites(m_favourites.entries());
     if (m_dialogs.exec(m_editor) != QDialog::Accepted)
         return;
     m_favourites.replaceAll(m_editor->favourites());

@@ -12,8 +12,8 @@ namespace tafelton {
 class CartDocument;
 class DialogService;
 class Favourites;
-class TFavoritenEdit;
-class Tnewcartform;
+class FavouritesEditor;
+class AddFavouriteDialog;
 
 // The favourites on the main window. The drop-down list FavouritesList and
 // the Favourites menu's items after its separator mirror the list; a change
@@ -31,7 +31,7 @@ public:
                        QMenu* menu, QObject* parent = nullptr);
 
     // The two dialogs, created after the window.
-    void setForms(Tnewcartform* addForm, TFavoritenEdit* editor);
+    void setDialogs(AddFavouriteDialog* addDialog, FavouritesEditor* editor);
 
 public slots:
     // Add: the add-favourite dialog, preset with the cart on the wall.
@@ -53,8 +53,8 @@ private:
     QComboBox* m_combo;
     QMenu* m_menu;
     QList<QAction*> m_items;  // item i is favourite i
-    Tnewcartform* m_addForm = nullptr;
-    TFavoritenEdit* m_editor = nullptr;
+    AddFavouriteDialog* m_addDialog = nullptr;
+    FavouritesEditor* m_editor = nullptr;
 };
 
 }  // namespace tafelton

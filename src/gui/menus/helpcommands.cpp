@@ -12,22 +12,22 @@ HelpCommands::HelpCommands(const Manual& manual, const Languages& languages, Dia
 {
 }
 
-void HelpCommands::setAboutBox(TAboutBox* box)
+void HelpCommands::setAboutBox(AboutBox* box)
 {
     m_aboutBox = box;
-    connect(box, &TAboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
+    connect(box, &AboutBox::manualRequested, this, [this](const QString& id) { m_manual.open(id); });
 }
 
 void HelpCommands::showManual()
 {
-    m_manual.open(m_languages.CurrentLanguage());
+    m_manual.open(m_languages.currentLanguage());
 }
 
 void HelpCommands::showAbout()
 {
     if (!m_aboutBox)
         return;
-    m_aboutBox->setManualLanguage(m_languages.CurrentLanguage());
+    m_aboutBox->setManualLanguage(m_languages.currentLanguage());
     m_dialogs.exec(m_aboutBox);
 }
 

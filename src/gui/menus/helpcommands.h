@@ -7,7 +7,7 @@ namespace tafelton {
 class DialogService;
 class Languages;
 class Manual;
-class TAboutBox;
+class AboutBox;
 
 // The "?" menu: the manual of the language in use (also F1) and the About
 // box, whose buttons open the same manual. GUI thread only.
@@ -19,7 +19,7 @@ public:
                  QObject* parent = nullptr);
 
     // The About box, once it has been created.
-    void setAboutBox(TAboutBox* box);
+    void setAboutBox(AboutBox* box);
 
     void showManual();
     void showAbout();
@@ -28,7 +28,7 @@ private:
     const Manual& m_manual;
     const Languages& m_languages;
     DialogService& m_dialogs;
-    TAboutBox* m_aboutBox = nullptr;
+    AboutBox* m_aboutBox = nullptr;
 };
 
 }  // namespace tafelton

@@ -16,15 +16,15 @@ LanguageMenu::LanguageMenu(Languages& languages, QMenu* menu) : QObject(menu), m
 
 void LanguageMenu::createItems()
 {
-    const std::vector<TSprachenElement>& list = m_languages.LanguageList();
+    const std::vector<LanguageEntry>& list = m_languages.catalogue();
     // A choice of one: the menu shows radio items.
     auto* group = new QActionGroup(m_menu);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (std::size_t k = 0; k < list.size(); ++k) {
-        QAction* item = m_menu->addAction(literalMenuText(list[k].MenuCaption));
+        QAction* item = m_menu->addAction(literalMenuText(list[k].Name));
         item->setCheckable(true);
         group->addAction(item);
-        connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.OnLangClick(static_cast<int>(k)); });
+        connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.chooseLanguage(static_cast<int>(k)); });
         m_items.push_back(item);
     }
 }

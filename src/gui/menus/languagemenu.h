@@ -25,7 +25,7 @@ private:
 
     Languages& m_languages;
     QMenu* m_menu;
-    std::vector<QAction*> m_items;  // item k is LanguageList entry k
+    std::vector<QAction*> m_items;  // item k is catalogue entry k
 };
 
 }  // namespace tafelton

@@ -1,7 +1,7 @@
 #include "gui/menus/liveitems.h"
 
 #include "models/remote/livecontrol.h"
-#include "gui/dialogs/livecontrolform.h"
+#include "gui/dialogs/livecontroldialog.h"
 #include "models/remote/midilearn.h"
 #include "models/settings/livesettings.h"
 
@@ -33,8 +33,8 @@ void LiveItems::midiLearnClicked()
 
 void LiveItems::runLiveControl()
 {
-    if (m_form)
-        m_form->run(m_settings, m_live, m_lines, m_dialogs);
+    if (m_dialog)
+        m_dialog->run(m_settings, m_live, m_lines, m_dialogs);
 }
 
 void LiveItems::offerMidiLearn()

@@ -11,7 +11,7 @@ class DialogService;
 class LanguageLines;
 class LiveControl;
 class LiveSettings;
-class TLiveControlForm;
+class LiveControlDialog;
 
 // The items for playing live: Fade out on stop, MIDI learn with the tool
 // strip's label of what it waits for, and the live control dialog. Clicks
@@ -32,7 +32,7 @@ public:
               const Items& items, QObject* parent = nullptr);
 
     // The dialog, once it has been created.
-    void setForm(TLiveControlForm* form) { m_form = form; }
+    void setDialog(LiveControlDialog* dialog) { m_dialog = dialog; }
 
     // Once an item has switched its check mark.
     void fadeOnStopClicked();
@@ -50,7 +50,7 @@ private:
     const LanguageLines& m_lines;
     DialogService& m_dialogs;
     Items m_items;
-    TLiveControlForm* m_form = nullptr;
+    LiveControlDialog* m_dialog = nullptr;
 };
 
 }  // namespace tafelton

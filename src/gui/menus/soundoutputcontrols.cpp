@@ -5,7 +5,7 @@
 #include "audio/output/portaudiooutput.h"
 #include "audio/common/realtimegrant.h"
 #include "models/soundoutput/soundoutputstatus.h"
-#include "gui/dialogs/audiooutputform.h"
+#include "gui/dialogs/audiooutputdialog.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -21,13 +21,13 @@ SoundOutputControls::SoundOutputControls(SoundOutputStatus& status, DialogServic
 
 void SoundOutputControls::chooseOutput()
 {
-    if (!m_form)
+    if (!m_dialog)
         return;
-    m_form->offer(listOutputDevices(), m_status.choice());
-    m_form->showRunning(realtimeGrant(), lockedMemory());
-    if (m_dialogs.exec(m_form) != QDialog::Accepted)
+    m_dialog->offer(listOutputDevices(), m_status.choice());
+    m_dialog->showRunning(realtimeGrant(), lockedMemory());
+    if (m_dialogs.exec(m_dialog) != QDialog::Accepted)
         return;
-    m_status.choose(m_form->choice());
+    m_status.choose(m_dialog->choice());
 }
 
 void SoundOutputControls::showIndicator()

@@ -8,7 +8,7 @@ namespace tafelton {
 
 class DialogService;
 class SoundOutputStatus;
-class TAudioOutputForm;
+class AudioOutputDialog;
 
 // The window's part of the sound output: the tool strip's indicator, which
 // mirrors SoundOutputStatus, and the Audio output dialog, whose OK hands the
@@ -21,7 +21,7 @@ public:
                         QObject* parent = nullptr);
 
     // The dialog, once it has been created.
-    void setForm(TAudioOutputForm* form) { m_form = form; }
+    void setDialog(AudioOutputDialog* dialog) { m_dialog = dialog; }
 
     // Options › Audio output: the devices on offer and the choice in use;
     // OK stores and applies the new choice.
@@ -34,7 +34,7 @@ private:
     SoundOutputStatus& m_status;
     DialogService& m_dialogs;
     QLabel* m_indicator;
-    TAudioOutputForm* m_form = nullptr;
+    AudioOutputDialog* m_dialog = nullptr;
 };
 
 }  // namespace tafelton

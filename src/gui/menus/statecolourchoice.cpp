@@ -3,13 +3,12 @@
 #include "models/base/dialogservice.h"
 #include "wall/cartwall.h"
 #include "models/i18n/languagelines.h"
-#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 #include "models/settings/storedsettings.h"
 
 namespace tafelton {
 
 namespace {
-constexpr int kContrastWarningLine = 112;
 }
 
 StateColourChoice::StateColourChoice(CartWall& wall, SettingsStore& store, const LanguageLines& lines,
@@ -23,7 +22,7 @@ void StateColourChoice::choose(const QFont& sampleFont, const QColor& sampleText
     if (!m_chooser)
         return;
     m_chooser->setSamples(m_wall.colors(), sampleFont, sampleText,
-                          {m_lines[52], m_lines[53], m_lines[54], m_lines[55]}, m_lines[kContrastWarningLine]);
+                          {m_lines[LanguageLine::EmptyState], m_lines[LanguageLine::ReadyState], m_lines[LanguageLine::PlayingState], m_lines[LanguageLine::PlayedState]}, m_lines[LanguageLine::ContrastWarning]);
     if (m_dialogs.exec(m_chooser) != QDialog::Accepted)
         return;
     m_wall.changeColors(m_chooser->colors());

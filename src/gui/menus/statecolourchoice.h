@@ -11,7 +11,7 @@ class CartWall;
 class DialogService;
 class LanguageLines;
 class SettingsStore;
-class Tbuttoncolorchooser;
+class ButtonColourChooser;
 
 // The Button colours command: the chooser on the wall's state colours,
 // shown on samples in the buttons' face; OK recolours the wall at once and
@@ -24,7 +24,7 @@ public:
                       QObject* parent = nullptr);
 
     // The dialog, once it has been created.
-    void setChooser(Tbuttoncolorchooser* chooser) { m_chooser = chooser; }
+    void setChooser(ButtonColourChooser* chooser) { m_chooser = chooser; }
 
     // sampleFont, sampleText: the face the slot buttons show now.
     void choose(const QFont& sampleFont, const QColor& sampleText);
@@ -34,7 +34,7 @@ private:
     SettingsStore& m_store;
     const LanguageLines& m_lines;
     DialogService& m_dialogs;
-    Tbuttoncolorchooser* m_chooser = nullptr;
+    ButtonColourChooser* m_chooser = nullptr;
 };
 
 }  // namespace tafelton

@@ -23,7 +23,7 @@ SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_s
     // Keys belong to the key map, which the window handles; a slot never
     // takes the focus away from the favourites list.
     setFocusPolicy(Qt::NoFocus);
-    setObjectName(QStringLiteral("Label%1").arg(slot));
+    setObjectName(QStringLiteral("Slot%1").arg(slot));
     connect(this, &QAbstractButton::clicked, this, [this] { emit slotClicked(m_slot); });
 }
 

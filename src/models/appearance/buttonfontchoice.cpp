@@ -10,8 +10,6 @@
 namespace tafelton {
 
 namespace {
-constexpr int kTextColourTitleLine = 76;
-constexpr int kFontStandInLine = 111;
 }
 
 ButtonFontChoice::ButtonFontChoice(SettingsStore& store, DialogService& dialogs, const LanguageLines& lines,
@@ -54,12 +52,12 @@ void ButtonFontChoice::choose()
     FontChoice initial{m_base.name, m_base.size};
     const QString shown = installedFontFamily(m_base.name);
     if (shown != m_base.name)
-        initial.note = m_lines[kFontStandInLine].arg(m_base.name, shown);
+        initial.note = m_lines[LanguageLine::FontStandIn].arg(m_base.name, shown);
     const std::optional<FontChoice> font = m_dialogs.chooseFont(m_dialogParent, initial);
     if (!font)
         return;
     const std::optional<StoredColor> color =
-        m_dialogs.chooseColor(m_dialogParent, m_base.color, m_lines[kTextColourTitleLine]);
+        m_dialogs.chooseColor(m_dialogParent, m_base.color, m_lines[LanguageLine::ButtonTextColourTitle]);
     // What the dialog leaves open (a font sized in pixels, no family) keeps
     // what the base font had.
     const int size = font->pointSize >= 1 ? std::min(font->pointSize, kMaxButtonFontSize) : m_base.size;

@@ -46,7 +46,7 @@ public:
     // An existing file, or empty when cancelled.
     virtual QString openFile(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
-    // Runs one of the program's own modal forms; returns its result code.
+    // Runs one of the program's own modal dialogs; returns its result code.
     virtual int exec(QDialog* dialog) = 0;
     // The toolkit's font dialog opened on initial; nullopt when cancelled.
     virtual std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) = 0;

@@ -22,7 +22,7 @@ CartDocument::CartDocument(CartWall& wall, const LanguageLines& lines, OpenDialo
 
 QString CartDocument::caption() const
 {
-    const QString name = m_currentCartFile.isEmpty() ? m_lines[25] : fileNamePart(m_currentCartFile);
+    const QString name = m_currentCartFile.isEmpty() ? m_lines[LanguageLine::UntitledCart] : fileNamePart(m_currentCartFile);
     return name + kTitleSuffix;
 }
 
@@ -52,7 +52,7 @@ void CartDocument::setCurrentCartFile(const QString& path)
 
 bool CartDocument::confirmDiscard()
 {
-    return !m_modified || m_dialogs.confirm(m_dialogParent, m_lines[21]);
+    return !m_modified || m_dialogs.confirm(m_dialogParent, m_lines[LanguageLine::DiscardChanges]);
 }
 
 void CartDocument::newCart()
@@ -120,7 +120,7 @@ void CartDocument::refuseCart(FileRefusal refusal, const QString& path)
 {
     // A language file from before these lines: the English words, never a
     // message without its reason.
-    const auto line = [this](int n, const char* english) {
+    const auto line = [this](LanguageLine n, const char* english) {
         const QString text = m_lines[n];
         return text.isEmpty() ? QString::fromUtf8(english) : text;
     };
@@ -129,13 +129,13 @@ void CartDocument::refuseCart(FileRefusal refusal, const QString& path)
     case FileRefusal::None:
         return;
     case FileRefusal::Missing:
-        why = m_lines[20];
+        why = m_lines[LanguageLine::CartFileNotFound];
         break;
     case FileRefusal::NotAFile:
-        why = line(161, "The cart file was not opened: this is a folder, a device or a pipe, not a file.");
+        why = line(LanguageLine::CartNotAFile, "The cart file was not opened: this is a folder, a device or a pipe, not a file.");
         break;
     case FileRefusal::TooLarge:
-        why = line(162, "The cart file was not opened: it is larger than %1 MB, far more than any cart holds.")
+        why = line(LanguageLine::CartTooLarge, "The cart file was not opened: it is larger than %1 MB, far more than any cart holds.")
                   .arg(kMaxCartFileBytes >> 20);
         break;
     }
@@ -175,7 +175,7 @@ void CartDocument::save()
 
 void CartDocument::SaveCartDialog()
 {
-    const QString entered = m_dialogs.saveFile(m_dialogParent, {m_lines[27], m_lines[26], m_saveDialogFile});
+    const QString entered = m_dialogs.saveFile(m_dialogParent, {m_lines[LanguageLine::SaveCartAsTitle], m_lines[LanguageLine::CartFileFilter], m_saveDialogFile});
     if (entered.isEmpty())
         return;
     const QString path = completeCartPath(entered);
@@ -195,8 +195,8 @@ QString CartDocument::replaceQuestion(const QString& path) const
 {
     // A language file from before the question had its line: the toolkit's
     // words, never an empty box.
-    const QString question = !m_lines[58].isEmpty()
-                                 ? m_lines[58]
+    const QString question = !m_lines[LanguageLine::ReplaceFileQuestion].isEmpty()
+                                 ? m_lines[LanguageLine::ReplaceFileQuestion]
                                  : QCoreApplication::translate("QFileDialog",
                                                                "%1 already exists.\nDo you want to replace it?");
     return question.arg(fileNamePart(path));

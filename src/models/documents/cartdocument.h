@@ -35,7 +35,7 @@ public:
 
     // The cart file the wall was last read from or written to; empty for a
     // new cart.
-    QString CurrentCartFile() const { return m_currentCartFile; }
+    QString currentCartFile() const { return m_currentCartFile; }
     // True while the wall holds changes that no cart file holds yet: Save is
     // offered only then.
     bool isModified() const { return m_modified; }

@@ -12,15 +12,15 @@ OpenDialog::OpenDialog(DialogService& dialogs, QWidget* parent, const LanguageLi
 
 QString OpenDialog::chooseAudioFile()
 {
-    return choose(29, 23);
+    return choose(LanguageLine::ChooseAudioFileTitle, LanguageLine::AudioFileFilter);
 }
 
 QString OpenDialog::chooseCartFile()
 {
-    return choose(28, 26);
+    return choose(LanguageLine::OpenCartTitle, LanguageLine::CartFileFilter);
 }
 
-QString OpenDialog::choose(int titleLine, int filterLine)
+QString OpenDialog::choose(LanguageLine titleLine, LanguageLine filterLine)
 {
     const QString path = m_dialogs.openFile(m_parent, {m_lines[titleLine], m_lines[filterLine], m_fileName});
     if (!path.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/i18n/languagelines.h"
+
 #include <QString>
 
 class QWidget;
@@ -28,7 +30,7 @@ public:
     void setFileName(const QString& path) { m_fileName = path; }
 
 private:
-    QString choose(int titleLine, int filterLine);
+    QString choose(LanguageLine titleLine, LanguageLine filterLine);
 
     DialogService& m_dialogs;
     QWidget* m_parent;

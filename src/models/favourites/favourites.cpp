@@ -10,12 +10,6 @@
 
 namespace tafelton {
 
-namespace {
-
-constexpr int kDeleteQuestionLine = 134;
-
-}  // namespace
-
 Favourites::Favourites(CartDocument& document, const LanguageLines& lines, DialogService& dialogs,
                        QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_document(document), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent)
@@ -34,7 +28,7 @@ QString Favourites::filePath() const
     return favouritesFolder() + QStringLiteral("/fav.sav");
 }
 
-void Favourites::inform(int line)
+void Favourites::inform(LanguageLine line)
 {
     m_dialogs.information(m_dialogParent, m_lines[line]);
 }
@@ -50,10 +44,10 @@ void Favourites::loadAtStart()
     const QString folder = favouritesFolder();
     const bool folderMade = QDir().mkpath(folder);
     if (!folderMade)
-        inform(18);
+        inform(LanguageLine::FavouritesFolderNotCreated);
     const QString file = filePath();
     if (!QFileInfo::exists(file)) {
-        inform(19);
+        inform(LanguageLine::NoFavouritesFile);
         // Said once: an empty list on file keeps the message from coming
         // back at every start, on air. Without a folder there is nowhere to
         // keep it, and line 18 has said so.
@@ -66,12 +60,12 @@ void Favourites::loadAtStart()
     emit listChanged();
 }
 
-void Favourites::savefavorites()
+void Favourites::writeFile()
 {
     writeFavouritesFile(filePath(), m_list);
 }
 
-void Favourites::FavoritenComboChange(int index)
+void Favourites::chooseFavourite(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
         return;
@@ -79,7 +73,7 @@ void Favourites::FavoritenComboChange(int index)
     select(index);
     const QString path = m_list[static_cast<std::size_t>(index)].FilePath;
     if (!QFileInfo::exists(path)) {
-        inform(20);
+        inform(LanguageLine::CartFileNotFound);
         return;
     }
     // A folder, a pipe or a huge file of that name is no cart; nothing is
@@ -93,13 +87,13 @@ void Favourites::FavoritenComboChange(int index)
     m_document.openCartFile(path);
 }
 
-void Favourites::DelFavoritClick()
+void Favourites::deleteFavourite()
 {
     if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_list.size())
         return;
     // The button sits right beside the list: one slip of the mouse must not
     // cost a favourite.
-    QString question = m_lines[kDeleteQuestionLine];
+    QString question = m_lines[LanguageLine::DeleteFavouriteQuestion];
     if (question.isEmpty())
         question = QStringLiteral("Delete the favourite \"%1\"?");
     if (!m_dialogs.confirm(m_dialogParent, question.replace(QStringLiteral("%1"), m_list[m_selected].Name)))
@@ -107,23 +101,23 @@ void Favourites::DelFavoritClick()
     m_list.erase(m_list.begin() + m_selected);
     m_selected = -1;
     emit listChanged();
-    savefavorites();
+    writeFile();
 }
 
-void Favourites::addFavourite(const TFavoritElement& entry)
+void Favourites::addFavourite(const Favourite& entry)
 {
     m_list.push_back(entry);
     emit listChanged();
-    savefavorites();
+    writeFile();
     select(static_cast<int>(m_list.size()) - 1);
 }
 
-void Favourites::replaceAll(const std::vector<TFavoritElement>& list)
+void Favourites::replaceAll(const std::vector<Favourite>& list)
 {
     m_list = list;
     m_selected = -1;
     emit listChanged();
-    savefavorites();
+    writeFile();
 }
 
 void Favourites::release()

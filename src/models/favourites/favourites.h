@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/favourites/favouritesfile.h"
+#include "models/i18n/languagelines.h"
 
 #include <QObject>
 #include <QString>
@@ -38,7 +39,7 @@ public:
     void setFavouritesFolder(const QString& folder) { m_favouritesFolder = folder; }
     QString filePath() const;
 
-    const std::vector<TFavoritElement>& FavoriteList() const { return m_list; }
+    const std::vector<Favourite>& entries() const { return m_list; }
     // The entry the drop-down list shows; -1 for none.
     int selected() const { return m_selected; }
 
@@ -48,23 +49,22 @@ public:
     // Nothing is selected and no cart is loaded.
     void loadAtStart();
     // Rewrites "fav.sav" from the list; the folder is not created here.
-    void savefavorites();
+    void writeFile();
 
     // The user chose entry index, from the drop-down list or the menu (also
     // the one shown already). A cart file that is not there gets line 20;
     // unsaved changes are asked about first, and Cancel puts the selection
     // back to what it was. Then every slot stops and the cart is opened.
-    void FavoritenComboChange(int index);
-    void OnFavClick(int index) { FavoritenComboChange(index); }
+    void chooseFavourite(int index);
     // Removes the entry shown once the user said yes to a question naming
     // it; afterwards none is shown. The cart on the wall is not touched.
-    void DelFavoritClick();
+    void deleteFavourite();
     // Appends a favourite and writes the file; once written it is shown, but
     // not chosen: nothing is loaded.
-    void addFavourite(const TFavoritElement& entry);
+    void addFavourite(const Favourite& entry);
     // Replaces the whole list (the editor's OK) and writes the file; none is
     // shown afterwards.
-    void replaceAll(const std::vector<TFavoritElement>& list);
+    void replaceAll(const std::vector<Favourite>& list);
     // Lets go of the list when the window closes; nothing is written.
     void release();
 
@@ -77,14 +77,14 @@ signals:
 
 private:
     void select(int index);
-    void inform(int line);
+    void inform(LanguageLine line);
 
     CartDocument& m_document;
     const LanguageLines& m_lines;
     DialogService& m_dialogs;
     QWidget* m_dialogParent;
     QString m_favouritesFolder;
-    std::vector<TFavoritElement> m_list;
+    std::vector<Favourite> m_list;
     int m_selected = -1;
 };
 

@@ -7,13 +7,13 @@
 
 namespace tafelton {
 
-void FavouritesEditorModel::open(const std::vector<TFavoritElement>& list)
+void FavouritesEditorModel::open(const std::vector<Favourite>& list)
 {
     m_rows = list;
     // A name left from the last use would be shown for nothing.
     m_nameText.clear();
     m_selectedRow = m_rows.empty() ? 0 : 1;
-    RefreshUI();
+    showModel();
 }
 
 FavouritesEditorControls FavouritesEditorModel::controls() const
@@ -26,16 +26,16 @@ FavouritesEditorControls FavouritesEditorModel::controls() const
     return c;
 }
 
-void FavouritesEditorModel::RefreshUI()
+void FavouritesEditorModel::showModel()
 {
     if (m_selectedRow >= 1)
         m_nameText = m_rows[static_cast<std::size_t>(m_selectedRow - 1)].Name;
 }
 
-void FavouritesEditorModel::StringGrid1SelectCell(int row)
+void FavouritesEditorModel::selectRow(int row)
 {
     m_selectedRow = row >= 1 && row <= rowCount() ? row : 0;
-    RefreshUI();
+    showModel();
 }
 
 void FavouritesEditorModel::rename(const QString& name)
@@ -59,7 +59,7 @@ void FavouritesEditorModel::moveUp()
         return;
     std::swap(m_rows[static_cast<std::size_t>(s - 2)], m_rows[static_cast<std::size_t>(s - 1)]);
     m_selectedRow = s - 1;
-    RefreshUI();
+    showModel();
 }
 
 void FavouritesEditorModel::moveDown()
@@ -69,7 +69,7 @@ void FavouritesEditorModel::moveDown()
         return;
     std::swap(m_rows[static_cast<std::size_t>(s - 1)], m_rows[static_cast<std::size_t>(s)]);
     m_selectedRow = s + 1;
-    RefreshUI();
+    showModel();
 }
 
 void FavouritesEditorModel::remove()
@@ -79,7 +79,7 @@ void FavouritesEditorModel::remove()
         return;
     m_rows.erase(m_rows.begin() + (s - 1));
     m_selectedRow = std::min(s, rowCount());
-    RefreshUI();
+    showModel();
 }
 
 void FavouritesEditorModel::add(const QString& path)
@@ -88,7 +88,7 @@ void FavouritesEditorModel::add(const QString& path)
         return;
     m_rows.push_back({BaseName(path), path});
     m_selectedRow = rowCount();
-    RefreshUI();
+    showModel();
 }
 
 }  // namespace tafelton

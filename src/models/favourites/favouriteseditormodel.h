@@ -22,24 +22,24 @@ struct FavouritesEditorControls {
 // The favourites editor's working copy: one grid row per favourite under a
 // header row, the selected row, the name field's text and which controls
 // apply. Rows count from 1 (row 0 is the header and never an entry);
-// SelectedRow 0 means none. Only the dialog's OK hands the rows back to the
+// selectedRow 0 means none. Only the dialog's OK hands the rows back to the
 // list. Free of widgets, so that a test drives it as the dialog does.
 class FavouritesEditorModel {
 public:
     // Fills the grid from the list and selects row 1 when there is one.
-    void open(const std::vector<TFavoritElement>& list);
+    void open(const std::vector<Favourite>& list);
 
     // Row r is entry r - 1.
-    const std::vector<TFavoritElement>& rows() const { return m_rows; }
+    const std::vector<Favourite>& rows() const { return m_rows; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
-    int SelectedRow() const { return m_selectedRow; }
+    int selectedRow() const { return m_selectedRow; }
     // The name field: the selected row's name. With no row selected it keeps
     // what it showed last, disabled.
     QString nameText() const { return m_nameText; }
     FavouritesEditorControls controls() const;
 
     // The user selected a grid row; anything but an entry row is none.
-    void StringGrid1SelectCell(int row);
+    void selectRow(int row);
     // The name field's text as the user left it, at every change.
     void rename(const QString& name);
     // The selected row points to another cart file; its name stays.
@@ -54,9 +54,9 @@ public:
     void add(const QString& path);
 
 private:
-    void RefreshUI();
+    void showModel();
 
-    std::vector<TFavoritElement> m_rows;
+    std::vector<Favourite> m_rows;
     int m_selectedRow = 0;
     QString m_nameText;
 };

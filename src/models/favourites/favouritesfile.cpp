@@ -10,7 +10,7 @@ namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-void checkWritable(const QString& path, const std::vector<TFavoritElement>& list)
+void checkWritable(const QString& path, const std::vector<Favourite>& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const char* field = !survivesTextReader(list[i].Name)       ? "name"
@@ -25,12 +25,12 @@ void checkWritable(const QString& path, const std::vector<TFavoritElement>& list
 
 }  // namespace
 
-std::vector<TFavoritElement> readFavouritesFile(const QString& path)
+std::vector<Favourite> readFavouritesFile(const QString& path)
 {
     TextReader reader(path);
-    std::vector<TFavoritElement> list;
+    std::vector<Favourite> list;
     while (!reader.atEnd()) {
-        TFavoritElement entry;
+        Favourite entry;
         entry.Name = reader.readText();
         entry.FilePath = reader.readText();
         list.push_back(entry);
@@ -38,15 +38,15 @@ std::vector<TFavoritElement> readFavouritesFile(const QString& path)
     return list;
 }
 
-QByteArray favouritesBytes(const std::vector<TFavoritElement>& list)
+QByteArray favouritesBytes(const std::vector<Favourite>& list)
 {
     QByteArray bytes;
-    for (const TFavoritElement& entry : list)
+    for (const Favourite& entry : list)
         bytes += entry.Name.toUtf8() + kLineEnd + entry.FilePath.toUtf8() + kLineEnd;
     return bytes;
 }
 
-void writeFavouritesFile(const QString& path, const std::vector<TFavoritElement>& list)
+void writeFavouritesFile(const QString& path, const std::vector<Favourite>& list)
 {
     checkWritable(path, list);
     writeFileAtomically(path, favouritesBytes(list));

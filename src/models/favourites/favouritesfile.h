@@ -8,11 +8,11 @@ namespace tafelton {
 
 // One favourite: a name for a cart file. Either may be empty, and neither
 // need be unique.
-struct TFavoritElement {
+struct Favourite {
     QString Name;
     QString FilePath;
 
-    bool operator==(const TFavoritElement&) const = default;
+    bool operator==(const Favourite&) const = default;
 };
 
 // The favourites file: for each favourite, in list order, two lines, the name
@@ -24,15 +24,15 @@ struct TFavoritElement {
 // valid UTF-8). An odd last line gives an entry with an empty path; a blank
 // line after the last pair gives one entry with both fields empty. Throws
 // tafelton::Error naming the file when it cannot be opened or read.
-std::vector<TFavoritElement> readFavouritesFile(const QString& path);
+std::vector<Favourite> readFavouritesFile(const QString& path);
 
 // The bytes writeFavouritesFile puts into the file.
-QByteArray favouritesBytes(const std::vector<TFavoritElement>& list);
+QByteArray favouritesBytes(const std::vector<Favourite>& list);
 
 // Replaces the file as a whole or not at all: on any failure tafelton::Error
 // is thrown, naming the file, and an existing file keeps its old content. A
 // name or path holding a CR, an LF or a Ctrl-Z would shift every entry after
 // it when read back, so such a list is refused the same way.
-void writeFavouritesFile(const QString& path, const std::vector<TFavoritElement>& list);
+void writeFavouritesFile(const QString& path, const std::vector<Favourite>& list);
 
 }  // namespace tafelton

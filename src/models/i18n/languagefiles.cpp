@@ -6,13 +6,13 @@
 
 namespace tafelton {
 
-std::vector<TSprachenElement> readLanguageCatalogue(const QString& path)
+std::vector<LanguageEntry> readLanguageCatalogue(const QString& path)
 {
     TextReader reader(path);
-    std::vector<TSprachenElement> catalogue;
+    std::vector<LanguageEntry> catalogue;
     while (!reader.atEnd()) {
-        TSprachenElement entry;
-        entry.MenuCaption = reader.readText();
+        LanguageEntry entry;
+        entry.Name = reader.readText();
         entry.LanguageId = reader.readText();
         catalogue.push_back(entry);
     }
@@ -41,10 +41,10 @@ QString systemLanguageAbbreviation()
     return name.left(2).toLower();
 }
 
-QString GetSysLanguage(const std::vector<TSprachenElement>& catalogue)
+QString systemLanguage(const std::vector<LanguageEntry>& catalogue)
 {
     const QString system = systemLanguageAbbreviation();
-    for (const TSprachenElement& entry : catalogue) {
+    for (const LanguageEntry& entry : catalogue) {
         if (entry.LanguageId == system)
             return system;
     }

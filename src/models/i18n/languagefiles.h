@@ -8,14 +8,14 @@
 namespace tafelton {
 
 // One entry of the language catalogue.
-struct TSprachenElement {
-    QString MenuCaption;  // the language's name in the Language menu
+struct LanguageEntry {
+    QString Name;  // the language's name in the Language menu
     QString LanguageId;   // the stem of its language file, and the stored choice
 };
 
 // The catalogue: pairs of lines, caption then id, to the end of the file.
 // Throws Error when the file cannot be read.
-std::vector<TSprachenElement> readLanguageCatalogue(const QString& path);
+std::vector<LanguageEntry> readLanguageCatalogue(const QString& path);
 
 // Reads up to 100 lines of a language file into lines 1..n; lines above n
 // keep what they held. Throws Error when the file cannot be read.
@@ -26,6 +26,6 @@ void readLanguageFile(const QString& path, LanguageLines& lines);
 QString systemLanguageAbbreviation();
 
 // The catalogue id that equals the system's language exactly, else "en".
-QString GetSysLanguage(const std::vector<TSprachenElement>& catalogue);
+QString systemLanguage(const std::vector<LanguageEntry>& catalogue);
 
 }  // namespace tafelton

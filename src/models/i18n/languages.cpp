@@ -70,24 +70,24 @@ bool Languages::chooseAtStart()
                 m_current = m_settings.ReadString(kLanguageChoice);
             } else {
                 // Stored before it is tried, as the user's choice until they pick another.
-                m_current = GetSysLanguage(m_list);
+                m_current = systemLanguage(m_list);
                 m_settings.WriteString(kLanguageChoice, m_current);
             }
         } catch (const Error& e) {
             // A damaged choice is reported and left as it is; the wall
             // starts in the system's language until the user picks one.
             reportError(e.message());
-            m_current = GetSysLanguage(m_list);
+            m_current = systemLanguage(m_list);
         }
         m_settings.CloseKey();
     }
-    if (loadlanguage(m_current)) {
+    if (loadLines(m_current)) {
         apply(m_current);
         return true;
     }
     // The stored choice is left alone: it is tried again at the next start.
     m_current = kEnglish;
-    if (loadlanguage(m_current)) {
+    if (loadLines(m_current)) {
         apply(m_current);
         inform(QStringLiteral("Could not load configured language. Using ENGLISH instead."));
         return true;
@@ -111,7 +111,7 @@ void Languages::tick(int item)
     emit tickChanged(item);
 }
 
-bool Languages::loadlanguage(const QString& id)
+bool Languages::loadLines(const QString& id)
 {
     const QString file = languageFile(id);
     if (!QFileInfo(file).isFile()) {
@@ -137,7 +137,7 @@ bool Languages::loadlanguage(const QString& id)
         }
     }
     for (int n = 1; n <= kLanguageLineCount; ++n)
-        m_lines.set(n, own[n].isEmpty() ? english[n] : own[n]);
+        m_lines.set(n, own.at(n).isEmpty() ? english.at(n) : own.at(n));
     return true;
 }
 
@@ -151,7 +151,7 @@ void Languages::reportError(const QString& text)
     m_dialogs.error(m_dialogParent, kApplicationTitle, text);
 }
 
-void Languages::setlanguage()
+void Languages::applyLines()
 {
     applyLanguageTable(m_interfaceRoot, m_lines);
     emit languageApplied();
@@ -161,15 +161,15 @@ void Languages::apply(const QString& id)
 {
     // The toolkit's texts first, so that nothing shows a mix for a moment.
     m_toolkit.use(id);
-    setlanguage();
+    applyLines();
 }
 
-void Languages::OnLangClick(int index)
+void Languages::chooseLanguage(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
         return;
-    const TSprachenElement entry = m_list[static_cast<std::size_t>(index)];
-    if (!loadlanguage(entry.LanguageId)) {
+    const LanguageEntry entry = m_list[static_cast<std::size_t>(index)];
+    if (!loadLines(entry.LanguageId)) {
         tick(itemOf(m_current));
         return;
     }

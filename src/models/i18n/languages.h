@@ -24,7 +24,7 @@ class Languages : public QObject {
     Q_OBJECT
 
 public:
-    // interfaceRoot: the main window; setlanguage applies the lines to it and
+    // interfaceRoot: the main window; applyLines applies the lines to it and
     // to every dialog below it. dialogParent: the same window, for messages.
     Languages(SettingsStore& settings, DialogService& dialogs, QObject* interfaceRoot, QWidget* dialogParent,
               QObject* parent = nullptr);
@@ -37,8 +37,8 @@ public:
     const LanguageLines& lines() const { return m_lines; }
     // The installed languages in catalogue order; item k of the Language
     // submenu is entry k.
-    const std::vector<TSprachenElement>& LanguageList() const { return m_list; }
-    QString CurrentLanguage() const { return m_current; }
+    const std::vector<LanguageEntry>& catalogue() const { return m_list; }
+    QString currentLanguage() const { return m_current; }
 
     // The first stages of the start-up sequence: the catalogue, the stored
     // or the system's language with the fallback to English, and the tick.
@@ -47,21 +47,21 @@ public:
     // Reads the lines of a language; false, after a message, when its file
     // is missing or unreadable. A line the language leaves empty or lacks is
     // taken from English. Does not apply them.
-    bool loadlanguage(const QString& id);
+    bool loadLines(const QString& id);
     // Copies the lines into the window and its dialogs.
-    void setlanguage();
+    void applyLines();
     // The Language submenu's item k was chosen.
-    void OnLangClick(int index);
+    void chooseLanguage(int index);
     // Lets go of the catalogue when the window closes.
     void release();
 
 signals:
-    // LanguageList holds the catalogue: the Language submenu gets its items.
+    // catalogue holds the catalogue: the Language submenu gets its items.
     void catalogueRead();
     // The item to tick (-1: none); also sent when it stays where it was, as
     // a clicked item has switched its own mark.
     void tickChanged(int item);
-    // setlanguage has run: texts that are made of more than a line (the
+    // applyLines has run: texts that are made of more than a line (the
     // window caption) are to be shown again.
     void languageApplied();
 
@@ -81,7 +81,7 @@ private:
     QWidget* m_dialogParent;
     QString m_programFolder;
     LanguageLines m_lines;
-    std::vector<TSprachenElement> m_list;
+    std::vector<LanguageEntry> m_list;
     QString m_current;
     ToolkitTranslation m_toolkit;
 };

@@ -16,14 +16,14 @@ struct LanguageRow {
     const char* window;
     const char* component;  // nullptr: the window itself
     const char* property;
-    int line;
+    LanguageLine line;
     bool dropAccelerator = false;  // a menu caption shown where no menu is
 };
 
-// Every line that setlanguage copies into the interface, window by window.
+// Every line that applyLines copies into the interface, window by window.
 // Lines read at the moment of use (messages, file dialogs, the failure word,
 // the key map, the window caption) are not here. A new dialog adds its rows
-// and nothing else: setlanguage finds it below the main window by its object
+// and nothing else: applyLines finds it below the main window by its object
 // name.
 std::span<const LanguageRow> languageTable();
 

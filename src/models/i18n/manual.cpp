@@ -9,7 +9,6 @@
 namespace tafelton {
 
 namespace {
-constexpr int kCannotOpenLine = 77;
 }
 
 QString manualPath(const QString& dataFolder, const QString& languageId)
@@ -26,7 +25,7 @@ void Manual::open(const QString& languageId) const
 {
     const QString path = manualPath(m_languages.programFolder(), languageId);
     if (!m_documents.openUrl(QUrl::fromLocalFile(path)))
-        m_dialogs.information(m_dialogParent, m_languages.lines()[kCannotOpenLine] + QStringLiteral("\n") + path);
+        m_dialogs.information(m_dialogParent, m_languages.lines()[LanguageLine::ManualCannotOpen] + QStringLiteral("\n") + path);
 }
 
 }  // namespace tafelton

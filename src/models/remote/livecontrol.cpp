@@ -75,7 +75,7 @@ void LiveControl::applyOsc(const LiveSettings::OscChoice& choice)
         return;
     // Never quietly deaf: the user expects the wall to answer.
     m_dialogs.error(m_window, kApplicationTitle,
-                    m_lines[92].arg(choice.port).arg(problem));
+                    m_lines[LanguageLine::OscPortFailed].arg(choice.port).arg(problem));
 }
 
 void LiveControl::takeWaiting()

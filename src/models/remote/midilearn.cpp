@@ -70,13 +70,13 @@ QString midiLearnCaption(const MidiLearn& learn, const LanguageLines& lines)
     if (!learn.learning())
         return {};
     if (const std::optional<MidiLearn::Note> note = learn.pendingNote())
-        return lines[94].arg(noteText(note->note)).arg(note->channel + 1);
+        return lines[LanguageLine::MidiLearnNoteHeard].arg(noteText(note->note)).arg(note->channel + 1);
     if (const std::optional<MidiMap::Binding> learnt = learn.lastLearnt()) {
         if (learnt->target == MidiMap::kStopAll)
-            return lines[96].arg(noteText(learnt->note)).arg(learnt->channel + 1);
-        return lines[95].arg(noteText(learnt->note)).arg(learnt->channel + 1).arg(learnt->target);
+            return lines[LanguageLine::MidiLearnStopAllBound].arg(noteText(learnt->note)).arg(learnt->channel + 1);
+        return lines[LanguageLine::MidiLearnSlotBound].arg(noteText(learnt->note)).arg(learnt->channel + 1).arg(learnt->target);
     }
-    return lines[93];
+    return lines[LanguageLine::MidiLearnWaiting];
 }
 
 }  // namespace tafelton

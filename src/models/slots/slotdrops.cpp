@@ -14,11 +14,6 @@ namespace tafelton {
 
 namespace {
 
-constexpr int kPlayingSlotLine = 72;
-constexpr int kNotAudioLine = 73;
-constexpr int kNoEmptySlotLine = 74;
-constexpr int kWrongDropLine = 75;
-
 // A message lists this many names at most; a long drop ends in "…".
 constexpr int kNamesShown = 10;
 
@@ -59,7 +54,7 @@ DropPlan SlotDrops::plan(const QList<QUrl>& urls, int slot) const
             remote = true;
     }
     const qsizetype carts = std::count_if(plan.files.cbegin(), plan.files.cend(), isCartFileName);
-    auto refuse = [&plan](int line) {
+    auto refuse = [&plan](LanguageLine line) {
         plan.action = DropPlan::Action::Refuse;
         plan.reasonLine = line;
         return plan;
@@ -68,7 +63,7 @@ DropPlan SlotDrops::plan(const QList<QUrl>& urls, int slot) const
     // Files the program cannot reach, or a cart among other files: which
     // one was meant is not for the program to guess.
     if (remote || plan.files.isEmpty() || (carts > 0 && plan.files.size() > 1))
-        return refuse(kWrongDropLine);
+        return refuse(LanguageLine::WrongDrop);
     if (carts == 1) {
         plan.action = DropPlan::Action::OpenCart;
         return plan;
@@ -77,7 +72,7 @@ DropPlan SlotDrops::plan(const QList<QUrl>& urls, int slot) const
         return plan;  // audio between the slots lands nowhere
     if (m_wall.isPlaying(slot)) {
         plan.targets = {slot};
-        return refuse(kPlayingSlotLine);
+        return refuse(LanguageLine::DropOnPlayingSlot);
     }
     plan.action = DropPlan::Action::AssignAudio;
     plan.targets.push_back(slot);
@@ -94,7 +89,7 @@ void SlotDrops::drop(const QList<QUrl>& urls, int slot)
     const DropPlan planned = plan(urls, slot);
     switch (planned.action) {
     case DropPlan::Action::Ignore:
-        tell(m_lines[kWrongDropLine]);
+        tell(m_lines[LanguageLine::WrongDrop]);
         break;
     case DropPlan::Action::Refuse:
         tell(m_lines[planned.reasonLine]);
@@ -126,9 +121,9 @@ void SlotDrops::assignAll(const DropPlan& plan)
     }
     QStringList parts;
     if (!notAudio.isEmpty())
-        parts << m_lines[kNotAudioLine] + QLatin1Char('\n') + nameList(notAudio);
+        parts << m_lines[LanguageLine::DroppedNotAudio] + QLatin1Char('\n') + nameList(notAudio);
     if (!noSlot.isEmpty())
-        parts << m_lines[kNoEmptySlotLine] + QLatin1Char('\n') + nameList(noSlot);
+        parts << m_lines[LanguageLine::DroppedNoEmptySlot] + QLatin1Char('\n') + nameList(noSlot);
     if (!parts.isEmpty())
         tell(parts.join(QStringLiteral("\n\n")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/i18n/languagelines.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,7 @@ struct DropPlan {
     Action action = Action::Ignore;
     QStringList files;       // local paths, in the order they were dragged
     std::vector<int> targets;  // AssignAudio: the slot under the pointer, then the empty ones after it
-    int reasonLine = 0;      // Refuse: the language line that says why
+    LanguageLine reasonLine{};  // Refuse: the language line that says why
 };
 
 // Files dropped on the window from a file manager. Audio files dropped on a

@@ -19,7 +19,7 @@ SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& ope
 {
 }
 
-void SlotPresses::OnButton(int slot)
+void SlotPresses::pressSlot(int slot)
 {
     if (!SlotTable::isValidSlot(slot))
         return;
@@ -29,13 +29,13 @@ void SlotPresses::OnButton(int slot)
         assignChosenFile(slot);
         return;
     }
-    m_wall.press(slot, m_switches.autostop(), m_lines[24]);
+    m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
 }
 
-void SlotPresses::FormKeyPress(char32_t key)
+void SlotPresses::pressKey(char32_t key)
 {
-    if (const int slot = slotForKey(m_lines[50], key))
-        OnButton(slot);
+    if (const int slot = slotForKey(m_lines[LanguageLine::SlotKeys], key))
+        pressSlot(slot);
 }
 
 void SlotPresses::assignChosenFile(int slot)
@@ -53,7 +53,7 @@ bool SlotPresses::assignFile(int slot, const QString& path)
     return true;
 }
 
-void SlotPresses::StopAllClick()
+void SlotPresses::stopAll()
 {
     m_learn.takeStopAll();
     m_wall.fadeOutAll(m_live.fadeMs());
@@ -72,10 +72,10 @@ void SlotPresses::remote(const RemoteCommand& command)
         // A stop sent from a desk means stop, Autostop or not: only presses
         // are held to playing once to the end.
         if (m_wall.isPlaying(command.slot))
-            m_wall.press(command.slot, false, m_lines[24]);
+            m_wall.press(command.slot, false, m_lines[LanguageLine::Missing]);
         return;
     }
-    m_wall.press(command.slot, m_switches.autostop(), m_lines[24]);
+    m_wall.press(command.slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
 }
 
 }  // namespace tafelton

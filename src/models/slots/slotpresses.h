@@ -25,10 +25,10 @@ public:
 
     // Click on, or key for, slot n; a number outside 1..30 does nothing.
     // While MIDI learn holds a note, the press binds it to the slot instead.
-    void OnButton(int slot);
+    void pressSlot(int slot);
     // A typed character: fires the slot of its first place in the key map
     // (line 50), exactly as a click would.
-    void FormKeyPress(char32_t key);
+    void pressKey(char32_t key);
     // Asks for an audio file and assigns it to the slot, replacing what it
     // held; the cart counts as changed once the file opens. A file that
     // cannot be opened leaves the slot as it was.
@@ -41,7 +41,7 @@ public:
     // fades out over the fade time; a second one during the fade cuts at
     // once. While MIDI learn holds a note, the note is bound to Stop all as
     // well: stopping is never held back.
-    void StopAllClick();
+    void stopAll();
     // A command from a controller: a press as a click does, except that an
     // empty slot is left alone (no file dialog pops up unasked); a stop ends
     // a playing slot as a press with Autostop off does; Stop all as above,

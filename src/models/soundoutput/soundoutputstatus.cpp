@@ -9,17 +9,6 @@ namespace tafelton {
 
 namespace {
 
-constexpr int kMessageLine = 60;
-constexpr int kMissingLine = 61;
-constexpr int kLostLine = 62;
-constexpr int kNotFoundLine = 71;
-constexpr int kNoOutputWordLine = 135;
-constexpr int kNothingAnswersLine = 136;
-constexpr int kOpenFailedLine = 137;
-constexpr int kStoppedLine = 138;
-constexpr int kSystemSaysLine = 139;
-constexpr int kRouteChangedLine = 175;
-
 // Long enough for the engine to try the new device (a sound server that
 // hangs included), short enough that a later loss is never taken for it.
 constexpr int kChoiceOutcomeMs = 5000;
@@ -45,7 +34,7 @@ SoundOutputStatus::SoundOutputStatus(AudioEngine& engine, CartWall& wall, Settin
       m_choiceReport(QDeadlineTimer(0))
 {
     m_state = currentState();
-    m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
+    m_wall.setNoOutputText(line(LanguageLine::NoOutputWord, "no output"));
     m_route = QString::fromStdString(m_engine.outputRoute());
     m_routeNoticeEnd.setSingleShot(true);
     m_routeNoticeEnd.setInterval(kReturnNoticeMs);
@@ -65,7 +54,7 @@ SoundOutputStatus::~SoundOutputStatus()
 
 void SoundOutputStatus::refresh()
 {
-    m_wall.setNoOutputText(line(kNoOutputWordLine, "no output"));
+    m_wall.setNoOutputText(line(LanguageLine::NoOutputWord, "no output"));
     emit indicatorChanged();
 }
 
@@ -110,7 +99,7 @@ void SoundOutputStatus::outputChanged()
         m_dialogs.information(m_dialogParent, message());
 }
 
-QString SoundOutputStatus::line(int n, const char* fallback) const
+QString SoundOutputStatus::line(LanguageLine n, const char* fallback) const
 {
     // A language file from before these lines must not leave the user
     // without the warning.
@@ -122,7 +111,7 @@ QString SoundOutputStatus::reason() const
 {
     if (m_state == State::Silent)
         return QStringLiteral("TAFELTON_AUDIO_OUTPUT=null");
-    return outputProblemReason(m_engine.outputProblem(), line(kNotFoundLine, "%1 (not found)"));
+    return outputProblemReason(m_engine.outputProblem(), line(LanguageLine::DeviceNotFound, "%1 (not found)"));
 }
 
 QString SoundOutputStatus::message() const
@@ -134,14 +123,14 @@ QString SoundOutputStatus::message() const
     if (m_state != State::Silent) {
         switch (problem.kind) {
         case OutputProblem::Kind::NoDevice:
-            what = line(kNothingAnswersLine,
+            what = line(LanguageLine::NothingAnswers,
                         "No sound output: no sound server answers and no sound card was found.");
             break;
         case OutputProblem::Kind::OpenFailed:
-            what = line(kOpenFailedLine, "No sound output: the sound device could not be opened.");
+            what = line(LanguageLine::OutputOpenFailed, "No sound output: the sound device could not be opened.");
             break;
         case OutputProblem::Kind::Lost:
-            what = line(kStoppedLine, "No sound output: the sound device stopped taking sound.");
+            what = line(LanguageLine::OutputStopped, "No sound output: the sound device stopped taking sound.");
             break;
         case OutputProblem::Kind::None:
         case OutputProblem::Kind::DeviceNotFound:
@@ -152,13 +141,13 @@ QString SoundOutputStatus::message() const
     if (!what.isEmpty()) {
         const QString systemReason = QString::fromLocal8Bit(problem.detail).trimmed();
         if (!systemReason.isEmpty())
-            what += QLatin1Char('\n') + line(kSystemSaysLine, "The system says: %1").replace(QStringLiteral("%1"), systemReason);
+            what += QLatin1Char('\n') + line(LanguageLine::SystemSays, "The system says: %1").replace(QStringLiteral("%1"), systemReason);
         return what;
     }
     const QString why = reason();
     if (why.isEmpty())
-        return line(kMissingLine, "No sound output");
-    return QString(line(kMessageLine, "No sound output: %1")).replace(QStringLiteral("%1"), why);
+        return line(LanguageLine::NoSoundOutput, "No sound output");
+    return QString(line(LanguageLine::NoSoundOutputBecause, "No sound output: %1")).replace(QStringLiteral("%1"), why);
 }
 
 QString SoundOutputStatus::indicatorText() const
@@ -167,14 +156,14 @@ QString SoundOutputStatus::indicatorText() const
     case State::Sounding:
         if (m_routeNotice.isEmpty())
             return {};
-        return QString(line(kRouteChangedLine, "Sound output changed: %1")).replace(QStringLiteral("%1"), m_routeNotice);
+        return QString(line(LanguageLine::OutputRouteChanged, "Sound output changed: %1")).replace(QStringLiteral("%1"), m_routeNotice);
     case State::Lost:
-        return line(kLostLine, "Sound output lost \u2014 retrying");
+        return line(LanguageLine::SoundOutputLost, "Sound output lost \u2014 retrying");
     case State::Missing:
     case State::Silent:
         break;
     }
-    return line(kMissingLine, "No sound output");
+    return line(LanguageLine::NoSoundOutput, "No sound output");
 }
 
 QString SoundOutputStatus::indicatorDetail() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/common/audiotypes.h"
+#include "models/i18n/languagelines.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -75,7 +76,7 @@ private:
     State currentState() const;
     QString reason() const;
     QString message() const;
-    QString line(int n, const char* fallback) const;
+    QString line(LanguageLine n, const char* fallback) const;
     void followRoute();
 
     AudioEngine& m_engine;

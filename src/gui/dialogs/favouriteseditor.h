@@ -19,7 +19,7 @@ namespace tafelton {
 // and add. It works on a copy (FavouritesEditorModel); only OK hands it back.
 // Its texts come from the language table by the components' object names and
 // the properties.
-class TFavoritenEdit : public ProgramDialog {
+class FavouritesEditor : public ProgramDialog {
     Q_OBJECT
     // Title and filter of its cart open dialog.
     Q_PROPERTY(QString openDialogTitle MEMBER m_openDialogTitle)
@@ -29,7 +29,7 @@ class TFavoritenEdit : public ProgramDialog {
     Q_PROPERTY(QString nameColumnHeader READ nameColumnHeader WRITE setNameColumnHeader)
 
 public:
-    explicit TFavoritenEdit(QWidget* parent = nullptr);
+    explicit FavouritesEditor(QWidget* parent = nullptr);
 
     QString openDialogTitle() const { return m_openDialogTitle; }
     QString openDialogFilter() const { return m_openDialogFilter; }
@@ -40,38 +40,38 @@ public:
 
     // Before each use: the grid holds the list, row 1 selected when there is
     // one.
-    void setFavourites(const std::vector<TFavoritElement>& list);
+    void setFavourites(const std::vector<Favourite>& list);
     // The grid's entries as the user left them.
-    const std::vector<TFavoritElement>& favourites() const { return m_model.rows(); }
+    const std::vector<Favourite>& favourites() const { return m_model.rows(); }
 
 public slots:
-    void Button1Click();  // re-point
-    void BitBtn1Click();  // up
-    void BitBtn2Click();  // down
-    void BitBtn3Click();  // delete
-    void BitBtn4Click();  // add
+    void repointFavourite();  // re-point
+    void moveUp();  // up
+    void moveDown();  // down
+    void deleteFavourite();  // delete
+    void addFavourite();  // add
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QString chooseCartFile();
-    void StringGrid1SelectCell(int tableRow);
+    void selectRow(int tableRow);
     void nameEdited(const QString& text);
     // Shows the model: the grid, its selection, the name field, the buttons.
-    void RefreshUI();
+    void showModel();
 
     FavouritesEditorModel m_model;
-    QGroupBox* GroupBox1 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
-    QPushButton* Button1 = nullptr;  // change the file of the selected favourite
+    QGroupBox* FavouritesGroup = nullptr;
+    QTableWidget* FavouritesGrid = nullptr;
+    QPushButton* RepointButton = nullptr;  // change the file of the selected favourite
     QLineEdit* NameEdit = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // up
-    QPushButton* BitBtn2 = nullptr;  // down
-    QPushButton* BitBtn3 = nullptr;  // delete
-    QPushButton* BitBtn4 = nullptr;  // add
-    QPushButton* Button5 = nullptr;  // OK
-    QPushButton* Button6 = nullptr;  // Cancel
+    QPushButton* MoveUpButton = nullptr;  // up
+    QPushButton* MoveDownButton = nullptr;  // down
+    QPushButton* DeleteButton = nullptr;  // delete
+    QPushButton* AddButton = nullptr;  // add
+    QPushButton* OKButton = nullptr;  // OK
+    QPushButton* CancelButton = nullptr;  // Cancel
     QString m_openDialogTitle;
     QString m_openDialogFilter;
     QString m_chooserFile;  // where the cart chooser starts

@@ -32,19 +32,19 @@ class SlotButton;
 class SoundOutputControls;
 class StateColourChoice;
 class SlotContextMenu;
-class Tnewcartform;
-class TAboutBox;
-class TRenameForm;
-class TFavoritenEdit;
-class Tbuttoncolorchooser;
-class TAudioOutputForm;
-class TLiveControlForm;
+class AddFavouriteDialog;
+class AboutBox;
+class RenameDialog;
+class FavouritesEditor;
+class ButtonColourChooser;
+class AudioOutputDialog;
+class LiveControlDialog;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
 // and shows what they report; the logic lives in those subsystems. Its
-// controls carry the names they were designed with, by which the language
-// table and the tests find them. GUI thread only.
+// controls are named after their commands (OpenItem, StopAllButton), by
+// which the language table and the tests find them. GUI thread only.
 class WallWindow : public QMainWindow {
     Q_OBJECT
 
@@ -65,7 +65,7 @@ public:
     void setVisible(bool visible) override;
     // The start-up sequence, run once before the window is first shown.
     // False when it ended in an exit: the window is then to be closed.
-    bool FormShow(const QStringList& arguments = {});
+    bool runStartup(const QStringList& arguments = {});
 
     // The subsystems behind the window.
     CartWall& wall() { return m_wall; }
@@ -88,11 +88,11 @@ public:
 
 public slots:
     // A click on slot n's button, or its key (mainwindow/slotpresses.h).
-    void OnButton(int slot) { m_presses.OnButton(slot); }
-    void FormKeyPress(char32_t key) { m_presses.FormKeyPress(key); }
+    void pressSlot(int slot) { m_presses.pressSlot(slot); }
+    void pressKey(char32_t key) { m_presses.pressKey(key); }
     // Into or out of the topmost band of windows, keeping place and size
     // (mainwindow/windowplacer.h).
-    void ChangeOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
+    void setStaysOnTop(bool flag) { m_placer->setStaysOnTop(flag); }
     // New, Open, Save (tool button, menu item), Save as, Quit
     // (documents/cartdocument.h). Quit closes the window as its close box
     // does.
@@ -105,29 +105,29 @@ public slots:
     // delete (tool button), manage. A choice in the drop-down list or the
     // menu goes straight to favourites/favouritescontrols.h.
     void addFavourite() { m_favouritesControls->addFavourite(); }
-    void DelFavoritClick() { m_favourites.DelFavoritClick(); }
+    void deleteFavourite() { m_favourites.deleteFavourite(); }
     void editFavourites() { m_favouritesControls->editFavourites(); }
     // The button font and the state colours of the Options menu
     // (settings/buttonfontchoice.h, settings/statecolourchoice.h).
-    void ButtonZeichensatz1Click() { m_buttonFont.choose(); }
-    void ButtonFarbe1Click();
+    void chooseButtonFont() { m_buttonFont.choose(); }
+    void chooseButtonColours();
     // Stop all (menu, tool button, Escape).
-    void StopAllClick() { m_presses.StopAllClick(); }
+    void stopAll() { m_presses.stopAll(); }
     // The Options switches, Audio output, the "?" menu and the live items
     // connect their menu items themselves: settings/switchitems.h,
     // mainwindow/soundoutputcontrols.h, settings/helpcommands.h,
     // remote/liveitems.h. The slot context menu's commands:
     // mainwindow/slotcontextmenu.h.
-    // setlanguage, OnLangClick: i18n/languages.h.
+    // applyLines, chooseLanguage: i18n/languages.h.
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormClose();
-    void FormResize();
+    void buildWindow();
+    void closeDown();
+    void fitToSize();
     void connectMenus();
     void connectSubsystems();
     void showModified(bool modified);
@@ -161,17 +161,17 @@ private:
     QWidget* m_client = nullptr;
     MainMenus m_menus;
     SlotGrid* m_grid = nullptr;
-    QTimer* TimerSlow = nullptr;
+    QTimer* m_countdownTimer = nullptr;
     WindowPlacer* m_placer = nullptr;
 
     // The five dialogs.
-    Tnewcartform* newcartform = nullptr;
-    TAboutBox* AboutBox = nullptr;
-    TRenameForm* RenameForm = nullptr;
-    TFavoritenEdit* FavoritenEdit = nullptr;
-    Tbuttoncolorchooser* buttoncolorchooser = nullptr;
-    TAudioOutputForm* AudioOutputForm = nullptr;
-    TLiveControlForm* LiveControlForm = nullptr;
+    AddFavouriteDialog* m_addFavouriteDialog = nullptr;
+    AboutBox* m_aboutBox = nullptr;
+    RenameDialog* m_renameDialog = nullptr;
+    FavouritesEditor* m_favouritesEditor = nullptr;
+    ButtonColourChooser* m_colourChooser = nullptr;
+    AudioOutputDialog* m_audioOutputDialog = nullptr;
+    LiveControlDialog* m_liveControlDialog = nullptr;
 };
 
 }  // namespace tafelton

@@ -1,4 +1,4 @@
-#include "gui/dialogs/audiooutputform.h"
+#include "gui/dialogs/audiooutputdialog.h"
 
 #include "audio/output/latencypresets.h"
 
@@ -37,7 +37,7 @@ QByteArray deviceKey(const std::string& name)
 
 }  // namespace
 
-TAudioOutputForm::TAudioOutputForm(QWidget* parent)
+AudioOutputDialog::AudioOutputDialog(QWidget* parent)
     : ProgramDialog(parent, QSize(440, 190)), m_defaultDeviceText(QStringLiteral("Default device")),
       m_missingDeviceText(QStringLiteral("%1 (not found)")),
       m_presetNames{QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("Safe")},
@@ -46,7 +46,7 @@ TAudioOutputForm::TAudioOutputForm(QWidget* parent)
                      QStringLiteral("Real-time scheduling: not granted (%1)."),
                      QStringLiteral("Locked in memory: %1 of %2 MB; buffers left unlocked: %3.")}
 {
-    setObjectName(QStringLiteral("TAudioOutputForm"));
+    setObjectName(QStringLiteral("AudioOutputDialog"));
     setWindowTitle(QStringLiteral("Audio output"));
 
     DeviceLabel = new QLabel(QStringLiteral("&Device:"), this);
@@ -105,12 +105,12 @@ TAudioOutputForm::TAudioOutputForm(QWidget* parent)
     layout->addLayout(buttonRow);
 
     // The figures belong to the device: they change with it.
-    connect(DeviceList, &QComboBox::currentIndexChanged, this, &TAudioOutputForm::showPresets);
+    connect(DeviceList, &QComboBox::currentIndexChanged, this, &AudioOutputDialog::showPresets);
     showDevices();
     LatencyNormal->setChecked(true);
 }
 
-void TAudioOutputForm::offer(const std::vector<OutputDevice>& devices, const OutputChoice& current)
+void AudioOutputDialog::offer(const std::vector<OutputDevice>& devices, const OutputChoice& current)
 {
     m_devices = devices;
     m_missingDevice.clear();
@@ -128,7 +128,7 @@ void TAudioOutputForm::offer(const std::vector<OutputDevice>& devices, const Out
         LatencyNormal->setChecked(true);
 }
 
-OutputChoice TAudioOutputForm::choice() const
+OutputChoice AudioOutputDialog::choice() const
 {
     OutputChoice chosen;
     chosen.device = DeviceList->currentData().toByteArray().toStdString();
@@ -137,20 +137,20 @@ OutputChoice TAudioOutputForm::choice() const
     return chosen;
 }
 
-void TAudioOutputForm::showRunning(const RealtimeGrant& realtime, const LockedMemoryFigures& memory)
+void AudioOutputDialog::showRunning(const RealtimeGrant& realtime, const LockedMemoryFigures& memory)
 {
     m_realtime = realtime;
     m_memory = memory;
     showRunning();
 }
 
-void TAudioOutputForm::setRunningText(std::size_t which, const QString& text)
+void AudioOutputDialog::setRunningText(std::size_t which, const QString& text)
 {
     m_runningTexts.at(which) = text;
     showRunning();
 }
 
-void TAudioOutputForm::showRunning()
+void AudioOutputDialog::showRunning()
 {
     const auto megabytes = [](std::size_t bytes) { return QString::number(static_cast<double>(bytes) / (1 << 20), 'f', 1); };
     QStringList lines;
@@ -174,25 +174,25 @@ void TAudioOutputForm::showRunning()
     RunningLabel->setVisible(!lines.isEmpty());
 }
 
-void TAudioOutputForm::setDefaultDeviceText(const QString& text)
+void AudioOutputDialog::setDefaultDeviceText(const QString& text)
 {
     m_defaultDeviceText = text;
     showDevices();
 }
 
-void TAudioOutputForm::setMissingDeviceText(const QString& text)
+void AudioOutputDialog::setMissingDeviceText(const QString& text)
 {
     m_missingDeviceText = text;
     showDevices();
 }
 
-void TAudioOutputForm::setPresetName(std::size_t preset, const QString& text)
+void AudioOutputDialog::setPresetName(std::size_t preset, const QString& text)
 {
     m_presetNames.at(preset) = text;
     showPresets();
 }
 
-void TAudioOutputForm::showDevices()
+void AudioOutputDialog::showDevices()
 {
     const QByteArray selected = DeviceList->currentData().toByteArray();
     const QSignalBlocker quiet(DeviceList);
@@ -216,7 +216,7 @@ void TAudioOutputForm::showDevices()
     showPresets();
 }
 
-void TAudioOutputForm::showPresets()
+void AudioOutputDialog::showPresets()
 {
     const bool defaultDevice = DeviceList->currentData().toByteArray().isEmpty();
     QRadioButton* buttons[3] = {LatencyLow, LatencyNormal, LatencySafe};

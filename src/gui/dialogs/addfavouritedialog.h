@@ -14,14 +14,14 @@ namespace tafelton {
 // Asks for the name and cart file of a new favourite, preset with the cart
 // on the wall. OK is offered once there is a file. Its texts come from the
 // language table by the components' object names and the two properties.
-class Tnewcartform : public ProgramDialog {
+class AddFavouriteDialog : public ProgramDialog {
     Q_OBJECT
     // Title and filter of its cart open dialog.
     Q_PROPERTY(QString openDialogTitle MEMBER m_openDialogTitle)
     Q_PROPERTY(QString openDialogFilter MEMBER m_openDialogFilter)
 
 public:
-    explicit Tnewcartform(QWidget* parent = nullptr);
+    explicit AddFavouriteDialog(QWidget* parent = nullptr);
 
     QString openDialogTitle() const { return m_openDialogTitle; }
     QString openDialogFilter() const { return m_openDialogFilter; }
@@ -30,13 +30,13 @@ public:
     // the wall (empty for a new cart), the name field proposes its name.
     void prepare(const QString& currentCartFile);
     // Name and file as the last OK left them; kept between uses.
-    QString FavName() const { return m_favName; }
-    QString FavFile() const { return m_favFile; }
+    QString favouriteName() const { return m_favName; }
+    QString favouriteFile() const { return m_favFile; }
 
 public slots:
     // Browse for a cart file: a file picked replaces the file and the name.
-    void BtnSearchClick();
-    // OK takes the two fields over as FavName and FavFile.
+    void browse();
+    // OK takes the two fields over as favouriteName and favouriteFile.
     void accept() override;
 
 protected:
@@ -45,13 +45,13 @@ protected:
 private:
     void showFile(const QString& path);
 
-    QFrame* Panel1 = nullptr;
-    QLabel* Label2 = nullptr;  // before the name
+    QFrame* FieldsPanel = nullptr;
+    QLabel* NameLabel = nullptr;  // before the name
     QLineEdit* NameEdit = nullptr;
     QLineEdit* FileEdit = nullptr;
-    QPushButton* BtnSearch = nullptr;
-    QPushButton* Button2 = nullptr;  // OK
-    QPushButton* Button3 = nullptr;  // Cancel
+    QPushButton* BrowseButton = nullptr;
+    QPushButton* OKButton = nullptr;  // OK
+    QPushButton* CancelButton = nullptr;  // Cancel
     QString m_openDialogTitle;
     QString m_openDialogFilter;
     QString m_chooserFile;  // where the cart chooser starts

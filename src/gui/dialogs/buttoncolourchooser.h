@@ -20,10 +20,10 @@ class SlotButton;
 // all four. Beside a sample whose caption is hard to read on its colour
 // (below 3:1) a warning says so. Nothing outside the dialog changes until its
 // caller takes the colours after OK.
-class Tbuttoncolorchooser : public QDialog {
+class ButtonColourChooser : public QDialog {
     Q_OBJECT
 public:
-    explicit Tbuttoncolorchooser(QWidget* parent = nullptr);
+    explicit ButtonColourChooser(QWidget* parent = nullptr);
 
     // Before each showing: the state colours in use, slot 1's font as shown
     // with its text colour, the state names (language lines 52 to 55) and
@@ -35,9 +35,9 @@ public:
 
 public slots:
     // Sample n (1 to 4) was clicked.
-    void LabelClick(int sample);
+    void chooseSampleColour(int sample);
     // "Standard".
-    void Button1Click();
+    void useStandardColours();
 
 private:
     void showColors();
@@ -45,9 +45,9 @@ private:
     StateColors m_colors;
     std::array<SlotButton*, 4> m_samples{};
     std::array<QLabel*, 4> m_warnings{};
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* StandardButton = nullptr;
 };
 
 }  // namespace tafelton

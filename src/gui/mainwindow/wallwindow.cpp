@@ -1,24 +1,24 @@
-#include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/wallwindow.h"
 
 #include "gui/base/application.h"
 #include "models/base/dialogservice.h"
 #include "models/base/documentservice.h"
 #include "models/soundoutput/outputsettings.h"
-#include "gui/dialogs/favoritenedit.h"
-#include "gui/dialogs/newcartform.h"
+#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/addfavouritedialog.h"
 #include "gui/menus/languagemenu.h"
 #include "models/window/gridlayout.h"
-#include "gui/dialogs/renameform.h"
+#include "gui/dialogs/renamedialog.h"
 #include "gui/widgets/slotbutton.h"
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/slotdroptarget.h"
 #include "gui/mainwindow/slotgrid.h"
 #include "gui/menus/soundoutputcontrols.h"
-#include "gui/dialogs/livecontrolform.h"
+#include "gui/dialogs/livecontroldialog.h"
 #include "gui/menus/liveitems.h"
 #include "gui/dialogs/aboutbox.h"
-#include "gui/dialogs/audiooutputform.h"
-#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/dialogs/audiooutputdialog.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/menus/helpcommands.h"
 #include "models/soundoutput/startoutput.h"
 #include "gui/menus/statecolourchoice.h"
@@ -63,12 +63,12 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
     // Once the wall is on screen, so that the box is not all there is.
     connect(m_placer, &WindowPlacer::shown, &m_soundOutput, &SoundOutputStatus::announceAtStart, Qt::QueuedConnection);
     setAcceptDrops(true);
-    FormCreate();
+    buildWindow();
 }
 
 WallWindow::~WallWindow() = default;
 
-void WallWindow::FormCreate()
+void WallWindow::buildWindow()
 {
     m_menus = buildMainMenus(*this, m_client);
     m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavouritesList,
@@ -76,8 +76,8 @@ void WallWindow::FormCreate()
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     m_grid = new SlotGrid(m_wall, m_client);
-    connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::OnButton);
-    connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::OnRightclick);
+    connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::pressSlot);
+    connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::openFor);
     new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
     showModified(false);
@@ -94,11 +94,11 @@ void WallWindow::FormCreate()
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
-    TimerSlow = new QTimer(this);
-    TimerSlow->setObjectName(QStringLiteral("TimerSlow"));
-    TimerSlow->setInterval(1000);
-    connect(TimerSlow, &QTimer::timeout, &m_wall, &CartWall::TimerSlowTimer);
-    TimerSlow->start();
+    m_countdownTimer = new QTimer(this);
+    m_countdownTimer->setObjectName(QStringLiteral("CountdownTimer"));
+    m_countdownTimer->setInterval(1000);
+    connect(m_countdownTimer, &QTimer::timeout, &m_wall, &CartWall::countdownTick);
+    m_countdownTimer->start();
     // Without a frame yet; the first show gives the frame this size.
     resize(kInitialOuterSize);
 }
@@ -110,12 +110,12 @@ void WallWindow::connectSubsystems()
     connect(&m_document, &CartDocument::captionChanged, this, &QWidget::setWindowTitle);
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
-    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::ChangeOnTop);
+    connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::setStaysOnTop);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
     // Slots that end with a lost output show the failure in the language in use.
-    connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[24]); });
+    connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[LanguageLine::Missing]); });
     // Controllers press as a click does.
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
@@ -124,11 +124,11 @@ void WallWindow::connectSubsystems()
             if (window != this)
                 return;
             for (char32_t c : text.toUcs4())
-                FormKeyPress(c);
+                pressKey(c);
         });
         connect(app, &TafeltonApplication::escapeLeftMenuBar, this, [this](QWidget* window) {
             if (window == this)
-                StopAllClick();
+                stopAll();
         });
     }
 }
@@ -136,55 +136,55 @@ void WallWindow::connectSubsystems()
 void WallWindow::connectMenus()
 {
     const MainMenus& m = m_menus;
-    connect(m.ToolButton1, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.NewCartButton, &QAction::triggered, this, &WallWindow::newCart);
     connect(m.OpenButton, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
     connect(m.SaveButton, &QAction::triggered, this, &WallWindow::saveCart);
     connect(m.NewCartItem, &QAction::triggered, this, &WallWindow::newCart);
-    connect(m.MenuOpen, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
-    connect(m.MenuSave, &QAction::triggered, this, &WallWindow::saveCart);
-    connect(m.MenuSaveAs, &QAction::triggered, this, &WallWindow::saveCartAs);
-    connect(m.MenuQuit, &QAction::triggered, this, &WallWindow::quit);
-    connect(m.ToolButton7, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.OpenItem, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.SaveItem, &QAction::triggered, this, &WallWindow::saveCart);
+    connect(m.SaveAsItem, &QAction::triggered, this, &WallWindow::saveCartAs);
+    connect(m.QuitItem, &QAction::triggered, this, &WallWindow::quit);
+    connect(m.AddFavouriteButton, &QAction::triggered, this, &WallWindow::addFavourite);
     connect(m.AddFavouriteItem, &QAction::triggered, this, &WallWindow::addFavourite);
-    connect(m.ToolButton8, &QAction::triggered, this, &WallWindow::DelFavoritClick);
+    connect(m.DeleteFavouriteButton, &QAction::triggered, this, &WallWindow::deleteFavourite);
     connect(m.EditFavouritesItem, &QAction::triggered, this, &WallWindow::editFavourites);
-    connect(m.MenuStopAll, &QAction::triggered, this, &WallWindow::StopAllClick);
-    connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::StopAllClick);
+    connect(m.StopAllItem, &QAction::triggered, this, &WallWindow::stopAll);
+    connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::stopAll);
     // The Options and "?" menus: each command object connects its own items.
-    new SwitchItems(m_switches, m.MenuAutostop, m.StayOnTopItem, this);
-    new LanguageMenu(m_languages, m.Sprache1);
-    connect(m.ButtonZeichensatz1, &QAction::triggered, this, &WallWindow::ButtonZeichensatz1Click);
+    new SwitchItems(m_switches, m.AutostopItem, m.StayOnTopItem, this);
+    new LanguageMenu(m_languages, m.LanguagesMenu);
+    connect(m.ButtonFontItem, &QAction::triggered, this, &WallWindow::chooseButtonFont);
     m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
-    connect(m.ButtonFarbe1, &QAction::triggered, this, &WallWindow::ButtonFarbe1Click);
+    connect(m.ButtonColoursItem, &QAction::triggered, this, &WallWindow::chooseButtonColours);
     m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
-    connect(m.MenuAudioOutput, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    connect(m.AudioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
-                                {m.MenuFadeOnStop, m.MenuMidiLearn, m.MidiLearnLabel, m.MenuLiveControl}, this);
+                                {m.FadeOnStopItem, m.MidiLearnItem, m.MidiLearnLabel, m.LiveControlItem}, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
-    connect(m.MenuHilfe, &QAction::triggered, m_help, &HelpCommands::showManual);
-    connect(m.MenuAbout, &QAction::triggered, m_help, &HelpCommands::showAbout);
+    connect(m.ManualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
+    connect(m.AboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);
 }
 
 void WallWindow::createDialogs()
 {
-    if (newcartform)
+    if (m_addFavouriteDialog)
         return;
-    newcartform = new Tnewcartform(this);
-    AboutBox = new TAboutBox(this);
-    RenameForm = new TRenameForm(this);
-    FavoritenEdit = new TFavoritenEdit(this);
-    buttoncolorchooser = new Tbuttoncolorchooser(this);
-    AudioOutputForm = new TAudioOutputForm(this);
-    LiveControlForm = new TLiveControlForm(this);
-    m_contextMenu->setRenameForm(RenameForm);
-    m_favouritesControls->setForms(newcartform, FavoritenEdit);
-    m_help->setAboutBox(AboutBox);
-    m_colours->setChooser(buttoncolorchooser);
-    m_soundOutputControls->setForm(AudioOutputForm);
-    m_liveItems->setForm(LiveControlForm);
+    m_addFavouriteDialog = new AddFavouriteDialog(this);
+    m_aboutBox = new AboutBox(this);
+    m_renameDialog = new RenameDialog(this);
+    m_favouritesEditor = new FavouritesEditor(this);
+    m_colourChooser = new ButtonColourChooser(this);
+    m_audioOutputDialog = new AudioOutputDialog(this);
+    m_liveControlDialog = new LiveControlDialog(this);
+    m_contextMenu->setRenameDialog(m_renameDialog);
+    m_favouritesControls->setDialogs(m_addFavouriteDialog, m_favouritesEditor);
+    m_help->setAboutBox(m_aboutBox);
+    m_colours->setChooser(m_colourChooser);
+    m_soundOutputControls->setDialog(m_audioOutputDialog);
+    m_liveItems->setDialog(m_liveControlDialog);
 }
 
-bool WallWindow::FormShow(const QStringList& arguments)
+bool WallWindow::runStartup(const QStringList& arguments)
 {
     if (!m_languages.start())
         return false;
@@ -208,11 +208,11 @@ void WallWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    closeDown();
     event->accept();
 }
 
-void WallWindow::FormClose()
+void WallWindow::closeDown()
 {
     m_wall.stopAll();
     m_favourites.release();
@@ -228,10 +228,10 @@ void WallWindow::setVisible(bool visible)
 void WallWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    fitToSize();
 }
 
-void WallWindow::FormResize()
+void WallWindow::fitToSize()
 {
     const QSize outer = outerSize(*this);
     const QSize corrected = correctedOuterSize(outer);
@@ -240,8 +240,8 @@ void WallWindow::FormResize()
         resize(size() + (corrected - outer));
         return;
     }
-    if (m_menus.CoolBar1)
-        m_menus.CoolBar1->setGeometry(0, 0, m_client->width(), 33);
+    if (m_menus.ToolStrip)
+        m_menus.ToolStrip->setGeometry(0, 0, m_client->width(), 33);
     m_grid->layOut(outer, m_buttonFont.base().size);
 }
 
@@ -257,10 +257,10 @@ void WallWindow::showModified(bool modified)
 {
     // Save is offered only when there is something to save.
     m_menus.SaveButton->setEnabled(modified);
-    m_menus.MenuSave->setEnabled(modified);
+    m_menus.SaveItem->setEnabled(modified);
 }
 
-void WallWindow::ButtonFarbe1Click()
+void WallWindow::chooseButtonColours()
 {
     const SlotButton* first = slotButton(1);
     m_colours->choose(first->font(), first->palette().color(QPalette::ButtonText));

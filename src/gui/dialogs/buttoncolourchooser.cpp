@@ -1,4 +1,4 @@
-#include "gui/dialogs/buttoncolorchooser.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 
 #include "models/base/dialogservice.h"
 #include "wall/captioncontrast.h"
@@ -14,9 +14,9 @@
 
 namespace tafelton {
 
-Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
+ButtonColourChooser::ButtonColourChooser(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("Tbuttoncolorchooser"));
+    setObjectName(QStringLiteral("ButtonColourChooser"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -25,11 +25,11 @@ Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
     auto* group = new QGroupBox(this);
     auto* samples = new QVBoxLayout(group);
     for (int n = 1; n <= 4; ++n) {
-        // Named Label1 to Label4, as the slot buttons they stand for.
+        // Named Slot1 to Slot4, as the slot buttons they stand for.
         auto* sample = new SlotButton(n, group);
         sample->setFixedSize(249, 41);
         sample->setFocusPolicy(Qt::StrongFocus);  // a sample is chosen by key too
-        connect(sample, &SlotButton::slotClicked, this, &Tbuttoncolorchooser::LabelClick);
+        connect(sample, &SlotButton::slotClicked, this, &ButtonColourChooser::chooseSampleColour);
         auto* warning = new QLabel(group);
         warning->setObjectName(QStringLiteral("ContrastWarning%1").arg(n));
         warning->setTextFormat(Qt::PlainText);
@@ -46,28 +46,28 @@ Tbuttoncolorchooser::Tbuttoncolorchooser(QWidget* parent) : QDialog(parent)
     layout->addWidget(group);
 
     auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Standard"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    buttons->addWidget(Button1);
+    StandardButton = new QPushButton(QStringLiteral("Standard"), this);
+    StandardButton->setObjectName(QStringLiteral("StandardButton"));
+    StandardButton->setAutoDefault(false);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    buttons->addWidget(StandardButton);
     buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &Tbuttoncolorchooser::Button1Click);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(StandardButton, &QPushButton::clicked, this, &ButtonColourChooser::useStandardColours);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     showColors();
 }
 
-void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& font, const QColor& textColor,
+void ButtonColourChooser::setSamples(const StateColors& colors, const QFont& font, const QColor& textColor,
                                      const std::array<QString, 4>& stateNames, const QString& contrastWarning)
 {
     for (QLabel* warning : m_warnings)
@@ -92,7 +92,7 @@ void Tbuttoncolorchooser::setSamples(const StateColors& colors, const QFont& fon
     showColors();
 }
 
-void Tbuttoncolorchooser::LabelClick(int sample)
+void ButtonColourChooser::chooseSampleColour(int sample)
 {
     StoredColor* colors[4] = {&m_colors.empty, &m_colors.ready, &m_colors.playing, &m_colors.played};
     if (sample < 1 || sample > 4)
@@ -104,13 +104,13 @@ void Tbuttoncolorchooser::LabelClick(int sample)
     }
 }
 
-void Tbuttoncolorchooser::Button1Click()
+void ButtonColourChooser::useStandardColours()
 {
     m_colors = StateColors{};
     showColors();
 }
 
-void Tbuttoncolorchooser::showColors()
+void ButtonColourChooser::showColors()
 {
     const StoredColor colors[4] = {m_colors.empty, m_colors.ready, m_colors.playing, m_colors.played};
     for (std::size_t i = 0; i < m_samples.size(); ++i) {

@@ -19,11 +19,11 @@ class LiveControl;
 // port, this computer only or every interface, with a plain warning for the
 // latter) and resetting the MIDI map. Shows what it is given and hands back
 // what the user chose; nothing changes before OK.
-class TLiveControlForm : public ProgramDialog {
+class LiveControlDialog : public ProgramDialog {
     Q_OBJECT
 
 public:
-    explicit TLiveControlForm(QWidget* parent);
+    explicit LiveControlDialog(QWidget* parent);
 
     // Shows the settings with the OSC and MIDI figures, runs the dialog and
     // on OK stores what was chosen. GUI thread.

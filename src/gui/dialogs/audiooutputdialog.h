@@ -22,11 +22,11 @@ namespace tafelton {
 // devices the sound system lists, and one of three latency presets, each
 // shown with the audio it keeps queued. Nothing changes until its caller
 // takes the choice after OK.
-class TAudioOutputForm : public ProgramDialog {
+class AudioOutputDialog : public ProgramDialog {
     Q_OBJECT
     // Texts that are no widget's own: the first entry of the device list,
     // the entry of a chosen device that is not there ("%1" takes its name),
-    // and the presets' names, which the form completes with their figures.
+    // and the presets' names, which the dialog completes with their figures.
     Q_PROPERTY(QString defaultDeviceText READ defaultDeviceText WRITE setDefaultDeviceText)
     Q_PROPERTY(QString missingDeviceText READ missingDeviceText WRITE setMissingDeviceText)
     Q_PROPERTY(QString lowLatencyText READ lowLatencyText WRITE setLowLatencyText)
@@ -41,13 +41,13 @@ class TAudioOutputForm : public ProgramDialog {
     Q_PROPERTY(QString lockedMemoryText READ lockedMemoryText WRITE setLockedMemoryText)
 
 public:
-    explicit TAudioOutputForm(QWidget* parent = nullptr);
+    explicit AudioOutputDialog(QWidget* parent = nullptr);
 
     // Before each showing: the devices on offer and the choice in use. A
     // chosen device that is not among them stays chosen, marked as not
     // there, so that OK never moves playback to another device unasked.
     void offer(const std::vector<OutputDevice>& devices, const OutputChoice& current);
-    // What the form shows chosen.
+    // What the dialog shows chosen.
     OutputChoice choice() const;
     // Before each showing: how the output runs now (shown, not chosen).
     void showRunning(const RealtimeGrant& realtime, const LockedMemoryFigures& memory);

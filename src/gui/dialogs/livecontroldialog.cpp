@@ -1,4 +1,4 @@
-#include "gui/dialogs/livecontrolform.h"
+#include "gui/dialogs/livecontroldialog.h"
 
 #include "models/base/dialogservice.h"
 #include "models/i18n/languagelines.h"
@@ -36,9 +36,9 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 }
 }  // namespace
 
-TLiveControlForm::TLiveControlForm(QWidget* parent) : ProgramDialog(parent, QSize(440, 380))
+LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QSize(440, 380))
 {
-    setObjectName(QStringLiteral("TLiveControlForm"));
+    setObjectName(QStringLiteral("LiveControlDialog"));
 
     FadeLabel = plainLabel(this, "FadeLabel");
     FadeSeconds = new QDoubleSpinBox(this);
@@ -110,7 +110,7 @@ TLiveControlForm::TLiveControlForm(QWidget* parent) : ProgramDialog(parent, QSiz
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TLiveControlForm::setChoices(int fadeMs, const LiveSettings::OscChoice& osc)
+void LiveControlDialog::setChoices(int fadeMs, const LiveSettings::OscChoice& osc)
 {
     FadeSeconds->setValue(fadeMs / 1000.0);
     OscEnabled->setChecked(osc.enabled);
@@ -121,24 +121,24 @@ void TLiveControlForm::setChoices(int fadeMs, const LiveSettings::OscChoice& osc
     ResetMidiMap->setEnabled(true);
 }
 
-int TLiveControlForm::fadeMs() const
+int LiveControlDialog::fadeMs() const
 {
     return static_cast<int>(std::lround(FadeSeconds->value() * 1000.0));
 }
 
-LiveSettings::OscChoice TLiveControlForm::osc() const
+LiveSettings::OscChoice LiveControlDialog::osc() const
 {
     return {OscEnabled->isChecked(), OscPort->value(), OscAllInterfaces->isChecked()};
 }
 
-void TLiveControlForm::run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines,
+void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines,
                            DialogService& dialogs)
 {
     setChoices(settings.fadeMs(), settings.osc());
-    OscStatus->setText(lines[91].arg(live.oscIgnored()));
+    OscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
-    MidiStatus->setText(port.isEmpty() ? lines[98] : lines[97].arg(port));
-    RemoteDropped->setText(lines[151].arg(live.remoteDropped()));
+    MidiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem] : lines[LanguageLine::MidiInputPort].arg(port));
+    RemoteDropped->setText(lines[LanguageLine::RemoteDropped].arg(live.remoteDropped()));
     if (dialogs.exec(this) != QDialog::Accepted)
         return;
     settings.setFadeMs(fadeMs());

@@ -10,10 +10,10 @@ class QPushButton;
 namespace tafelton {
 
 // Asks for a slot's new title.
-class TRenameForm : public ProgramDialog {
+class RenameDialog : public ProgramDialog {
     Q_OBJECT
 public:
-    explicit TRenameForm(QWidget* parent = nullptr);
+    explicit RenameDialog(QWidget* parent = nullptr);
 
     // Puts a slot's title into both fields before the dialog is shown.
     void setNames(const QString& title);
@@ -24,13 +24,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
+    QGroupBox* NamesGroup = nullptr;
+    QLabel* OldNameLabel = nullptr;
+    QLabel* NewNameLabel = nullptr;
     QLineEdit* OldName = nullptr;
     QLineEdit* NewName = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };
 
 }  // namespace tafelton
