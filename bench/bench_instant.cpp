@@ -294,7 +294,7 @@ void stallTable(const fs::path& dir, const Settings& s, const std::string& longF
         std::error_code ec;
         fs::remove(link, ec);
         fs::create_symlink(fs::absolute(longFile), link);
-        TSlotItem& item = table[n];
+        SlotRecord& item = table[n];
         item.FilePath = QString::fromStdString(link.string());
         item.Title = QStringLiteral("long %1").arg(n);
         item.LengthMs = 3600000;
@@ -312,8 +312,8 @@ void stallTable(const fs::path& dir, const Settings& s, const std::string& longF
         const char* machine = loaded ? "busy" : "quiet";
         const auto load = [&] {
             wall.stopAll();
-            wall.ResetCart();
-            readCartFile(cart, [&](int slot, const TSlotItem& item) { wall.loadSlot(slot, item); });
+            wall.emptyAllSlots();
+            readCartFile(cart, [&](int slot, const SlotRecord& item) { wall.loadSlot(slot, item); });
         };
         const auto allPrepared = [&] { return engine.preparedCount() == kSlotCount; };
         const auto print = [&](const char* run, const StallRow& r) {

@@ -35,7 +35,7 @@ SlotTable readInto(const QString& path, bool mayFail)
 {
     SlotTable table;
     try {
-        readCartFile(path, [&table](int slot, const TSlotItem& item) { table[slot] = item; });
+        readCartFile(path, [&table](int slot, const SlotRecord& item) { table[slot] = item; });
     } catch (const Error& e) {
         if (!mayFail) {
             std::cerr << e.message().toStdString() << std::endl;
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const SlotTable again = readInto(first, false);
     for (int n = 1; n <= kSlotCount; ++n) {
-        const TSlotItem& a = read[n];
-        const TSlotItem& b = again[n];
+        const SlotRecord& a = read[n];
+        const SlotRecord& b = again[n];
         if (a.isAssigned() != b.isAssigned())
             broken("assignment", n);
         if (a.isAssigned()

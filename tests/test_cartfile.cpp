@@ -38,7 +38,7 @@ const std::vector<Slot> kWorkedSlots = {
 
 void assign(SlotTable& table, const Slot& s)
 {
-    TSlotItem& item = table[s.n];
+    SlotRecord& item = table[s.n];
     item.Title = s.title;
     item.FilePath = s.path;
     item.LengthMs = s.lengthMs;
@@ -68,7 +68,7 @@ protected:
 
     void read(const QString& path)
     {
-        readCartFile(path, [this](int n, const TSlotItem& item) {
+        readCartFile(path, [this](int n, const SlotRecord& item) {
             table[n] = item;
             applied.push_back(n);
         });
@@ -94,7 +94,7 @@ protected:
     {
         for (int n = 1; n <= kSlotCount; ++n) {
             SCOPED_TRACE(n);
-            const TSlotItem& item = table[n];
+            const SlotRecord& item = table[n];
             const auto s = std::find_if(assigned.begin(), assigned.end(), [n](const Slot& x) { return x.n == n; });
             if (s == assigned.end()) {
                 EXPECT_EQ(std::count(applied.begin(), applied.end(), n), 0);
@@ -145,7 +145,7 @@ TEST_F(CartFileTest, RecordsGoOntoTheWallOverWhatItHolds)
     wall.setCaption(2, QStringLiteral("as shown"));
     wall.setColor(2, wall.colors().played);
 
-    readCartFile(fileWith(kWorkedExample), [&](int n, const TSlotItem& item) { wall.loadSlot(n, item); });
+    readCartFile(fileWith(kWorkedExample), [&](int n, const SlotRecord& item) { wall.loadSlot(n, item); });
 
     EXPECT_EQ(wall.caption(1), QStringLiteral("Opener\r\n0:04"));
     EXPECT_EQ(wall.caption(12), QStringLiteral("Bed\r\n1:01 (L)"));

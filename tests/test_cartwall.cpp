@@ -53,7 +53,7 @@ TEST_F(CartWallTest, ResetCartEmptiesEverySlot)
 {
     assign(3, -1);
     wall.setColor(3, wall.colors().played);
-    wall.ResetCart();
+    wall.emptyAllSlots();
     for (int n = 1; n <= kSlotCount; ++n) {
         EXPECT_EQ(wall.caption(n), QString::number(n) + QStringLiteral("\r\n--:--"));
         EXPECT_EQ(wall.color(n), wall.colors().empty);
@@ -66,7 +66,7 @@ TEST_F(CartWallTest, AssigningMeasuresTheFileAndClosesIt)
 {
     const QString path = clip();
     ASSERT_TRUE(wall.assignFile(4, path));
-    const TSlotItem& item = wall.items()[4];
+    const SlotRecord& item = wall.items()[4];
     EXPECT_EQ(item.FilePath, path);
     EXPECT_EQ(item.Title, QStringLiteral("tone_44k"));
     EXPECT_EQ(item.Assigned, 1);
@@ -173,12 +173,12 @@ TEST_F(CartWallTest, LateNoticeCannotStopANewerStream)
     const StreamHandle current = wall.stream(9);
     ASSERT_NE(current, old);
 
-    wall.StopAfterPlay(9, old);
+    wall.endAfterPlay(9, old);
     EXPECT_EQ(wall.stream(9), current);
     EXPECT_EQ(wall.color(9), wall.colors().playing);
 
     wall.press(9, false, {});
-    wall.StopAfterPlay(9, current);  // after a stop: nothing to do
+    wall.endAfterPlay(9, current);  // after a stop: nothing to do
     EXPECT_EQ(wall.stream(9), 0u);
     EXPECT_EQ(wall.color(9), wall.colors().played);
 }
@@ -206,7 +206,7 @@ TEST_F(CartWallTest, CountdownAfterTicks)
 
 TEST_F(CartWallTest, MissingFileShowsTheFailureCaption)
 {
-    TSlotItem& item = wall.items()[6];
+    SlotRecord& item = wall.items()[6];
     item.FilePath = QStringLiteral("/nonexistent/gone.mp3");
     item.Title = QStringLiteral("gone");
     item.LengthMs = 4000;
@@ -334,7 +334,7 @@ TEST_F(CartWallTest, ALoadedCartIsPreparedBehindTheLoadAndEveryPressStartsFromIt
     engine.holdPreparing(true);
     const char* files[] = {"tone_44k.wav", "tone_cbr.mp3", "tone_vbr_noxing.mp3", "tone.ogg", "tone.opus", "tone.m4a"};
     for (int n = 1; n <= kSlotCount; ++n) {
-        TSlotItem item;
+        SlotRecord item;
         item.FilePath = QString::fromStdString(fixturePath(files[n % 6]));
         item.Title = QStringLiteral("clip %1").arg(n);
         item.LengthMs = 2000;
@@ -362,7 +362,7 @@ TEST_F(CartWallTest, ALoadedCartIsPreparedBehindTheLoadAndEveryPressStartsFromIt
     EXPECT_EQ(engine.preparedCount(), kSlotCount);
     EXPECT_TRUE(wall.clearSlot(4));
     EXPECT_EQ(engine.preparedCount(), kSlotCount - 1);
-    wall.ResetCart();
+    wall.emptyAllSlots();
     EXPECT_EQ(engine.preparedCount(), 0);
     EXPECT_EQ(engine.preparedBytes(), 0u);
 }
@@ -438,7 +438,7 @@ protected:
     }
     void assignByHand(int slot)
     {
-        TSlotItem& item = wall->items()[slot];
+        SlotRecord& item = wall->items()[slot];
         item.FilePath = clip();
         item.Title = QStringLiteral("tone_44k");
         item.LengthMs = 2000;

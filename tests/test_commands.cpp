@@ -511,7 +511,7 @@ TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
     assignByClick(6);
     chooseFromContextMenu(form, 6, "LoopItem");
     ASSERT_EQ(form.wall().items()[6].Loop, -1);
-    const TSlotItem before = form.wall().items()[6];
+    const SlotRecord before = form.wall().items()[6];
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
     chooseFromContextMenu(form, 6, "AssignItem");

@@ -25,7 +25,7 @@ TEST(SlotMenuRule, ItemsOfferedByTheSlotsState)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TSlotItem item;
+        SlotRecord item;
         item.Assigned = c.assigned ? 1 : 0;
         item.Loop = c.loops ? -1 : 0;
         const SlotMenuItems got = slotMenuItems(item, c.playing, c.showsPlayed);

@@ -5,9 +5,9 @@
 using namespace tafelton;
 
 namespace {
-TSlotItem item(const char* title, std::int32_t ms, std::int16_t loop)
+SlotRecord item(const char* title, std::int32_t ms, std::int16_t loop)
 {
-    TSlotItem i;
+    SlotRecord i;
     i.Title = QString::fromUtf8(title);
     i.LengthMs = ms;
     i.Assigned = 1;

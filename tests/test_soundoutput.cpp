@@ -64,7 +64,7 @@ protected:
     // A looping clip on the slot, as a loaded cart puts it there.
     void load(int slot)
     {
-        TSlotItem item;
+        SlotRecord item;
         item.FilePath = QString::fromStdString(fixturePath("tone_44k.wav"));
         item.Title = QStringLiteral("tone");
         item.LengthMs = 2000;

@@ -85,7 +85,7 @@ void CartWall::changeColors(const StateColors& colors)
     }
 }
 
-void CartWall::ResetCart()
+void CartWall::emptyAllSlots()
 {
     for (int n = 1; n <= kSlotCount; ++n)
         emptySlot(n);
@@ -108,7 +108,7 @@ bool CartWall::clearSlot(int slot)
     return true;
 }
 
-void CartWall::loadSlot(int slot, const TSlotItem& item)
+void CartWall::loadSlot(int slot, const SlotRecord& item)
 {
     m_slots[slot] = item;
     m_captions[index(slot)] = idleCaption(item);
@@ -119,7 +119,7 @@ void CartWall::loadSlot(int slot, const TSlotItem& item)
 
 void CartWall::prepare(int slot)
 {
-    const TSlotItem& item = m_slots[slot];
+    const SlotRecord& item = m_slots[slot];
     if (item.isAssigned())
         m_engine.prepare(channel(slot), enginePath(item.FilePath));
     else
@@ -128,14 +128,14 @@ void CartWall::prepare(int slot)
 
 void CartWall::renameSlot(int slot, const QString& title)
 {
-    TSlotItem& item = m_slots[slot];
+    SlotRecord& item = m_slots[slot];
     item.Title = title;
     setCaption(slot, idleCaption(item));
 }
 
 void CartWall::setSlotLoop(int slot, bool on)
 {
-    TSlotItem& item = m_slots[slot];
+    SlotRecord& item = m_slots[slot];
     if (on) {
         item.Loop = -1;
         setCaption(slot, caption(slot) + kLoopSuffix);
@@ -181,7 +181,7 @@ bool CartWall::assignFile(int slot, const QString& path)
     const int length = m_engine.measureMs(enginePath(path));
     if (length < 0)
         return false;
-    TSlotItem item;
+    SlotRecord item;
     item.LengthMs = length;
     item.FilePath = path;
     item.Title = BaseName(path);
@@ -204,14 +204,14 @@ void CartWall::press(int slot, bool autostop, const QString& failureText)
 
 void CartWall::startStream(int slot, bool autostop, const QString& failureText)
 {
-    const TSlotItem& item = m_slots[slot];
+    const SlotRecord& item = m_slots[slot];
     StreamHandle& entry = m_streams.at(index(slot));
     AudioEngine::StartOptions options;
     // With Autostop every clip plays once, whatever its loop flag.
     options.loops = !autostop && item.loops() ? -1 : 0;
     // Runs on an engine thread: it only hands the slot and its stream over.
     options.onEnd = [this](StreamHandle stream, int n) {
-        QMetaObject::invokeMethod(this, [this, stream, n] { StopAfterPlay(n, stream); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, stream, n] { endAfterPlay(n, stream); }, Qt::QueuedConnection);
     };
     options.userValue = slot;
     entry = m_engine.start(channel(slot), enginePath(item.FilePath), std::move(options));
@@ -237,7 +237,7 @@ void CartWall::stopStream(int slot, int fadeMs)
     entry = 0;
 }
 
-void CartWall::StopAfterPlay(int slot, StreamHandle token)
+void CartWall::endAfterPlay(int slot, StreamHandle token)
 {
     if (!SlotTable::isValidSlot(slot) || token == 0 || stream(slot) != token)
         return;  // the slot was stopped, or stopped and started again, meanwhile

@@ -45,7 +45,7 @@ public:
     SlotTable& items() { return m_slots; }
     const SlotTable& items() const { return m_slots; }
     // Per slot the open stream, 0 when none: non-zero exactly while it plays.
-    const std::array<StreamHandle, kSlotCount>& SlotStreams() const { return m_streams; }
+    const std::array<StreamHandle, kSlotCount>& slotStreams() const { return m_streams; }
     StreamHandle stream(int slot) const { return m_streams.at(index(slot)); }
     bool isPlaying(int slot) const { return stream(slot) != 0; }
 
@@ -63,13 +63,13 @@ public:
 
     // Empties all 30 slots and drops what was prepared for them; open
     // streams are the caller's business.
-    void ResetCart();
+    void emptyAllSlots();
     // Empties one slot unless it plays; true when it was emptied.
     bool clearSlot(int slot);
     // Puts a record read from a cart file into its slot, with the idle
     // caption and the ready colour, and has its file prepared in the
     // background; streams are not touched. Never waits for the file.
-    void loadSlot(int slot, const TSlotItem& item);
+    void loadSlot(int slot, const SlotRecord& item);
     // A new title, shown at once in the idle caption, even while the slot
     // plays (the next tick puts the remaining time back).
     void renameSlot(int slot, const QString& title);
@@ -101,7 +101,7 @@ public:
     void press(int slot, bool autostop, const QString& failureText);
     // End of a stream that finished by itself; a token that is no longer the
     // slot's stream is a late notice and is ignored.
-    void StopAfterPlay(int slot, StreamHandle token);
+    void endAfterPlay(int slot, StreamHandle token);
     // Rewrites the captions of playing slots with their remaining time;
     // never waits for the engine.
     void countdownTick();

@@ -4,7 +4,7 @@
 
 namespace tafelton {
 
-SlotMenuItems slotMenuItems(const TSlotItem& item, bool playing, bool showsPlayedColor)
+SlotMenuItems slotMenuItems(const SlotRecord& item, bool playing, bool showsPlayedColor)
 {
     SlotMenuItems items;
     if (!item.isAssigned()) {

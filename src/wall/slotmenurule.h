@@ -4,7 +4,7 @@
 
 namespace tafelton {
 
-struct TSlotItem;
+struct SlotRecord;
 
 // Which items of the slot context menu are offered, for the state of the
 // slot the menu opens on.
@@ -20,6 +20,6 @@ struct SlotMenuItems {
 // showsPlayedColor: the button's colour equals the played colour (it may
 // equal the ready colour too). A playing slot can be neither deleted nor
 // assigned anew; an empty slot can only be assigned, as a click on it would.
-SlotMenuItems slotMenuItems(const TSlotItem& item, bool playing, bool showsPlayedColor);
+SlotMenuItems slotMenuItems(const SlotRecord& item, bool playing, bool showsPlayedColor);
 
 }  // namespace tafelton

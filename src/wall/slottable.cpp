@@ -18,7 +18,7 @@ SlotTable::SlotTable()
 
 void SlotTable::clear(int slot)
 {
-    TSlotItem& item = (*this)[slot];
+    SlotRecord& item = (*this)[slot];
     item.FilePath.clear();
     item.Title = QString::number(slot);
     item.LengthMs = 0;
@@ -38,17 +38,17 @@ QString emptyCaption(int slot)
     return QString::number(slot) + kLineBreak + QStringLiteral("--:--");
 }
 
-QString idleCaption(const TSlotItem& item)
+QString idleCaption(const SlotRecord& item)
 {
     return item.Title + kLineBreak + SecToString(item.LengthMs) + (item.loops() ? kLoopSuffix : QString());
 }
 
-QString playingCaption(const TSlotItem& item, std::int32_t remainingMs)
+QString playingCaption(const SlotRecord& item, std::int32_t remainingMs)
 {
     return item.Title + kLineBreak + SecToString(remainingMs) + (item.loops() ? kLoopSuffix : QString());
 }
 
-QString failureCaption(const TSlotItem& item, const QString& failureText)
+QString failureCaption(const SlotRecord& item, const QString& failureText)
 {
     return item.Title + kLineBreak + SecToString(item.LengthMs) + QStringLiteral(" (") + failureText
            + QStringLiteral(")");

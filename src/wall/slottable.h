@@ -10,7 +10,7 @@ inline constexpr int kSlotCount = 30;
 
 // One slot's record. Field order and types follow the stored forms the rest
 // of the program reads and writes.
-struct TSlotItem {
+struct SlotRecord {
     QString FilePath;           // empty for an empty slot
     QString Title;              // the slot number in decimal for an empty slot
     std::int32_t LengthMs = 0;
@@ -26,25 +26,25 @@ class SlotTable {
 public:
     SlotTable();
 
-    TSlotItem& operator[](int slot) { return m_items.at(index(slot)); }
-    const TSlotItem& operator[](int slot) const { return m_items.at(index(slot)); }
+    SlotRecord& operator[](int slot) { return m_items.at(index(slot)); }
+    const SlotRecord& operator[](int slot) const { return m_items.at(index(slot)); }
 
-    // Empties one slot: what ResetCart does to each.
+    // Empties one slot: what emptyAllSlots does to each.
     void clear(int slot);
 
     static bool isValidSlot(int slot) { return slot >= 1 && slot <= kSlotCount; }
 
 private:
     static std::size_t index(int slot);
-    std::array<TSlotItem, kSlotCount> m_items;
+    std::array<SlotRecord, kSlotCount> m_items;
 };
 
 // The caption forms: two lines joined by CR LF.
 inline const QString kLoopSuffix = QStringLiteral(" (L)");
 QString emptyCaption(int slot);
-QString idleCaption(const TSlotItem& item);
-QString playingCaption(const TSlotItem& item, std::int32_t remainingMs);
-QString failureCaption(const TSlotItem& item, const QString& failureText);
+QString idleCaption(const SlotRecord& item);
+QString playingCaption(const SlotRecord& item, std::int32_t remainingMs);
+QString failureCaption(const SlotRecord& item, const QString& failureText);
 
 // The characters after the last "/" and before the last "." of a path; empty
 // when the file name has no ".".

@@ -193,7 +193,7 @@ bool WallWindow::runStartup(const QStringList& arguments)
     // remote control down with it.
     runGuarded([this] { m_buttonFont.readAtStart(); });
     runGuarded([this] { m_favourites.loadAtStart(); });
-    m_wall.ResetCart();
+    m_wall.emptyAllSlots();
     runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.
     runGuarded([this] { m_live.start(); });

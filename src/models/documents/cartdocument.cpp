@@ -60,7 +60,7 @@ void CartDocument::newCart()
     if (!confirmDiscard())
         return;
     m_wall.stopAll();
-    m_wall.ResetCart();
+    m_wall.emptyAllSlots();
     setModified(false);
     setCurrentCartFile(QString());
 }
@@ -90,9 +90,9 @@ bool CartDocument::openCartFile(const QString& path)
         return false;
     }
     m_wall.stopAll();
-    m_wall.ResetCart();
+    m_wall.emptyAllSlots();
     try {
-        readCartRecords(path, cart.bytes, [this](int slot, const TSlotItem& item) { m_wall.loadSlot(slot, item); });
+        readCartRecords(path, cart.bytes, [this](int slot, const SlotRecord& item) { m_wall.loadSlot(slot, item); });
     } catch (...) {
         // The wall no longer holds the cart it was named after, nor the one
         // that failed: keeping either name would let Save write what was
@@ -209,7 +209,7 @@ void CartDocument::SaveCart(const QString& path)
 
 void CartDocument::LoadCart(const QString& path)
 {
-    readCartFile(path, [this](int slot, const TSlotItem& item) { m_wall.loadSlot(slot, item); });
+    readCartFile(path, [this](int slot, const SlotRecord& item) { m_wall.loadSlot(slot, item); });
 }
 
 void CartDocument::loadCommandLineCart(const QString& argument)

@@ -13,7 +13,7 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 void checkWritable(const QString& path, const SlotTable& table)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
-        const TSlotItem& item = table[n];
+        const SlotRecord& item = table[n];
         if (item.Assigned != 1)
             continue;
         const char* field = !survivesTextReader(item.Title)      ? "title"
@@ -30,7 +30,7 @@ QByteArray cartBytes(const SlotTable& table)
 {
     QByteArray bytes;
     for (int n = 1; n <= kSlotCount; ++n) {
-        const TSlotItem& item = table[n];
+        const SlotRecord& item = table[n];
         if (item.Assigned != 1)
             continue;
         bytes += QByteArray::number(n) + kLineEnd;
@@ -75,7 +75,7 @@ void readCartRecords(const QString& path, const QByteArray& bytes, const ApplyCa
 {
     TextReader reader(path, bytes);
     while (!reader.atEnd()) {
-        TSlotItem item;
+        SlotRecord item;
         const std::int32_t slot = reader.readInteger(QStringLiteral("slot number"));
         item.Title = reader.readText();
         item.FilePath = reader.readText();

@@ -29,7 +29,7 @@ void writeCartFile(const QString& path, const SlotTable& table);
 // cannot be read throws tafelton::Error: records before it have been
 // applied, the one in progress is not. A record cut short by the end of the
 // file is applied with empty texts and zero numbers for its missing fields.
-using ApplyCartRecord = std::function<void(int slot, const TSlotItem& item)>;
+using ApplyCartRecord = std::function<void(int slot, const SlotRecord& item)>;
 void readCartFile(const QString& path, const ApplyCartRecord& apply);
 
 // The most bytes a cart file may hold: far above any real cart (a few KB) and
