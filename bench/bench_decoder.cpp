@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "benchsupport.h"
 #include "audio/decode/audiodecoder.h"
 #include "audio/decode/framecount.h"
+#include "benchsupport.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;
@@ -59,19 +59,28 @@ bool writeFile(const fs::path& path, const std::string& bytes)
 bool makeFiles(const fs::path& dir)
 {
     const std::string ff = kFfmpeg;
-    bool ok = makeFile(dir, "cover.png", ff + "-f lavfi -i \"nullsrc=s=3500x3500,geq=random(1)*255:128:128\" "
-                                              "-frames:v 1 -f image2 -c:v png OUT");
-    ok = ok && makeFile(dir, "tone.wav", ff + "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*440*t)|0.4*sin(2*PI*660*t):"
-                                              "s=44100:d=3\" -c:a pcm_s16le -f wav OUT");
+    bool ok = makeFile(dir, "cover.png",
+                       ff
+                           + "-f lavfi -i \"nullsrc=s=3500x3500,geq=random(1)*255:128:128\" "
+                             "-frames:v 1 -f image2 -c:v png OUT");
+    ok = ok
+        && makeFile(dir, "tone.wav",
+                    ff
+                        + "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*440*t)|0.4*sin(2*PI*660*t):"
+                          "s=44100:d=3\" -c:a pcm_s16le -f wav OUT");
     const std::string tone = "'" + (dir / "tone.wav").string() + "'";
     ok = ok && makeFile(dir, "tone.mp3", ff + "-i " + tone + " -c:a libmp3lame -b:a 192k -f mp3 OUT");
-    ok = ok && makeFile(dir, "tone_cover16mb.mp3", ff + "-i " + tone + " -i '" + (dir / "cover.png").string()
-                                                       + "' -map 0 -map 1 -c:a libmp3lame -b:a 192k -c:v copy "
-                                                         "-id3v2_version 3 -disposition:v attached_pic -f mp3 OUT");
-    ok = ok && makeFile(dir, "music_20min.flac",
-                        ff + "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*(300+200*sin(t/3))*t)+0.05*(random(0)-0.5)"
-                             "|0.3*sin(2*PI*(450+150*sin(t/5))*t)+0.05*(random(1)-0.5):s=44100:d=1200\" "
-                             "-c:a flac -f flac OUT");
+    ok = ok
+        && makeFile(dir, "tone_cover16mb.mp3",
+                    ff + "-i " + tone + " -i '" + (dir / "cover.png").string()
+                        + "' -map 0 -map 1 -c:a libmp3lame -b:a 192k -c:v copy "
+                          "-id3v2_version 3 -disposition:v attached_pic -f mp3 OUT");
+    ok = ok
+        && makeFile(dir, "music_20min.flac",
+                    ff
+                        + "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*(300+200*sin(t/3))*t)+0.05*(random(0)-0.5)"
+                          "|0.3*sin(2*PI*(450+150*sin(t/5))*t)+0.05*(random(1)-0.5):s=44100:d=1200\" "
+                          "-c:a flac -f flac OUT");
     if (ok && !fs::exists(dir / "music_20min_cut.flac")) {
         // The first 70 %: the header still states 20 minutes.
         std::error_code ec;
@@ -135,8 +144,8 @@ int main(int argc, char** argv)
         return 1;
     std::printf("\nopen + first block, and the length count; %d runs each, warm cache, %s\n", kRuns,
                 uptimeLine().c_str());
-    std::printf("%-24s %6s %13s %13s %13s %12s %12s\n", "file", "opens", "open med", "open p90", "count med",
-                "length", "peak RSS");
+    std::printf("%-24s %6s %13s %13s %13s %12s %12s\n", "file", "opens", "open med", "open p90", "count med", "length",
+                "peak RSS");
     // The refused headers first, while the peak is still the process's own.
     for (const char* name : {"rate_268mhz.wav", "list_4gb.wav", "tone.mp3", "tone_cover16mb.mp3", "music_20min.flac",
                              "music_20min_cut.flac"})

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "benchsupport.h"
 #include "audio/decode/audiodecoder.h"
 #include "audio/decode/framecount.h"
 #include "audio/engine/audioengine.h"
+#include "benchsupport.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;
@@ -117,8 +117,8 @@ void exactLength(const fs::path& dir)
     std::printf("%-40s %11.1f ms median, %.1f ms max of 5\n", "packet count time", percentile(counts, 0.5),
                 percentile(counts, 1.0));
     std::printf("%-40s %11.3f ms\n", "engine open()", openMs);
-    std::printf("%-40s %11.1f ms (lengthMs = %d, decoded = %lld ms)\n", "engine open() until lengthMs()",
-                lengthReadyMs, lengthMs, static_cast<long long>(decoded * 1000 / 44100));
+    std::printf("%-40s %11.1f ms (lengthMs = %d, decoded = %lld ms)\n", "engine open() until lengthMs()", lengthReadyMs,
+                lengthMs, static_cast<long long>(decoded * 1000 / 44100));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "benchsupport.h"
 #include "audio/engine/mixer.h"
+#include "benchsupport.h"
 
 using namespace tafelton;
 using namespace tafelton::bench;
@@ -57,8 +57,8 @@ std::vector<double> measure(int fadeFrames)
 
 int main()
 {
-    std::printf("one mix step of %zu frames, %d voices, %d rounds of %d steps, %s\n", Mixer::kChunk, kVoices,
-                kRounds, kSteps - 2, uptimeLine().c_str());
+    std::printf("one mix step of %zu frames, %d voices, %d rounds of %d steps, %s\n", Mixer::kChunk, kVoices, kRounds,
+                kSteps - 2, uptimeLine().c_str());
     std::printf("%-28s %10s %10s %10s\n", "voices", "median ns", "p99 ns", "max ns");
     for (const auto& [name, fade] : {std::pair{"playing", 0}, std::pair{"fading out over 5 s", 220500}}) {
         std::vector<double> steps = measure(fade);

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "benchsupport.h"
 #include "audio/decode/filestamp.h"
+#include "benchsupport.h"
 
 using namespace tafelton;
 using namespace tafelton::bench;

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "benchsupport.h"
 #include "audio/engine/audioengine.h"
+#include "benchsupport.h"
+#include "models/documents/cartfile.h"
 #include "models/soundoutput/startoutput.h"
 #include "wall/cartwall.h"
-#include "models/documents/cartfile.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;
@@ -145,9 +145,9 @@ void pressTable(const fs::path& dir, const Settings& s, bool loaded)
                 prepared.push_back(b);
             }
         }
-        std::printf("| %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %llu |\n", name.c_str(),
-                    percentile(opened, 0.5), percentile(opened, 0.99), percentile(opened, 1.0),
-                    percentile(prepared, 0.5), percentile(prepared, 0.99), percentile(prepared, 1.0),
+        std::printf("| %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %llu |\n", name.c_str(), percentile(opened, 0.5),
+                    percentile(opened, 0.99), percentile(opened, 1.0), percentile(prepared, 0.5),
+                    percentile(prepared, 0.99), percentile(prepared, 1.0),
                     static_cast<unsigned long long>(engine.counters().preparedOpens) - 5);
         engine.unprepare(0);
     }
@@ -240,8 +240,8 @@ void memoryTable(const fs::path& dir)
 // -------------------------------------------------------------------- stall
 
 struct StallRow {
-    double loadMs = 0;      // the load itself, on the GUI thread
-    double longestMs = 0;   // the longest time between two ticks of a 1 ms timer, less the 1 ms
+    double loadMs = 0;     // the load itself, on the GUI thread
+    double longestMs = 0;  // the longest time between two ticks of a 1 ms timer, less the 1 ms
     double p99Ms = 0;
     double preparedS = -1;  // until all 30 were prepared
 };

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "benchsupport.h"
 #include "audio/engine/audioengine.h"
+#include "benchsupport.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;
@@ -35,16 +35,15 @@ struct Settings {
 
 void usage()
 {
-    std::printf(
-        "bench_onair [--seconds N] [--output null|device|both] [--stress-per-core N] [--folder DIR]\n"
-        "  --seconds N          how long each output plays (default 60)\n"
-        "  --output WHICH       the real-time null output, the sound device, or both (default both;\n"
-        "                       the device is skipped, with its reason, when there is none)\n"
-        "  --stress-per-core N  busy threads per core started by the bench (default 2; 0 for a quiet run)\n"
-        "  --folder DIR         where the audio files are made and kept (default $TMPDIR/tafelton-bench)\n"
-        "Measurement knobs, read by the engine: TAFELTON_AUDIO_RT=0 (no real-time callback thread),\n"
-        "TAFELTON_DECODER_NICE=N (decoder threads' nice, default -10), TAFELTON_AUDIO_LATENCY_MS and\n"
-        "TAFELTON_AUDIO_PERIOD (the device's queue and frames per callback instead of the preset's).\n");
+    std::printf("bench_onair [--seconds N] [--output null|device|both] [--stress-per-core N] [--folder DIR]\n"
+                "  --seconds N          how long each output plays (default 60)\n"
+                "  --output WHICH       the real-time null output, the sound device, or both (default both;\n"
+                "                       the device is skipped, with its reason, when there is none)\n"
+                "  --stress-per-core N  busy threads per core started by the bench (default 2; 0 for a quiet run)\n"
+                "  --folder DIR         where the audio files are made and kept (default $TMPDIR/tafelton-bench)\n"
+                "Measurement knobs, read by the engine: TAFELTON_AUDIO_RT=0 (no real-time callback thread),\n"
+                "TAFELTON_DECODER_NICE=N (decoder threads' nice, default -10), TAFELTON_AUDIO_LATENCY_MS and\n"
+                "TAFELTON_AUDIO_PERIOD (the device's queue and frames per callback instead of the preset's).\n");
 }
 
 bool parse(int argc, char** argv, Settings& s)

@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,10 +21,12 @@ namespace {
 
 bool makeClip(const QString& folder, const QString& name, const QStringList& codecArgs)
 {
-    QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                        QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=30"),
-                        QStringLiteral("-ac"), QStringLiteral("2")};
+    QStringList args = {
+        QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+        QStringLiteral("error"),        QStringLiteral("-y"),
+        QStringLiteral("-f"),           QStringLiteral("lavfi"),
+        QStringLiteral("-i"),           QStringLiteral("sine=frequency=440:sample_rate=44100:duration=30"),
+        QStringLiteral("-ac"),          QStringLiteral("2")};
     args << codecArgs << folder + QLatin1Char('/') + name;
     return QProcess::execute(QStringLiteral("ffmpeg"), args) == 0;
 }
@@ -45,8 +47,8 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     if (argc <= 1) {
-        if (!makeClip(folder, QStringLiteral("clip.wav"), {}) ||
-            !makeClip(folder, QStringLiteral("clip.mp3"), {QStringLiteral("-b:a"), QStringLiteral("192k")})) {
+        if (!makeClip(folder, QStringLiteral("clip.wav"), {})
+            || !makeClip(folder, QStringLiteral("clip.mp3"), {QStringLiteral("-b:a"), QStringLiteral("192k")})) {
             std::fprintf(stderr, "ffmpeg could not make the test clips\n");
             return 1;
         }
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
             }
             const auto end = Clock::now();
             form.pressSlot(1);  // stop
-            if (i >= 5)  // the first presses warm the page cache and the code
+            if (i >= 5)         // the first presses warm the page cache and the code
                 ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
         std::printf("%-10s %8d %10.3f %10.3f\n", name, kPresses, percentile(ms, 0.5), percentile(ms, 0.99));

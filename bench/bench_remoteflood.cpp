@@ -3,8 +3,8 @@
 // send it: how long the GUI thread keeps a queued call (as a click waits
 // behind remote work) and what the process's memory does. Prints a table.
 
-#include "gui/base/application.h"
 #include "benchsupport.h"
+#include "gui/base/application.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "models/remote/livecontrol.h"
 #include "models/settings/livesettings.h"
@@ -102,7 +102,8 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     const QString clip = temp.filePath(QStringLiteral("clip.wav"));
     if (!makeFile(temp.path().toStdString(), "clip.wav",
-                  std::string(kFfmpeg) + "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=30 -ac 2 -f wav OUT")) {
+                  std::string(kFfmpeg)
+                      + "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=30 -ac 2 -f wav OUT")) {
         return 1;
     }
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "benchsupport.h"
 #include "audio/engine/audioengine.h"
+#include "benchsupport.h"
 
 namespace fs = std::filesystem;
 using namespace tafelton;
@@ -101,9 +101,10 @@ bool makeFiles(const fs::path& dir, std::vector<std::string>& files)
         char name[64];
         std::snprintf(name, sizeof name, "clip_%02d.%s", i, format.extension);
         char signal[256];
-        std::snprintf(signal, sizeof signal,
-                      "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*%d*t)+0.05*(random(0)-0.5)|0.4*sin(2*PI*%d*t):s=44100:d=%.4f\" ",
-                      220 + 30 * i, 330 + 20 * i, seconds);
+        std::snprintf(
+            signal, sizeof signal,
+            "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*%d*t)+0.05*(random(0)-0.5)|0.4*sin(2*PI*%d*t):s=44100:d=%.4f\" ",
+            220 + 30 * i, 330 + 20 * i, seconds);
         if (!makeFile(dir, source, std::string(kFfmpeg) + signal + "-c:a pcm_s16le -f wav OUT"))
             return false;
         const std::string src = "'" + (dir / source).string() + "'";
@@ -156,13 +157,13 @@ int main(int argc, char** argv)
         // What was rendered beyond two passes is checked like the rest.
         for (std::int64_t f = 2 * pass; f < head; ++f) {
             const std::size_t at = static_cast<std::size_t>(2 * (f % pass));
-            if (out[static_cast<std::size_t>(2 * f)] != s.pass[at] || out[static_cast<std::size_t>(2 * f + 1)] != s.pass[at + 1])
+            if (out[static_cast<std::size_t>(2 * f)] != s.pass[at]
+                || out[static_cast<std::size_t>(2 * f + 1)] != s.pass[at + 1])
                 ++s.badPasses;
         }
     }
     const double rssStart = residentKb() / 1024.0;
-    std::printf("soak: %d streams, %.0f s of audio each, driven output, %s\n", kStreams, seconds,
-                uptimeLine().c_str());
+    std::printf("soak: %d streams, %.0f s of audio each, driven output, %s\n", kStreams, seconds, uptimeLine().c_str());
     std::printf("resident memory at start: %.1f MB\n", rssStart);
     std::fflush(stdout);
 
@@ -181,7 +182,8 @@ int main(int argc, char** argv)
                 const std::int64_t frame = s.played + i;
                 const std::size_t at = static_cast<std::size_t>(2 * (frame % passFrames));
                 const std::size_t got = static_cast<std::size_t>(2 * i);
-                if ((block[got] != s.pass[at] || block[got + 1] != s.pass[at + 1]) && frame / passFrames != s.lastBadPass) {
+                if ((block[got] != s.pass[at] || block[got + 1] != s.pass[at + 1])
+                    && frame / passFrames != s.lastBadPass) {
                     s.lastBadPass = frame / passFrames;
                     ++s.badPasses;
                 }
@@ -208,8 +210,8 @@ int main(int argc, char** argv)
     }
     std::printf("\n%lld frames in %lld passes compared with their first pass: %lld passes differ\n",
                 static_cast<long long>(frames), static_cast<long long>(passes), static_cast<long long>(bad));
-    std::printf("wall time %.1f s (%.0fx real time for 30 streams), %s\n", wall,
-                seconds / std::max(wall, 1e-9), uptimeLine().c_str());
+    std::printf("wall time %.1f s (%.0fx real time for 30 streams), %s\n", wall, seconds / std::max(wall, 1e-9),
+                uptimeLine().c_str());
     std::printf("resident memory: start %.1f MB, end %.1f MB, peak %.1f MB\n", rssStart, rssEnd,
                 peakResidentKb() / 1024.0);
     return bad == 0 ? 0 : 1;

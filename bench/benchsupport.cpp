@@ -68,8 +68,8 @@ const char* kJingle = "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*(300+200*sin(t/3))*t)
 
 }  // namespace
 
-const std::vector<std::string> kJingles = {"jingle.wav",  "jingle_cbr.mp3", "jingle_vbr_noxing.mp3", "jingle.flac",
-                                         "jingle.ogg",  "jingle.opus",    "jingle.m4a"};
+const std::vector<std::string> kJingles = {
+    "jingle.wav", "jingle_cbr.mp3", "jingle_vbr_noxing.mp3", "jingle.flac", "jingle.ogg", "jingle.opus", "jingle.m4a"};
 
 bool makeJingles(const fs::path& dir)
 {
@@ -90,9 +90,11 @@ bool makeHourLong(const fs::path& dir)
     const std::string ff = kFfmpeg;
     // An hour of VBR MP3 without a Xing header: its container length is a
     // guess from the first frames' bit rate.
-    return makeFile(dir, "hour_vbr_noxing.mp3",
-                    ff + "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*(300+250*sin(t/11))*t)*(0.6+0.4*sin(t/37))"
-                         "+0.08*(random(0)-0.5)*(1+sin(t/5)):s=44100:d=3600\" -ac 2 -f wav - | lame --quiet -V 4 -t - OUT");
+    return makeFile(
+        dir, "hour_vbr_noxing.mp3",
+        ff
+            + "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*(300+250*sin(t/11))*t)*(0.6+0.4*sin(t/37))"
+              "+0.08*(random(0)-0.5)*(1+sin(t/5)):s=44100:d=3600\" -ac 2 -f wav - | lame --quiet -V 4 -t - OUT");
 }
 
 namespace {

@@ -1,9 +1,9 @@
 // The cart reader on any bytes, and a property: what it read, written and
 // read again, is the same wall, and writes the same bytes.
 
+#include "inputfile.h"
 #include "models/base/errors.h"
 #include "models/documents/cartfile.h"
-#include "inputfile.h"
 
 #include <QFile>
 

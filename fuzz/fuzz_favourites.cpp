@@ -1,9 +1,9 @@
 // The favourites file read from any bytes, and a property: the list it
 // gives, written and read again, is the same list and writes the same bytes.
 
+#include "inputfile.h"
 #include "models/base/errors.h"
 #include "models/favourites/favouritesfile.h"
-#include "inputfile.h"
 
 #include <cstdlib>
 #include <iostream>

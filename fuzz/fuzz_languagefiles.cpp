@@ -1,9 +1,9 @@
 // The language catalogue and a language file read from any bytes.
 
+#include "inputfile.h"
 #include "models/base/errors.h"
 #include "models/files/textreader.h"
 #include "models/i18n/languagefiles.h"
-#include "inputfile.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 // always one known command with a slot in range, a single message fires at
 // most one, and the same bytes always give the same answer.
 
-#include "wall/slottable.h"
 #include "models/remote/oscmessages.h"
+#include "wall/slottable.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -23,10 +23,8 @@ bool wellFormed(const RemoteCommand& command)
 {
     switch (command.kind) {
     case RemoteCommand::Kind::Press:
-    case RemoteCommand::Kind::Stop:
-        return command.slot >= 1 && command.slot <= kSlotCount;
-    case RemoteCommand::Kind::StopAll:
-        return command.slot == 0;
+    case RemoteCommand::Kind::Stop: return command.slot >= 1 && command.slot <= kSlotCount;
+    case RemoteCommand::Kind::StopAll: return command.slot == 0;
     }
     return false;
 }
@@ -39,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const RemoteCommand& command : packet.commands)
         if (!wellFormed(command))
             broken("a command outside the wall");
-    const bool bundle = size >= 8 && std::string_view(reinterpret_cast<const char*>(data), 8) == std::string_view("#bundle\0", 8);
+    const bool bundle =
+        size >= 8 && std::string_view(reinterpret_cast<const char*>(data), 8) == std::string_view("#bundle\0", 8);
     if (!bundle && packet.commands.size() + static_cast<std::size_t>(packet.ignored) > 1)
         broken("one message counted more than once");
     const OscPacket again = decodeOscPacket(data, size);

@@ -1,10 +1,10 @@
 // The settings key read from any bytes in its file, through every reader
 // the program uses at start.
 
-#include "models/base/errors.h"
-#include "models/soundoutput/outputsettings.h"
 #include "inputfile.h"
+#include "models/base/errors.h"
 #include "models/settings/storedsettings.h"
+#include "models/soundoutput/outputsettings.h"
 
 #include <QDir>
 #include <QFile>

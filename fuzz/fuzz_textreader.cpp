@@ -1,9 +1,9 @@
 // The reader every text file goes through, on any bytes, reading integer
 // and text fields in an order the input chooses.
 
+#include "inputfile.h"
 #include "models/base/errors.h"
 #include "models/files/textreader.h"
-#include "inputfile.h"
 
 #include <cstdlib>
 

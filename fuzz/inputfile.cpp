@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -15,8 +15,7 @@ std::string fixturePath(const std::string& name);
 
 // Polls cond until it holds or timeout passes, calling betweenPolls (when
 // given) after each miss; there is no event loop to run here.
-bool pollUntil(const std::function<bool()>& cond,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000),
+bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000),
                const std::function<void()>& betweenPolls = {});
 
 // A file's bytes, or "<missing>" when it cannot be read.

@@ -10,8 +10,8 @@
 // dialog; all drawn without a display.
 
 #include "gui/base/application.h"
-#include "models/base/dialogservice.h"
 #include "gui/mainwindow/wallwindow.h"
+#include "models/base/dialogservice.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -54,30 +54,32 @@ struct Clip {
     int slot;
     int seconds;
 };
-const Clip kClips[] = {{1, 4},   {2, 9},   {3, 6},   {4, 125}, {5, 64},  {6, 3},   {11, 7},
-                       {12, 5},  {13, 4},  {14, 8},  {21, 5},  {22, 5},  {23, 32}, {24, 41}};
+const Clip kClips[] = {{1, 4},  {2, 9},  {3, 6},  {4, 125}, {5, 64}, {6, 3},   {11, 7},
+                       {12, 5}, {13, 4}, {14, 8}, {21, 5},  {22, 5}, {23, 32}, {24, 41}};
 
 // The clips' names in each language, in the order of kClips.
 QStringList clipNames(const QString& id)
 {
     if (id == QLatin1String("de"))
-        return {"Station-ID", "Morgenjingle", "Nachrichten-Intro", "Nachrichtenbett", "Wetterbett", "Verkehrsjingle",
-                "Applaus", "Lachen", "Trommelwirbel", "Telefonklingeln", "Werbung rein", "Werbung raus",
+        return {"Station-ID",     "Morgenjingle",    "Nachrichten-Intro", "Nachrichtenbett",
+                "Wetterbett",     "Verkehrsjingle",  "Applaus",           "Lachen",
+                "Trommelwirbel",  "Telefonklingeln", "Werbung rein",      "Werbung raus",
                 "Sendungsopener", "Sendungsende"};
     if (id == QLatin1String("fr"))
-        return {"Indicatif", "Jingle du matin", "Intro infos", "Fond infos", "Fond météo", "Virgule trafic",
-                "Applaudissements", "Rires", "Roulement", "Sonnerie", "Entrée pub", "Sortie pub",
-                "Ouverture", "Clôture"};
+        return {"Indicatif",      "Jingle du matin",  "Intro infos", "Fond infos", "Fond météo",
+                "Virgule trafic", "Applaudissements", "Rires",       "Roulement",  "Sonnerie",
+                "Entrée pub",     "Sortie pub",       "Ouverture",   "Clôture"};
     if (id == QLatin1String("es"))
-        return {"Indicativo", "Jingle mañana", "Intro noticias", "Fondo noticias", "Fondo tiempo", "Ráfaga tráfico",
-                "Aplausos", "Risas", "Redoble", "Teléfono", "Entrada anuncios", "Salida anuncios",
-                "Apertura", "Cierre"};
+        return {"Indicativo",       "Jingle mañana",   "Intro noticias", "Fondo noticias", "Fondo tiempo",
+                "Ráfaga tráfico",   "Aplausos",        "Risas",          "Redoble",        "Teléfono",
+                "Entrada anuncios", "Salida anuncios", "Apertura",       "Cierre"};
     if (id == QLatin1String("nl"))
-        return {"Stationsjingle", "Ochtendjingle", "Nieuwsintro", "Nieuwsbed", "Weerbed", "Verkeersjingle",
-                "Applaus", "Gelach", "Tromgeroffel", "Telefoon", "Reclame in", "Reclame uit",
-                "Showopener", "Showafsluiter"};
-    return {"Station ID", "Morning jingle", "News intro", "News bed", "Weather bed", "Traffic sting", "Applause",
-            "Laughter", "Drum roll", "Phone ring", "Ad break in", "Ad break out", "Show opener", "Show closer"};
+        return {"Stationsjingle", "Ochtendjingle", "Nieuwsintro", "Nieuwsbed",    "Weerbed",
+                "Verkeersjingle", "Applaus",       "Gelach",      "Tromgeroffel", "Telefoon",
+                "Reclame in",     "Reclame uit",   "Showopener",  "Showafsluiter"};
+    return {"Station ID",    "Morning jingle", "News intro",  "News bed",   "Weather bed",
+            "Traffic sting", "Applause",       "Laughter",    "Drum roll",  "Phone ring",
+            "Ad break in",   "Ad break out",   "Show opener", "Show closer"};
 }
 
 // Stands in for the dialogs: a form that is shown is drawn into a file and
@@ -85,7 +87,10 @@ QStringList clipNames(const QString& id)
 class DialogGrabber final : public DialogService {
 public:
     QString path;
-    void error(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void error(QWidget*, const QString&, const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     void information(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     bool confirm(QWidget*, const QString&) override { return true; }
     QString openFile(QWidget*, const FileDialogRequest&) override { return {}; }

@@ -24,13 +24,13 @@ public:
     ScriptedDialogs() { setDialogService(this); }
     ~ScriptedDialogs() override { setDialogService(nullptr); }
 
-    std::deque<QString> files;          // answers of open/save dialogs; empty string = Cancel
-    std::deque<bool> confirmations;     // answers of questions; none left = Cancel
+    std::deque<QString> files;       // answers of open/save dialogs; empty string = Cancel
+    std::deque<bool> confirmations;  // answers of questions; none left = Cancel
     std::function<int(QDialog*)> onExec = [](QDialog*) { return int(QDialog::Rejected); };
-    std::deque<std::optional<FontChoice>> fonts;     // answers of the font dialog; none left = Cancel
+    std::deque<std::optional<FontChoice>> fonts;    // answers of the font dialog; none left = Cancel
     std::deque<std::optional<StoredColor>> colors;  // answers of the colour dialog; none left = Cancel
-    std::vector<FontChoice> fontsOffered;            // what each font dialog opened on
-    std::vector<StoredColor> colorsOffered;          // what each colour dialog was preset with
+    std::vector<FontChoice> fontsOffered;           // what each font dialog opened on
+    std::vector<StoredColor> colorsOffered;         // what each colour dialog was preset with
     std::vector<Shown> shown;
 
     void error(QWidget*, const QString& title, const QString& text) override

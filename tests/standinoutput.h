@@ -94,8 +94,7 @@ private:
     public:
         Output(StandInDevice& device, RenderFn render, void* context, OutputFigures* figures)
             : m_device(device), m_render(render), m_context(context), m_figures(figures), m_thread([this] { run(); })
-        {
-        }
+        {}
         ~Output() override { stop(); }
         void stop() override
         {

@@ -2,18 +2,18 @@
 // the button font and its command, the About box and the manual, driven as a
 // user drives them.
 
-#include "models/base/documentservice.h"
-#include "models/base/version.h"
 #include "buttonfontsizes.h"
-#include "wall/captioncontrast.h"
-#include "models/window/gridlayout.h"
+#include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
-#include "scripteddialogs.h"
-#include "gui/dialogs/buttoncolourchooser.h"
 #include "models/appearance/fontfamily.h"
+#include "models/base/documentservice.h"
+#include "models/base/version.h"
 #include "models/settings/storedsettings.h"
+#include "models/window/gridlayout.h"
+#include "scripteddialogs.h"
 #include "testsupport.h"
+#include "wall/captioncontrast.h"
 #include "windowdriver.h"
 
 #include <QDir>
@@ -23,8 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
 #include <array>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace tafelton;
@@ -303,7 +303,8 @@ TEST_F(AppearanceTest, MissingFamilyIsShownInItsStandIn)
         action(*form, "ButtonFontItem")->trigger();  // cancelled
         ASSERT_EQ(script.fontsOffered.size(), 1u);
         EXPECT_EQ(script.fontsOffered[0].family, missing);
-        EXPECT_EQ(script.fontsOffered[0].note, missing + QStringLiteral(" missing, ") + standIn + QStringLiteral(" shown"));
+        EXPECT_EQ(script.fontsOffered[0].note,
+                  missing + QStringLiteral(" missing, ") + standIn + QStringLiteral(" shown"));
     }
     // An installed family needs no word.
     script.fonts = {FontChoice{QStringLiteral("DejaVu Serif"), 12}};
@@ -438,11 +439,12 @@ TEST_F(AppearanceTest, ShownFontSizeFollowsTheWindow)
 {
     start();
     for (const auto& c : test::kButtonFontSizes) {
-        SCOPED_TRACE(QStringLiteral("%1x%2 base %3").arg(c.outer.width()).arg(c.outer.height()).arg(c.base).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2 base %3").arg(c.outer.width()).arg(c.outer.height()).arg(c.base).toStdString());
         script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
         script.colors = {std::nullopt};
         action(*form, "ButtonFontItem")->trigger();  // at the size before
-        resizeOuter(c.outer);                            // the resize scales the base
+        resizeOuter(c.outer);                        // the resize scales the base
         EXPECT_EQ(form->slotButton(1)->font().pointSize(), c.shown);
         EXPECT_EQ(form->slotButton(30)->font().pointSize(), c.shown);
         script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
@@ -479,9 +481,9 @@ TEST_F(AppearanceTest, HelpAndAboutOpenTheManualOfTheLanguageInUse)
         };
         action(*form, "AboutItem")->trigger();
 
-        const QString manual = QUrl::fromLocalFile(program.path() + QStringLiteral("/docs/manual/manual_") + id
-                                                   + QStringLiteral(".html"))
-                                   .toString();
+        const QString manual =
+            QUrl::fromLocalFile(program.path() + QStringLiteral("/docs/manual/manual_") + id + QStringLiteral(".html"))
+                .toString();
         QStringList opened;
         for (const QUrl& url : documents.opened)
             opened << url.toString();

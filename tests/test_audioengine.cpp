@@ -61,8 +61,8 @@ public:
     int countFor(StreamHandle stream) const
     {
         std::lock_guard lock(m_mutex);
-        return static_cast<int>(std::count_if(m_notices.begin(), m_notices.end(),
-                                              [&](const Notice& n) { return n.stream == stream; }));
+        return static_cast<int>(
+            std::count_if(m_notices.begin(), m_notices.end(), [&](const Notice& n) { return n.stream == stream; }));
     }
     struct Notice {
         StreamHandle stream;
@@ -193,26 +193,21 @@ TEST_P(LengthTest, SoundsAtFullLevelOnBothSides)
     EXPECT_EQ(engine.positionMs(stream), framesToMs(length));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, LengthTest,
-                         ::testing::Values(LengthCase{"tone_44k.wav", 2000, 2000, false},
-                                           LengthCase{"tone_48k_mono.wav", 2000, 2000, true},
-                                           LengthCase{"tone_22k.wav", 2000, 2000, false},
-                                           LengthCase{"tone.aiff", 2000, 2000, false},
-                                           LengthCase{"tone.flac", 2000, 2000, false},
-                                           LengthCase{"tone.ogg", 2000, 2000, false},
-                                           LengthCase{"tone.opus", 2000, 2010, false},
-                                           LengthCase{"tone.m4a", 2000, 2030, false},
-                                           LengthCase{"tone_cbr.mp3", 2000, 2000, false},
-                                           LengthCase{"tone_vbr_xing.mp3", 2000, 2000, false},
-                                           LengthCase{"tone_vbr_noxing.mp3", 2000, 2060, false},
-                                           LengthCase{"short_50ms.wav", 50, 50, false},
-                                           LengthCase{"short_50ms.mp3", 50, 50, false},
-                                           LengthCase{"bed_600ms_noxing.mp3", 600, 660, false}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LengthTest,
+    ::testing::Values(LengthCase{"tone_44k.wav", 2000, 2000, false}, LengthCase{"tone_48k_mono.wav", 2000, 2000, true},
+                      LengthCase{"tone_22k.wav", 2000, 2000, false}, LengthCase{"tone.aiff", 2000, 2000, false},
+                      LengthCase{"tone.flac", 2000, 2000, false}, LengthCase{"tone.ogg", 2000, 2000, false},
+                      LengthCase{"tone.opus", 2000, 2010, false}, LengthCase{"tone.m4a", 2000, 2030, false},
+                      LengthCase{"tone_cbr.mp3", 2000, 2000, false}, LengthCase{"tone_vbr_xing.mp3", 2000, 2000, false},
+                      LengthCase{"tone_vbr_noxing.mp3", 2000, 2060, false}, LengthCase{"short_50ms.wav", 50, 50, false},
+                      LengthCase{"short_50ms.mp3", 50, 50, false}, LengthCase{"bed_600ms_noxing.mp3", 600, 660, false}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+        return name;
+    });
 
 // ------------------------------------------------------------------ loops
 
@@ -258,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, SeamlessLoopTest,
                                            "tone.m4a"),
                          [](const auto& info) {
                              std::string name = info.param;
-                             std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
                              return name;
                          });
 
@@ -324,16 +320,16 @@ TEST_P(LoopCountTest, EndsWhereTheCountSays)
     EXPECT_EQ(noticesFor(stream), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, LoopCountTest,
-    ::testing::Values(LoopChange{"OnePassByDefault", 0, -1, 0, 11025},
-                      LoopChange{"TwoMorePassesSetBeforePlay", 2, -1, 0, 3 * 11025},
-                      LoopChange{"ZeroDuringThirdPassEndsAfterIt", -1, 2 * 11025 + 5000, 0, 3 * 11025},
-                      LoopChange{"ZeroOnTheFirstFrameOfAPass", -1, 2 * 11025 + 1, 0, 3 * 11025},
-                      LoopChange{"ZeroOnTheLastFramesOfAPass", -1, 3 * 11025 - 10, 0, 3 * 11025},
-                      LoopChange{"OneMoreDuringSecondPass", -1, 11025 + 100, 1, 3 * 11025},
-                      LoopChange{"EndlessDuringTheLastPassContinues", 0, 8000, -1, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, LoopCountTest,
+                         ::testing::Values(LoopChange{"OnePassByDefault", 0, -1, 0, 11025},
+                                           LoopChange{"TwoMorePassesSetBeforePlay", 2, -1, 0, 3 * 11025},
+                                           LoopChange{"ZeroDuringThirdPassEndsAfterIt", -1, 2 * 11025 + 5000, 0,
+                                                      3 * 11025},
+                                           LoopChange{"ZeroOnTheFirstFrameOfAPass", -1, 2 * 11025 + 1, 0, 3 * 11025},
+                                           LoopChange{"ZeroOnTheLastFramesOfAPass", -1, 3 * 11025 - 10, 0, 3 * 11025},
+                                           LoopChange{"OneMoreDuringSecondPass", -1, 11025 + 100, 1, 3 * 11025},
+                                           LoopChange{"EndlessDuringTheLastPassContinues", 0, 8000, -1, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioEngineTest, ZeroCountRightAfterAPassEndsThereAndThen)
 {
@@ -500,8 +496,8 @@ TEST_F(AudioEngineTest, ThirtyChannelsPlayAtOnceAndAllEnd)
 
 TEST_F(AudioEngineTest, UnplayableFilesGiveNoHandle)
 {
-    for (const std::string& path : {fixturePath("not_audio.txt"), fixturePath("empty.wav"),
-                                   fixturePath("no_such_file.wav"), fixturePath("")}) {
+    for (const std::string& path :
+         {fixturePath("not_audio.txt"), fixturePath("empty.wav"), fixturePath("no_such_file.wav"), fixturePath("")}) {
         EXPECT_EQ(engine.open(path), 0u) << path;
     }
     EXPECT_EQ(engine.openStreamCount(), 0);
@@ -611,11 +607,14 @@ TEST(AudioEngineRealTime, NullOutputPlaysToTheEnd)
         GTEST_SKIP() << "a sound device is in use";
     const StreamHandle stream = engine.open(fixturePath("short_50ms.mp3"));
     ASSERT_NE(stream, 0u);
-    engine.setEndCallback(stream, [&](StreamHandle, int) {
-        std::lock_guard lock(mutex);
-        ++ends;
-        cv.notify_all();
-    }, 0);
+    engine.setEndCallback(
+        stream,
+        [&](StreamHandle, int) {
+            std::lock_guard lock(mutex);
+            ++ends;
+            cv.notify_all();
+        },
+        0);
     engine.play(0, stream);
     std::unique_lock lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return ends > 0; }));

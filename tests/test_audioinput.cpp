@@ -74,7 +74,7 @@ std::string flacHeader(std::uint64_t samples, const std::string& tail)
     std::string bytes("fLaC");
     bytes += std::string("\x80\x00\x00\x22", 4);  // last block, STREAMINFO, 34 bytes
     bytes += std::string("\x00\x10\xff\xff", 4);  // block sizes 16..65535
-    bytes += std::string(6, '\0');                 // frame sizes unknown
+    bytes += std::string(6, '\0');                // frame sizes unknown
     const std::uint64_t packed = (std::uint64_t{44100} << 44) | (std::uint64_t{1} << 41) | (std::uint64_t{15} << 36)
         | (samples & ((std::uint64_t{1} << 36) - 1));
     for (int i = 7; i >= 0; --i)
@@ -131,7 +131,8 @@ protected:
     std::int64_t framesUntilEnd(StreamHandle stream, std::int64_t from, std::int64_t slack)
     {
         int ends = 0;
-        engine.setEndCallback(stream, [&ends](StreamHandle, int) { ++ends; }, 0);
+        engine.setEndCallback(
+            stream, [&ends](StreamHandle, int) { ++ends; }, 0);
         engine.play(0, stream);
         if (from > 0)
             engine.render(from);
@@ -165,19 +166,16 @@ TEST_F(AudioInputTest, RatesAndChannelCountsTheMixerCannotTakeAreRefusedAtOpen)
     const Case cases[] = {
         // A 1 KB file whose header claims about 268 MHz: the resampler set up
         // for it took seconds and most of a gigabyte, at every press.
-        {"rate_268mhz", 268435455, 2, false},
-        {"rate_above_384k", 384001, 2, false},
-        {"rate_384k", 384000, 2, true},
-        {"rate_8k", 8000, 1, true},
-        {"rate_below_8k", 7999, 1, false},
-        {"rate_1hz", 1, 1, false},
-        {"six_channels", 44100, 6, true},
-        {"channels_65", 44100, 65, false},
+        {"rate_268mhz", 268435455, 2, false},  {"rate_above_384k", 384001, 2, false},
+        {"rate_384k", 384000, 2, true},        {"rate_8k", 8000, 1, true},
+        {"rate_below_8k", 7999, 1, false},     {"rate_1hz", 1, 1, false},
+        {"six_channels", 44100, 6, true},      {"channels_65", 44100, 65, false},
         {"channels_1000", 44100, 1000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = write(std::string(c.name) + ".wav", wavFile(c.rate, c.channels, 16, quietData(1000 - 44)));
+        const std::string path =
+            write(std::string(c.name) + ".wav", wavFile(c.rate, c.channels, 16, quietData(1000 - 44)));
         const StreamHandle stream = engine.open(path);
         EXPECT_EQ(stream != 0, c.playable);
         EXPECT_EQ(countFrames(path, kRate) >= 0, c.playable);
@@ -275,8 +273,8 @@ TEST_F(AudioInputTest, FlacHeaderClaimingSamplesWithNoAudioIsUnplayable)
     const std::string real = test::readFile(fixturePath("tone.flac"));
     const std::ptrdiff_t frames = flacFramesStart(real);
     ASSERT_GT(frames, 0);
-    const std::string claimed =
-        write("claims_more.flac", flacHeader((std::uint64_t{1} << 36) - 1, real.substr(static_cast<std::size_t>(frames))));
+    const std::string claimed = write(
+        "claims_more.flac", flacHeader((std::uint64_t{1} << 36) - 1, real.substr(static_cast<std::size_t>(frames))));
     const std::int64_t decoded = decodedFrames(claimed);
     ASSERT_EQ(decoded, 2 * kRate);
     const StreamHandle stream = engine.open(claimed);

@@ -14,15 +14,15 @@
 #include "audio/engine/audioengine.h"
 #include "audio/output/outputgate.h"
 #include "audio/output/soundserver.h"
-#include "standinoutput.h"
 #include "audiosupport.h"
+#include "standinoutput.h"
 
 namespace tafelton {
 namespace {
 
 using test::fixturePath;
-using test::StandInDevice;
 using test::pollUntil;
+using test::StandInDevice;
 
 class OutputTest : public ::testing::Test {
 protected:
@@ -317,7 +317,8 @@ TEST(QueuedOutput, PositionAndEndFollowWhatIsHeardNotWhatWasMixed)
     const StreamHandle stream = engine.open(fixturePath("short_50ms.wav"));  // 2205 frames
     ASSERT_NE(stream, 0u);
     std::atomic<int> ends{0};
-    engine.setEndCallback(stream, [&](StreamHandle, int) { ++ends; }, 0);
+    engine.setEndCallback(
+        stream, [&](StreamHandle, int) { ++ends; }, 0);
     ASSERT_TRUE(engine.play(0, stream));
     queue.pump(4096);  // all of it mixed, 1891 frames of silence queued after it
     EXPECT_EQ(engine.positionMs(stream), 2048 * 1000 / 44100);

@@ -1,8 +1,8 @@
 #include "models/base/errors.h"
-#include "models/soundoutput/startoutput.h"
-#include "wall/cartwall.h"
 #include "models/documents/cartfile.h"
+#include "models/soundoutput/startoutput.h"
 #include "testsupport.h"
+#include "wall/cartwall.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +19,8 @@ using namespace tafelton;
 
 namespace {
 
-const QByteArray kWorkedExample =
-    "1\r\nOpener\r\nC:\\Audio\\opener.mp3\r\n4000\r\n1\r\n"
-    "12\r\nBed\r\nC:\\Audio\\bed.wav\r\n61000\r\n0\r\n";
+const QByteArray kWorkedExample = "1\r\nOpener\r\nC:\\Audio\\opener.mp3\r\n4000\r\n1\r\n"
+                                  "12\r\nBed\r\nC:\\Audio\\bed.wav\r\n61000\r\n0\r\n";
 
 struct Slot {
     int n;
@@ -63,7 +62,7 @@ QByteArray contents(const QString& path)
 class CartFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    SlotTable table;          // what the reader handed over, slot by slot
+    SlotTable table;           // what the reader handed over, slot by slot
     std::vector<int> applied;  // the slots it handed over, in order
 
     void read(const QString& path)
@@ -200,14 +199,18 @@ TEST_F(CartFileTest, ReaderAcceptsTheLooserForms)
         {"slots outside 1..30 skipped",
          "0\r\nA\r\n/a\r\n1\r\n1\r\n31\r\nB\r\n/b\r\n2\r\n1\r\n-1\r\nC\r\n/c\r\n3\r\n1\r\n30\r\nD\r\n/d\r\n4\r\n1\r\n",
          {{30, "D", "/d", 4, false}}},
-        {"duplicate slot, later wins", "4\r\nA\r\n/a\r\n1\r\n0\r\n4\r\nB\r\n/b\r\n2\r\n1\r\n", {{4, "B", "/b", 2, false}}},
+        {"duplicate slot, later wins",
+         "4\r\nA\r\n/a\r\n1\r\n0\r\n4\r\nB\r\n/b\r\n2\r\n1\r\n",
+         {{4, "B", "/b", 2, false}}},
         {"cut short after length", "5\r\nT\r\n/p\r\n1000\r\n", {{5, "T", "/p", 1000, true}}},
         {"cut short after title", "5\r\nT", {{5, "T", "", 0, true}}},
         {"cut short after slot", "5\r\n", {{5, "", "", 0, true}}},
-        {"loop codes", "1\nA\n/a\n1\n0\n2\nB\n/b\n2\n1\n3\nC\n/c\n3\n2\n4\nD\n/d\n4\n-1\n",
+        {"loop codes",
+         "1\nA\n/a\n1\n0\n2\nB\n/b\n2\n1\n3\nC\n/c\n3\n2\n4\nD\n/d\n4\n-1\n",
          {{1, "A", "/a", 1, true}, {2, "B", "/b", 2, false}, {3, "C", "/c", 3, false}, {4, "D", "/d", 4, false}}},
         {"hex numbers", "$1E\nT\n/p\n0x10\n$0\n", {{30, "T", "/p", 16, true}}},
-        {"utf-8 and blanks", "6\r\n  \xC3\x84 Jingle \r\n /home/\xC3\xBC/a.mp3 \r\n5\r\n1\r\n",
+        {"utf-8 and blanks",
+         "6\r\n  \xC3\x84 Jingle \r\n /home/\xC3\xBC/a.mp3 \r\n5\r\n1\r\n",
          {{6, QStringLiteral("  Ä Jingle "), QStringLiteral(" /home/ü/a.mp3 "), 5, false}}},
     };
     for (const Case& c : cases) {
@@ -293,9 +296,10 @@ TEST_F(CartFileTest, WindowsCodePageFieldsSurviveALoadAndASave)
 
     const QString again = dir.filePath(QStringLiteral("again.cart"));
     writeCartFile(again, table);
-    EXPECT_EQ(contents(again), QByteArray("1\r\nCaf\xC3\xA9 \xE2\x80\x9CLive\xE2\x80\x9D\r\nC:\\Audio\\Caf\xC3\xA9.mp3\r\n"
-                                          "4000\r\n1\r\n"
-                                          "2\r\nJingle f\xC3\xBCr \xE2\x82\xAC\r\n/audio/f\xC3\xBCr.mp3\r\n2000\r\n0\r\n"));
+    EXPECT_EQ(contents(again),
+              QByteArray("1\r\nCaf\xC3\xA9 \xE2\x80\x9CLive\xE2\x80\x9D\r\nC:\\Audio\\Caf\xC3\xA9.mp3\r\n"
+                         "4000\r\n1\r\n"
+                         "2\r\nJingle f\xC3\xBCr \xE2\x82\xAC\r\n/audio/f\xC3\xBCr.mp3\r\n2000\r\n0\r\n"));
 }
 
 TEST_F(CartFileTest, TextThatCannotBeReadBackIsRefusedAndTheOldFileKept)

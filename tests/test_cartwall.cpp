@@ -1,7 +1,7 @@
 #include "models/soundoutput/startoutput.h"
-#include "wall/cartwall.h"
 #include "standinoutput.h"
 #include "testsupport.h"
+#include "wall/cartwall.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -430,7 +430,8 @@ protected:
     }
     // Waits until the engine has announced a change count times and the
     // wall has acted on it.
-    bool waitForAnnouncements(int count, const std::function<bool()>& also = [] { return true; })
+    bool waitForAnnouncements(
+        int count, const std::function<bool()>& also = [] { return true; })
     {
         const bool came = waitUntil([&] { return announced.load() >= count && also(); });
         QCoreApplication::processEvents();

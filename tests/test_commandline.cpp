@@ -86,8 +86,8 @@ TEST(CommandLineProgram, HelpAndVersionAnswerOnStandardOutput)
     const ProgramRun help = runProgram({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
-    for (const char* expected : {"Usage: tafelton [options] [cart]", "--audio-output", "--version", "--new-instance",
-                                 "TAFELTON_AUDIO_OUTPUT"})
+    for (const char* expected :
+         {"Usage: tafelton [options] [cart]", "--audio-output", "--version", "--new-instance", "TAFELTON_AUDIO_OUTPUT"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(expected))) << expected << "\n" << help.out.toStdString();
 
     const ProgramRun version = runProgram({QStringLiteral("--version")});

@@ -1,22 +1,22 @@
 #include "gui/base/application.h"
-#include "models/base/version.h"
-#include "models/documents/cartfile.h"
-#include "gui/mainwindow/wallwindow.h"
 #include "gui/dialogs/renamedialog.h"
-#include "gui/widgets/slotbutton.h"
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/wallrequests.h"
+#include "gui/mainwindow/wallwindow.h"
+#include "gui/widgets/slotbutton.h"
+#include "models/base/version.h"
+#include "models/documents/cartfile.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QCursor>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,12 +39,9 @@ using tafelton::test::writeBytes;
 namespace {
 
 const QString kSuffix = kTitleSuffix;
-const std::map<int, QString> kLines = {{20, QStringLiteral("Cart not found")},
-                                       {21, QStringLiteral("Discard changes?")},
-                                       {25, QStringLiteral("Untitled")},
-                                       {58, QStringLiteral("Replace %1?")},
-                                       {161, QStringLiteral("Not a file")},
-                                       {162, QStringLiteral("Over %1 MB")}};
+const std::map<int, QString> kLines = {{20, QStringLiteral("Cart not found")}, {21, QStringLiteral("Discard changes?")},
+                                       {25, QStringLiteral("Untitled")},       {58, QStringLiteral("Replace %1?")},
+                                       {161, QStringLiteral("Not a file")},    {162, QStringLiteral("Over %1 MB")}};
 
 class CommandsTest : public ::testing::Test {
 protected:
@@ -171,7 +168,11 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         const char* route;
         std::function<void()> open;
     } routes[] = {
-        {"Open", [&] { script.files = {damaged}; form.chooseAndOpenCart(); }},
+        {"Open",
+         [&] {
+             script.files = {damaged};
+             form.chooseAndOpenCart();
+         }},
         {"favourite", [&] { part<QMenu>(form, "FavouritesMenu")->actions().last()->trigger(); }},
         {"drop", [&] { tafelton::test::dropAt(form, tafelton::test::slotCentre(form, 20), {damaged}); }},
         {"hand-over", [&] { requests.take({damaged}); }},
@@ -360,7 +361,8 @@ TEST_F(CommandsTest, QuestionInTheToolkitsWordsWhenTheLanguageHasNoLineForIt)
     script.files = {file("show.cart")};
     form.saveCartAs();
     ASSERT_EQ(script.kinds().last(), QStringLiteral("confirm"));
-    EXPECT_TRUE(script.shown.back().text.contains(QStringLiteral("show.cart"))) << script.shown.back().text.toStdString();
+    EXPECT_TRUE(script.shown.back().text.contains(QStringLiteral("show.cart")))
+        << script.shown.back().text.toStdString();
     EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
 }
 

@@ -25,12 +25,9 @@ using Mark = SlotButton::DropMark;
 
 namespace {
 
-const std::map<int, QString> kLines = {{21, QStringLiteral("Discard changes?")},
-                                       {25, QStringLiteral("Untitled")},
-                                       {72, QStringLiteral("Slot plays")},
-                                       {73, QStringLiteral("Not audio:")},
-                                       {74, QStringLiteral("No empty slot:")},
-                                       {75, QStringLiteral("Wrong drop")}};
+const std::map<int, QString> kLines = {{21, QStringLiteral("Discard changes?")}, {25, QStringLiteral("Untitled")},
+                                       {72, QStringLiteral("Slot plays")},       {73, QStringLiteral("Not audio:")},
+                                       {74, QStringLiteral("No empty slot:")},   {75, QStringLiteral("Wrong drop")}};
 
 QString fixture(const char* name)
 {
@@ -71,7 +68,8 @@ protected:
         for (int n = 1; n <= kSlotCount; ++n) {
             const Mark mark = form.slotButton(n)->dropMark();
             if (mark != Mark::None)
-                marked << QString::number(n) + (mark == Mark::Lands ? QStringLiteral(" lands") : QStringLiteral(" refuses"));
+                marked << QString::number(n)
+                        + (mark == Mark::Lands ? QStringLiteral(" lands") : QStringLiteral(" refuses"));
         }
         return marked.join(QStringLiteral(", ")).toStdString();
     }

@@ -30,7 +30,7 @@ using test::fixturePath;
 
 // Short clips end often; a longer one and a counted one keep decoders busy;
 // one file never opens.
-const char* const kFiles[] = {"short_50ms.wav", "short_50ms.mp3", "ramp_250ms.wav", "bed_600ms_noxing.mp3",
+const char* const kFiles[] = {"short_50ms.wav", "short_50ms.mp3", "ramp_250ms.wav",    "bed_600ms_noxing.mp3",
                               "tone.opus",      "tone.flac",      "tone_48k_mono.wav", "not_audio.txt"};
 
 unsigned seedFromEnvironment()
@@ -110,22 +110,26 @@ private:
     {
         if (m_open.size() >= 40)
             return;
-        const StreamHandle stream = m_engine.open(fixturePath(kFiles[pick(0, static_cast<int>(std::size(kFiles)) - 1)]));
+        const StreamHandle stream =
+            m_engine.open(fixturePath(kFiles[pick(0, static_cast<int>(std::size(kFiles)) - 1)]));
         if (stream == 0)
             return;
         // Every third stream closes itself from inside its end notice, as
         // the wall does when a clip ends.
         const bool selfClosing = pick(0, 2) == 0;
-        m_engine.setEndCallback(stream, [this, selfClosing](StreamHandle ended, int) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_silenced.count(ended))
-                    ++m_lateNotices;
-                ++m_notices[ended];
-            }
-            if (selfClosing)
-                m_engine.close(ended);
-        }, 0);
+        m_engine.setEndCallback(
+            stream,
+            [this, selfClosing](StreamHandle ended, int) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (m_silenced.count(ended))
+                        ++m_lateNotices;
+                    ++m_notices[ended];
+                }
+                if (selfClosing)
+                    m_engine.close(ended);
+            },
+            0);
         m_open.push_back(stream);
     }
 

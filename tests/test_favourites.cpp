@@ -1,9 +1,9 @@
 #include "gui/base/application.h"
-#include "models/base/version.h"
-#include "gui/dialogs/favouriteseditor.h"
 #include "gui/dialogs/addfavouritedialog.h"
+#include "gui/dialogs/favouriteseditor.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
+#include "models/base/version.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -101,10 +101,14 @@ protected:
     QString cart(const QString& name, int slot)
     {
         const QString path = file(name);
-        writeBytes(path, QByteArray::number(slot) + "\r\n" + name.toUtf8() + "\r\n" + clip.toUtf8() + "\r\n2000\r\n1\r\n");
+        writeBytes(path,
+                   QByteArray::number(slot) + "\r\n" + name.toUtf8() + "\r\n" + clip.toUtf8() + "\r\n2000\r\n1\r\n");
         return path;
     }
-    QByteArray entry(const char* name, const QString& path) { return QByteArray(name) + "\r\n" + path.toUtf8() + "\r\n"; }
+    QByteArray entry(const char* name, const QString& path)
+    {
+        return QByteArray(name) + "\r\n" + path.toUtf8() + "\r\n";
+    }
     void play(std::initializer_list<int> numbers)
     {
         for (int n : numbers) {
@@ -138,10 +142,14 @@ TEST(FavouritesStart, FolderFileAndReadError)
         QStringList shown;  // messages, in order
         QStringList favourites;
     } cases[] = {
-        {"folder cannot be created", blocker + QStringLiteral("/Tafelton"),
-         {QStringLiteral("Folder failed"), QStringLiteral("No favourites")}, {}},
-        {"folder is made, no file", dir.filePath(QStringLiteral("new/Dravonel Software/Tafelton")),
-         {QStringLiteral("No favourites")}, {}},
+        {"folder cannot be created",
+         blocker + QStringLiteral("/Tafelton"),
+         {QStringLiteral("Folder failed"), QStringLiteral("No favourites")},
+         {}},
+        {"folder is made, no file",
+         dir.filePath(QStringLiteral("new/Dravonel Software/Tafelton")),
+         {QStringLiteral("No favourites")},
+         {}},
         {"two favourites", good, {}, {QStringLiteral("Rock & Roll"), QStringLiteral("News")}},
         {"read error", unreadable, {QStringLiteral("error")}, {}},
     };
@@ -219,7 +227,7 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
         int favourite;
         const char* outcome;  // "loaded", "not found", "not a file", "error"
         QString path;         // named in the message of "not a file"
-    } cases[] = {{1, "not found", {}},  {2, "not a file", file(QStringLiteral("folder.cart"))},
+    } cases[] = {{1, "not found", {}},    {2, "not a file", file(QStringLiteral("folder.cart"))},
                  {5, "not a file", pipe}, {0, "loaded", {}},
                  {4, "not found", {}},    {3, "error", {}}};
     for (const auto& c : cases) {
@@ -235,9 +243,9 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
         EXPECT_EQ(combo(form)->currentIndex(), c.favourite);
         if (outcome == QStringLiteral("not found") || outcome == QStringLiteral("not a file")) {
             ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
-            EXPECT_EQ(script.shown[0].text, outcome == QStringLiteral("not found")
-                                                ? QStringLiteral("Cart not found")
-                                                : QStringLiteral("Not a file\n") + c.path);
+            EXPECT_EQ(script.shown[0].text,
+                      outcome == QStringLiteral("not found") ? QStringLiteral("Cart not found")
+                                                             : QStringLiteral("Not a file\n") + c.path);
             EXPECT_EQ(form.engine().openStreamCount(), 3);  // nothing stopped
             EXPECT_EQ(form.windowTitle(), captionBefore);
             continue;
@@ -344,8 +352,8 @@ TEST_F(FavouritesTest, NoKeyMovesTheClosedList)
     combo(form)->setFocus();
     ASSERT_TRUE(combo(form)->hasFocus());
 
-    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown,
-                              Qt::Key_PageUp, Qt::Key_Right, Qt::Key_Left}) {
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
+                              Qt::Key_Right, Qt::Key_Left}) {
         QTest::keyClick(combo(form), key);
         EXPECT_EQ(combo(form)->currentIndex(), -1) << key;
         EXPECT_FALSE(combo(form)->view()->isVisible()) << key;
@@ -408,7 +416,8 @@ TEST_F(FavouritesTest, DeletingTheShownFavourite)
     EXPECT_EQ(comboTexts(form).size(), 3);
     EXPECT_EQ(combo(form)->currentIndex(), 1);
     EXPECT_EQ(fileBytes(favFile()),
-              entry("A", loaded) + entry("B", file(QStringLiteral("b.cart"))) + entry("C", file(QStringLiteral("c.cart"))));
+              entry("A", loaded) + entry("B", file(QStringLiteral("b.cart")))
+                  + entry("C", file(QStringLiteral("c.cart"))));
 
     script.confirmations = {true};
     action(form, "DeleteFavouriteButton")->trigger();
@@ -531,7 +540,8 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
 
 TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
 {
-    const QString a = file(QStringLiteral("a.cart")), b = file(QStringLiteral("b.cart")), c = file(QStringLiteral("c.cart"));
+    const QString a = file(QStringLiteral("a.cart")), b = file(QStringLiteral("b.cart")),
+                  c = file(QStringLiteral("c.cart"));
     start(entry("A", a) + entry("B", b) + entry("C", c));
     favouriteItems(form)[2]->trigger();  // shown; OK will clear it
     const QString late = file(QStringLiteral("late night.cart"));
@@ -642,17 +652,19 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
         for (const QDialog* dialog : {static_cast<const QDialog*>(addDialog), static_cast<const QDialog*>(editor)})
             EXPECT_FALSE(dialog->windowTitle().isEmpty()) << id;
         for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addDialog, "OKButton"},
-                                           {addDialog, "CancelButton"}, {addDialog, "BrowseButton"}, {editor, "RepointButton"},
-                                           {editor, "OKButton"}, {editor, "CancelButton"}}) {
+                                           {addDialog, "CancelButton"},
+                                           {addDialog, "BrowseButton"},
+                                           {editor, "RepointButton"},
+                                           {editor, "OKButton"},
+                                           {editor, "CancelButton"}}) {
             const auto* button = part<QPushButton>(*dialog, name);
             EXPECT_FALSE(button->text().isEmpty()) << id << " " << name;
             // The text with the style's margins (its minimum button width aside).
             const QStyle* style = button->style();
             const int needed = button->fontMetrics().horizontalAdvance(button->text())
-                               + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
-                               + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
-            EXPECT_LE(needed, button->width())
-                << id << " " << name << ": " << button->text().toStdString();
+                + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+            EXPECT_LE(needed, button->width()) << id << " " << name << ": " << button->text().toStdString();
         }
         const auto* label = part<QLabel>(*addDialog, "NameLabel");
         EXPECT_LE(label->sizeHint().width(), label->width()) << id;

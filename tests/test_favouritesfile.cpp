@@ -32,14 +32,18 @@ TEST(FavouritesFile, ReadsPairsOfLinesByTheSharedTextRules)
         QByteArray bytes;
         List expected;
     } cases[] = {
-        {"two pairs", "Morning show\r\n/carts/morning.cart\r\nNews\r\n/show/news.cart\r\n",
+        {"two pairs",
+         "Morning show\r\n/carts/morning.cart\r\nNews\r\n/show/news.cart\r\n",
          {{"Morning show", "/carts/morning.cart"}, {"News", "/show/news.cart"}}},
         {"odd line count", "A\r\n/a.cart\r\nB\r\n/b.cart\r\nC\r\n", {{"A", "/a.cart"}, {"B", "/b.cart"}, {"C", ""}}},
         {"blank line after the last pair", "A\r\n/a.cart\r\n\r\n", {{"A", "/a.cart"}, {"", ""}}},
         {"no line end after the last line", "A\r\n/a.cart", {{"A", "/a.cart"}}},
         {"empty file", "", {}},
         {"LF alone, blanks kept", " A \n/a b.cart\n", {{" A ", "/a b.cart"}}},
-        {"Ctrl-Z ends the file", "A\r\n/a.cart\r\n\x1a" "B\r\n/b.cart\r\n", {{"A", "/a.cart"}}},
+        {"Ctrl-Z ends the file",
+         "A\r\n/a.cart\r\n\x1a"
+         "B\r\n/b.cart\r\n",
+         {{"A", "/a.cart"}}},
         {"Windows-1252 where not UTF-8", "Caf\xe9 \x80\r\n/c.cart\r\n", {{QStringLiteral("Café €"), "/c.cart"}}},
         {"UTF-8", "Caf\xc3\xa9\r\n/c.cart\r\n", {{QStringLiteral("Café"), "/c.cart"}}},
     };
@@ -61,9 +65,10 @@ TEST(FavouritesFile, WritesTwoLinesPerFavouriteAndReadsThemBackByteForByte)
                        {"News", "/carts/morning.cart"}};
     writeFavouritesFile(path, list);
     const QByteArray written = fileBytes(path);
-    EXPECT_EQ(written, "Morning show\r\n/carts/morning.cart\r\n\r\n\r\n"
-                       "Rock & Roll \xe2\x80\x93 Caf\xc3\xa9\r\n/home/\xc3\xbc/late night.cart\r\n"
-                       "News\r\n/carts/morning.cart\r\n");
+    EXPECT_EQ(written,
+              "Morning show\r\n/carts/morning.cart\r\n\r\n\r\n"
+              "Rock & Roll \xe2\x80\x93 Caf\xc3\xa9\r\n/home/\xc3\xbc/late night.cart\r\n"
+              "News\r\n/carts/morning.cart\r\n");
     EXPECT_EQ(describe(readFavouritesFile(path)), describe(list));
     writeFavouritesFile(path, readFavouritesFile(path));
     EXPECT_EQ(fileBytes(path), written);

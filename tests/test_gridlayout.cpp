@@ -55,8 +55,8 @@ TEST(GridLayout, WideningKeepsHeightsAndTops)
     EXPECT_EQ(wide.buttons[4].height(), narrow.buttons[4].height());
     EXPECT_GT(wide.buttons[4].width(), narrow.buttons[4].width());
     EXPECT_GT(wide.buttons[10].left() - wide.buttons[0].right(), narrow.buttons[10].left() - narrow.buttons[0].right());
-    EXPECT_EQ(wide.fontSize, 12);                                   // height factor is the smaller one
-    EXPECT_EQ(computeGridLayout({650, 1090}, 12).fontSize, 10);     // width factor is the smaller one
+    EXPECT_EQ(wide.fontSize, 12);                                // height factor is the smaller one
+    EXPECT_EQ(computeGridLayout({650, 1090}, 12).fontSize, 10);  // width factor is the smaller one
 }
 
 TEST(GridLayout, ButtonFontSizeFollowsTheWindow)

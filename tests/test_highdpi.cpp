@@ -1,8 +1,8 @@
 // The window at scale factor 2 (QT_SCALE_FACTOR=2, set for this test): the
 // grid, the captions and the pictures drawn at the screen's resolution.
 
-#include "gui/widgets/icons.h"
 #include "gui/mainwindow/wallwindow.h"
+#include "gui/widgets/icons.h"
 #include "gui/widgets/slotbutton.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
@@ -95,8 +95,8 @@ TEST_F(HighDpiTest, CaptionsFitTheirButtonsAndTheGridFitsTheWindow)
                     if ((image.pixel(x, y) & 0xFFFFFF) == (fill & 0xFFFFFF))
                         continue;
                     ++inked;
-                    onEdge += x < kFactor || y < kFactor || x >= image.width() - kFactor ||
-                              y >= image.height() - kFactor;
+                    onEdge +=
+                        x < kFactor || y < kFactor || x >= image.width() - kFactor || y >= image.height() - kFactor;
                 }
             }
             EXPECT_GT(inked, 0) << "no caption drawn";

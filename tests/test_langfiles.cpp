@@ -168,15 +168,15 @@ const struct {
     int line;
     int placeholders;
 } kPlaceholders[] = {
-    {58, 1},  // asked before Save as replaces a file: its name
-    {60, 1},  // no sound output: the sound system's reason
-    {71, 1},  // a chosen device that is not there: its name
-    {91, 1},  // OSC messages ignored
-    {92, 2},  // the OSC port, the system's reason
-    {94, 2},  // MIDI learn: note, channel
-    {95, 3},  // MIDI learn: note, channel, slot
-    {96, 2},  // MIDI learn: note, channel
-    {97, 1},  // the sequencer port
+    {58, 1},   // asked before Save as replaces a file: its name
+    {60, 1},   // no sound output: the sound system's reason
+    {71, 1},   // a chosen device that is not there: its name
+    {91, 1},   // OSC messages ignored
+    {92, 2},   // the OSC port, the system's reason
+    {94, 2},   // MIDI learn: note, channel
+    {95, 3},   // MIDI learn: note, channel, slot
+    {96, 2},   // MIDI learn: note, channel
+    {97, 1},   // the sequencer port
     {134, 1},  // the favourite about to be deleted
     {139, 1},  // the sound system's reason after the missing output
     {162, 1},  // a cart too large: the limit in MB
@@ -242,12 +242,9 @@ struct Menu {
 };
 
 const std::vector<Menu> kMenus = {
-    {"menu bar", {1, 7, 10, 14}},
-    {"File", {2, 3, 4, 5, 6}},
-    {"Favourites", {8, 9}},
-    {"Options", {11, 12, 49, 51, 57, 63, 80, 81, 82, 83}},
-    {"Help", {15, 16}},
-    {"slot context menu", {42, 43, 44, 45, 46}},
+    {"menu bar", {1, 7, 10, 14}}, {"File", {2, 3, 4, 5, 6}},
+    {"Favourites", {8, 9}},       {"Options", {11, 12, 49, 51, 57, 63, 80, 81, 82, 83}},
+    {"Help", {15, 16}},           {"slot context menu", {42, 43, 44, 45, 46}},
 };
 
 TEST_P(ShippedLanguageFile, MenuAcceleratorsAreSingleAndDistinct)

@@ -26,7 +26,7 @@ TEST(LanguageCatalogue, PairsOfLines)
     } cases[] = {
         {"English\r\nen\r\nDeutsch\r\nde\r\n", {{"English", "en"}, {"Deutsch", "de"}}},
         {"English\nen\nDeutsch", {{"English", "en"}, {"Deutsch", ""}}},  // odd count: empty id
-        {"English\r\nen\r\n\r\n", {{"English", "en"}, {"", ""}}},          // empty last line: one more entry
+        {"English\r\nen\r\n\r\n", {{"English", "en"}, {"", ""}}},        // empty last line: one more entry
         {" Spaced \r\n en\r\n", {{" Spaced ", " en"}}},
         {"", {}},
     };
@@ -62,7 +62,11 @@ TEST(LanguageFile, LinesInTheWindowsCodePageRead)
 {
     QTemporaryDir dir;
     LanguageLines lines;
-    readLanguageFile(write(dir, "de.lang", "Gr\xc3\xb6\xc3\x9f" "e\r\nGr\xf6\xdf" "e \x80\r\n"), lines);
+    readLanguageFile(write(dir, "de.lang",
+                           "Gr\xc3\xb6\xc3\x9f"
+                           "e\r\nGr\xf6\xdf"
+                           "e \x80\r\n"),
+                     lines);
     EXPECT_EQ(lines.at(1), QStringLiteral("Größe"));
     EXPECT_EQ(lines.at(2), QStringLiteral("Größe €"));
 }
@@ -71,8 +75,8 @@ TEST(SystemLanguage, FirstTwoLettersMatchedExactly)
 {
     const QByteArray saved[3] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
     const std::vector<LanguageEntry> catalogue = {{QStringLiteral("English"), QStringLiteral("en")},
-                                                     {QStringLiteral("Deutsch"), QStringLiteral("de")},
-                                                     {QStringLiteral("Français"), QStringLiteral("FR")}};
+                                                  {QStringLiteral("Deutsch"), QStringLiteral("de")},
+                                                  {QStringLiteral("Français"), QStringLiteral("FR")}};
     const struct {
         const char *lcAll, *lcMessages, *lang;
         const char* abbreviation;

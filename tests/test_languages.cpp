@@ -1,11 +1,11 @@
 #include "gui/base/application.h"
-#include "models/base/version.h"
-#include "gui/dialogs/favouriteseditor.h"
 #include "gui/dialogs/addfavouritedialog.h"
-#include "models/i18n/languagetable.h"
+#include "gui/dialogs/favouriteseditor.h"
 #include "gui/mainwindow/wallwindow.h"
-#include "scripteddialogs.h"
+#include "models/base/version.h"
+#include "models/i18n/languagetable.h"
 #include "models/settings/storedsettings.h"
+#include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 
@@ -88,7 +88,8 @@ TEST(LanguageStart, ExitsAndFallbacks)
         writeLanguage(s.program.path(), en, {{2, QStringLiteral("&New")}});
         s.storeChoice(de);
         EXPECT_TRUE(s.run());
-        EXPECT_EQ(s.texts(), (QStringList{QStringLiteral("Could not find language file: de.lang"), kMissingConfigured}));
+        EXPECT_EQ(s.texts(),
+                  (QStringList{QStringLiteral("Could not find language file: de.lang"), kMissingConfigured}));
         EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
         EXPECT_EQ(s.form->languages().currentLanguage(), en);
         EXPECT_EQ(s.storedChoice(), de);  // tried again at the next start
@@ -121,8 +122,9 @@ TEST(LanguageStart, FirstStartStoresTheDetectedIdBeforeLoadingIt)
     const QByteArray saved = qgetenv("LC_ALL");
     qputenv("LC_ALL", "de_DE.UTF-8");
     Start s;
-    writeCatalogue(s.program.path(), {{QStringLiteral("English"), QStringLiteral("en")},
-                                      {QStringLiteral("Deutsch"), QStringLiteral("de")}});
+    writeCatalogue(
+        s.program.path(),
+        {{QStringLiteral("English"), QStringLiteral("en")}, {QStringLiteral("Deutsch"), QStringLiteral("de")}});
     writeLanguage(s.program.path(), QStringLiteral("en"));
     EXPECT_TRUE(s.run());  // de.lang is missing: stored all the same
     qputenv("LC_ALL", saved);
@@ -219,8 +221,9 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
 {
     Start s;
     const QString en = QStringLiteral("en"), de = QStringLiteral("de"), fr = QStringLiteral("fr");
-    writeCatalogue(s.program.path(), {{QStringLiteral("English"), en}, {QStringLiteral("Deutsch"), de},
-                                      {QStringLiteral("Fran&çais"), fr}});
+    writeCatalogue(
+        s.program.path(),
+        {{QStringLiteral("English"), en}, {QStringLiteral("Deutsch"), de}, {QStringLiteral("Fran&çais"), fr}});
     writeLanguage(s.program.path(), en);
     writeLanguage(s.program.path(), de, {}, 40);
     ASSERT_TRUE(s.run());
@@ -252,8 +255,9 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
 TEST(LanguageSwitch, FailedSwitchWithoutATickLeavesNoneTicked)
 {
     Start s;
-    writeCatalogue(s.program.path(), {{QStringLiteral("Deutsch"), QStringLiteral("de")},
-                                      {QStringLiteral("Français"), QStringLiteral("fr")}});
+    writeCatalogue(
+        s.program.path(),
+        {{QStringLiteral("Deutsch"), QStringLiteral("de")}, {QStringLiteral("Français"), QStringLiteral("fr")}});
     writeLanguage(s.program.path(), QStringLiteral("en"));
     ASSERT_TRUE(s.run());  // the fallback to English, which the catalogue does not list
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, false}));
@@ -270,8 +274,8 @@ TEST(LanguageSwitch, ToolkitTextsFollowTheLanguage)
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     Start s;
     const QString en = QStringLiteral("en"), de = QStringLiteral("de"), xx = QStringLiteral("xx");
-    writeCatalogue(s.program.path(), {{QStringLiteral("English"), en}, {QStringLiteral("Deutsch"), de},
-                                      {QStringLiteral("Other"), xx}});
+    writeCatalogue(s.program.path(),
+                   {{QStringLiteral("English"), en}, {QStringLiteral("Deutsch"), de}, {QStringLiteral("Other"), xx}});
     for (const QString& id : {en, de, xx})
         writeLanguage(s.program.path(), id);
     s.storeChoice(de);
@@ -324,8 +328,8 @@ TEST(LanguageTable, EveryRowFindsItsOneComponent)
         EXPECT_TRUE(target.property.isWritable());
         EXPECT_EQ(target.property.metaType(), QMetaType::fromType<QString>());
         if (row.component) {
-            QObject* window = s.form->objectName() == QLatin1String(row.window) ? s.form.get()
-                                                                                 : part<QObject>(*s.form, row.window);
+            QObject* window =
+                s.form->objectName() == QLatin1String(row.window) ? s.form.get() : part<QObject>(*s.form, row.window);
             EXPECT_EQ(window->findChildren<QObject*>(QString::fromLatin1(row.component)).size(), 1);
         }
     }

@@ -27,14 +27,9 @@ TEST(AtomicWriteTarget, KnowsTheWritersTemporaryNamesOnly)
         const char* name;
         const char* target;
     } cases[] = {
-        {"show.cart.k3XbQ9", "show.cart"},
-        {"fav.sav.AAAAAA", "fav.sav"},
-        {"show.cart.k3XbQ", ""},    // five
+        {"show.cart.k3XbQ9", "show.cart"}, {"fav.sav.AAAAAA", "fav.sav"}, {"show.cart.k3XbQ", ""},  // five
         {"show.cart.k3XbQ9Z", ""},  // seven: the dot is not where it belongs
-        {"show.cart.k3-bQ9", ""},
-        {"show.cart.k3XbQü", ""},
-        {".k3XbQ9", ""},
-        {"show.cart", ""},
+        {"show.cart.k3-bQ9", ""},          {"show.cart.k3XbQü", ""},      {".k3XbQ9", ""},         {"show.cart", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(atomicWriteTarget(QString::fromUtf8(c.name)), QString::fromUtf8(c.target)) << c.name;
@@ -68,18 +63,17 @@ TEST_F(Leftovers, OnlyCompleteCopiesOfOursBesideTheirCartGo)
     const QString copy = make(carts, QStringLiteral("show.cart.k3XbQ9"));
     const QString second = make(carts, QStringLiteral("show.cart.Zz0099"));
     const QStringList kept = {
-        make(carts, QStringLiteral("gone.cart.k3XbQ9")),                        // its cart is not there
-        make(carts, QStringLiteral("show.cart.k3XbQ")),                         // not the pattern
-        make(carts, QStringLiteral("notes.txt.k3XbQ9")),                        // not a cart
-        make(carts, QStringLiteral("show.cart.NeW123"), -60),                   // newer than this process
+        make(carts, QStringLiteral("gone.cart.k3XbQ9")),       // its cart is not there
+        make(carts, QStringLiteral("show.cart.k3XbQ")),        // not the pattern
+        make(carts, QStringLiteral("notes.txt.k3XbQ9")),       // not a cart
+        make(carts, QStringLiteral("show.cart.NeW123"), -60),  // newer than this process
     };
     // A link with the pattern's name is not followed, nor removed.
     const QString link = carts.filePath(QStringLiteral("show.cart.L1nk00"));
     ASSERT_TRUE(QFile::link(carts.filePath(QStringLiteral("notes.txt")), link));
 
     // A folder named twice (through another spelling) is searched once.
-    const QStringList removed =
-        removeLeftovers({{carts.path(), carts.path() + QStringLiteral("/.")}, {}, {}}, owner);
+    const QStringList removed = removeLeftovers({{carts.path(), carts.path() + QStringLiteral("/.")}, {}, {}}, owner);
     EXPECT_EQ(QSet<QString>(removed.begin(), removed.end()), (QSet<QString>{copy, second}));
     EXPECT_FALSE(QFile::exists(copy));
     for (const QString& path : kept)

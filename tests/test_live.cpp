@@ -4,8 +4,8 @@
 
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
-#include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"
+#include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 
@@ -70,15 +70,16 @@ protected:
     void start()
     {
         form.reset();
-        tafelton::test::writeEnglishOnly(program.path(), {{91, QStringLiteral("ignored %1")},
-                                                          {92, QStringLiteral("port %1: %2")},
-                                                          {93, QStringLiteral("play a note")},
-                                                          {94, QStringLiteral("note %1 channel %2")},
-                                                          {95, QStringLiteral("note %1 channel %2 fires %3")},
-                                                          {96, QStringLiteral("note %1 channel %2 stops all")},
-                                                          {97, QStringLiteral("port %1")},
-                                                          {98, QStringLiteral("no MIDI")},
-                                                          {151, QStringLiteral("dropped %1")}});
+        tafelton::test::writeEnglishOnly(program.path(),
+                                         {{91, QStringLiteral("ignored %1")},
+                                          {92, QStringLiteral("port %1: %2")},
+                                          {93, QStringLiteral("play a note")},
+                                          {94, QStringLiteral("note %1 channel %2")},
+                                          {95, QStringLiteral("note %1 channel %2 fires %3")},
+                                          {96, QStringLiteral("note %1 channel %2 stops all")},
+                                          {97, QStringLiteral("port %1")},
+                                          {98, QStringLiteral("no MIDI")},
+                                          {151, QStringLiteral("dropped %1")}});
         form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         form->setProgramFolder(program.path());
         form->createDialogs();
@@ -215,7 +216,7 @@ TEST_F(LiveWindowTest, OscFromThisComputerFiresAndStopsSlotsButNeverAsksForAFile
     sendOsc(port, "/tafelton/slot/1/stop");
     ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(1); }));
     EXPECT_EQ(form->slotButton(1)->fillColor(), toQColor(form->wall().colors().played));
-    sendOsc(port, "/tafelton/slot/1/stop");  // not playing: stays stopped
+    sendOsc(port, "/tafelton/slot/1/stop");   // not playing: stays stopped
     sendOsc(port, "/tafelton/slot/2/press");  // empty: no file dialog
     sendOsc(port, "/tafelton/slot/31/press");
     sendOsc(port, "/tafelton/stop_all");

@@ -1,18 +1,18 @@
 #include "gui/base/application.h"
-#include "models/base/errors.h"
-#include "models/base/version.h"
-#include "models/window/gridlayout.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
-#include "scripteddialogs.h"
 #include "models/appearance/fontfamily.h"
+#include "models/base/errors.h"
+#include "models/base/version.h"
 #include "models/settings/storedsettings.h"
+#include "models/window/gridlayout.h"
+#include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 
 #include <QAccessible>
-#include <QCloseEvent>
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
@@ -154,8 +154,9 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
             loop = child;
         ++item;
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"),
-                                  QStringLiteral("en 45"), QStringLiteral("en 46")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"),
+                           QStringLiteral("en 45"), QStringLiteral("en 46")}));
     EXPECT_FALSE(action(form, "ClearItem")->isEnabled());
 
     ASSERT_NE(loop, nullptr);
@@ -565,7 +566,7 @@ TEST(FileDialogFilter, PairsBecomeTheToolkitsForm)
     } cases[] = {
         {"Audio|*.mp3;*.wav|All files|*", "Audio (*.mp3 *.wav);;All files (*)"},
         {"Cart files|*.cart", "Cart files (*.cart)"},
-        {"", "(*)"},                   // no filter: every file
+        {"", "(*)"},                    // no filter: every file
         {"Lonely description", "(*)"},  // no pattern to go with it
     };
     for (const auto& c : cases)

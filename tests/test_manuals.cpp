@@ -79,7 +79,8 @@ TEST(ShippedManuals, EveryLanguageHasItsOwnWithItsKeyMap)
         }
         // Its own pictures: the wall, the colours, and playing live.
         for (const char* picture : {"screenshot_", "screenshot_colours_", "screenshot_options_", "screenshot_live_"})
-            EXPECT_TRUE(html.contains(QStringLiteral("src=\"") + QLatin1String(picture) + id + QStringLiteral(".png\"")))
+            EXPECT_TRUE(
+                html.contains(QStringLiteral("src=\"") + QLatin1String(picture) + id + QStringLiteral(".png\"")))
                 << picture;
         EXPECT_TRUE(html.contains(QStringLiteral("id=\"live\"")));
 

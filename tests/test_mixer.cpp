@@ -269,7 +269,7 @@ TEST_F(MixerTest, AFullQueueRefusesAStartInsteadOfLosingIt)
         ++accepted;
     }
     EXPECT_EQ(accepted, 4096);
-    mix(512);  // the mixer catches up ...
+    mix(512);                                        // the mixer catches up ...
     EXPECT_TRUE(mixer.post(feeds.back().get(), 0));  // ... and takes the refused one now
 }
 
@@ -411,7 +411,8 @@ TEST_F(MixerTest, AnOutputCallBetweenAChangeAndItsRewriteLeavesTheChangeToTheRew
     const int declick = kRate * 5 / 1000;
     for (std::size_t i = 0; i < queued.size(); ++i) {
         const std::size_t j = i < 256 ? 0 : i - 256;
-        const float own = i < 256 ? 0.5f : (j < static_cast<std::size_t>(declick) ? 0.5f * (declick - j - 1) / declick : 0.0f);
+        const float own =
+            i < 256 ? 0.5f : (j < static_cast<std::size_t>(declick) ? 0.5f * (declick - j - 1) / declick : 0.0f);
         const float start = i < 256 ? 0.0f : 0.25f;
         ASSERT_NEAR(queued[i].left, own + start, 1e-6) << i;
     }
@@ -439,8 +440,9 @@ TEST_F(MixerTest, AFadeCutShortIsCutInTheQueuedAudioFromTheRewritePoint)
     const float reached = 1.0f - 1000.0f / 3000;
     for (std::size_t i = 0; i < queued.size(); ++i) {
         const std::size_t k = i - 1000;
-        const float gain = i < 1000 ? oldGain(i)
-                                    : (k < static_cast<std::size_t>(declick) ? (declick - k - 1) * reached / declick : 0.0f);
+        const float gain = i < 1000
+            ? oldGain(i)
+            : (k < static_cast<std::size_t>(declick) ? (declick - k - 1) * reached / declick : 0.0f);
         ASSERT_NEAR(queued[i].left, 0.5f * gain, 1e-5) << i;
     }
     EXPECT_EQ(mixer.voiceCount(), 0);
@@ -504,7 +506,7 @@ TEST_F(MixerTest, OutputCallsAndStarvationLandInTheRecordsOfTheStreamsOnAir)
     late.underflow = true;
     late.serverUnderflows = 2;
     late.serverOverflows = 1;
-    late.queuedFrames = 0;     // the server asked with its queue run out
+    late.queuedFrames = 0;    // the server asked with its queue run out
     late.holdNs = 7'000'000;  // after a rewrite had kept it waiting
     mixer.noteOutputCall(late);
     mix(512);  // the starved one runs dry after 188 frames

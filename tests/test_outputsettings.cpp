@@ -1,7 +1,7 @@
-#include "models/base/errors.h"
 #include "audio/output/latencypresets.h"
-#include "models/soundoutput/outputsettings.h"
+#include "models/base/errors.h"
 #include "models/settings/settingsstore.h"
+#include "models/soundoutput/outputsettings.h"
 #include "models/soundoutput/startoutput.h"
 
 #include <QTemporaryDir>

@@ -14,16 +14,16 @@
 
 #include "audio/engine/audioengine.h"
 #include "audio/engine/playlog.h"
-#include "standinoutput.h"
 #include "audiosupport.h"
+#include "standinoutput.h"
 
 namespace tafelton {
 namespace {
 
 using test::fixturePath;
+using test::pollUntil;
 using test::StandInDevice;
 using test::StandInQueue;
-using test::pollUntil;
 
 // The value after "key": in a line, as text (NaN-free: "" when absent).
 std::string valueOf(const std::string& line, const std::string& key)
@@ -107,7 +107,7 @@ TEST_F(PlayLogTest, ThePlaysLineShowsWhatTheOutputWasMadeToGoThrough)
     device.serverOverflowNext = true;
     ASSERT_TRUE(pollUntil([&] {
         return device.lateByMs == 0 && !device.underflowNext && !device.serverUnderflowNext
-               && !device.serverOverflowNext;
+            && !device.serverOverflowNext;
     }));
     device.takePeak();
     ASSERT_TRUE(pollUntil([&] { return device.takePeak() > 300; }));  // a call after them

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "audio/decode/audiodecoder.h"
-#include "audio/engine/audioengine.h"
 #include "audio/decode/decoderstream.h"
 #include "audio/decode/lengthcache.h"
 #include "audio/decode/preparedfile.h"
 #include "audio/decode/slotpreparer.h"
+#include "audio/engine/audioengine.h"
 #include "audiosupport.h"
 
 #include <fcntl.h>
@@ -122,8 +122,7 @@ void PrintTo(const HandOverCase& c, std::ostream* os)
 
 // Each file prepared with a head that its decoder takes over from, and
 // decoded whole (every fixture is shorter than a whole clip may be).
-class HandOverTest : public PreparedStartTest,
-                     public ::testing::WithParamInterface<std::tuple<HandOverCase, bool>> {
+class HandOverTest : public PreparedStartTest, public ::testing::WithParamInterface<std::tuple<HandOverCase, bool>> {
 protected:
     bool whole() const { return std::get<1>(GetParam()); }
     std::size_t wholeClipBudget() const override { return whole() ? kWholeClipBudgetBytes : 0; }
@@ -137,8 +136,9 @@ TEST_P(HandOverTest, OutputIsTheStraightDecodeFrameForFrame)
     ASSERT_FALSE(pass.empty());
     prepareAndWait(4, path);
     const auto headFrames = static_cast<std::int64_t>(engine.preparedBytes() / sizeof(StereoFrame));
-    EXPECT_EQ(headFrames, whole() ? static_cast<std::int64_t>(pass.size())
-                                  : std::min<std::int64_t>(kHeadFrames, static_cast<std::int64_t>(pass.size())));
+    EXPECT_EQ(headFrames,
+              whole() ? static_cast<std::int64_t>(pass.size())
+                      : std::min<std::int64_t>(kHeadFrames, static_cast<std::int64_t>(pass.size())));
 
     const StreamHandle stream = engine.openPrepared(4, path);
     ASSERT_NE(stream, 0u);
@@ -146,7 +146,8 @@ TEST_P(HandOverTest, OutputIsTheStraightDecodeFrameForFrame)
     EXPECT_EQ(engine.knownLengthMs(stream), static_cast<int>(static_cast<std::int64_t>(pass.size()) * 1000 / kRate));
     engine.setLoopCount(stream, c.loop ? -1 : 0);
     std::atomic<int> ends{0};
-    engine.setEndCallback(stream, [&ends](StreamHandle, int) { ++ends; }, 0);
+    engine.setEndCallback(
+        stream, [&ends](StreamHandle, int) { ++ends; }, 0);
     ASSERT_TRUE(engine.play(4, stream));
     // Past the hand-over, and for a loop into its third pass.
     const auto length = static_cast<std::int64_t>(pass.size());
@@ -169,22 +170,25 @@ TEST_P(HandOverTest, OutputIsTheStraightDecodeFrameForFrame)
 INSTANTIATE_TEST_SUITE_P(
     Formats, HandOverTest,
     ::testing::Combine(::testing::Values(HandOverCase{"tone_44k.wav", false}, HandOverCase{"tone_44k.wav", true},
-                      HandOverCase{"tone_48k_mono.wav", false}, HandOverCase{"tone_48k_mono.wav", true},
-                      HandOverCase{"tone.flac", false}, HandOverCase{"tone.flac", true},
-                      HandOverCase{"tone.ogg", false}, HandOverCase{"tone.ogg", true},
-                      HandOverCase{"tone.opus", false}, HandOverCase{"tone.opus", true},
-                      HandOverCase{"tone.m4a", false}, HandOverCase{"tone.m4a", true},
-                      HandOverCase{"tone_cbr.mp3", false}, HandOverCase{"tone_cbr.mp3", true},
-                      HandOverCase{"tone_vbr_xing.mp3", false}, HandOverCase{"tone_vbr_xing.mp3", true},
-                      HandOverCase{"tone_vbr_noxing.mp3", false}, HandOverCase{"tone_vbr_noxing.mp3", true},
-                      // Shorter than the head: the head is the whole pass.
-                      HandOverCase{"short_50ms.mp3", false}, HandOverCase{"short_50ms.mp3", true},
-                      HandOverCase{"bed_600ms_noxing.mp3", true}),
+                                         HandOverCase{"tone_48k_mono.wav", false},
+                                         HandOverCase{"tone_48k_mono.wav", true}, HandOverCase{"tone.flac", false},
+                                         HandOverCase{"tone.flac", true}, HandOverCase{"tone.ogg", false},
+                                         HandOverCase{"tone.ogg", true}, HandOverCase{"tone.opus", false},
+                                         HandOverCase{"tone.opus", true}, HandOverCase{"tone.m4a", false},
+                                         HandOverCase{"tone.m4a", true}, HandOverCase{"tone_cbr.mp3", false},
+                                         HandOverCase{"tone_cbr.mp3", true}, HandOverCase{"tone_vbr_xing.mp3", false},
+                                         HandOverCase{"tone_vbr_xing.mp3", true},
+                                         HandOverCase{"tone_vbr_noxing.mp3", false},
+                                         HandOverCase{"tone_vbr_noxing.mp3", true},
+                                         // Shorter than the head: the head is the whole pass.
+                                         HandOverCase{"short_50ms.mp3", false}, HandOverCase{"short_50ms.mp3", true},
+                                         HandOverCase{"bed_600ms_noxing.mp3", true}),
                        ::testing::Bool()),
     [](const auto& info) {
         const HandOverCase& c = std::get<0>(info.param);
         std::string name = c.file;
-        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
         return name + (c.loop ? "_looped" : "_once") + (std::get<1>(info.param) ? "_whole" : "_head");
     });
 

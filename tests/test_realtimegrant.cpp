@@ -18,7 +18,7 @@ using Way = RealtimeGrant::Way;
 // The system as a script: what each call answers, and every call made.
 class ScriptedMeans : public RealtimeMeans {
 public:
-    int directUpTo = 0;          // setRealtime succeeds up to this priority (0: never)
+    int directUpTo = 0;  // setRealtime succeeds up to this priority (0: never)
     int rtprioLimit = 0;
     bool kitThere = true;
     KitLimits kit{20, 200000};
@@ -96,14 +96,22 @@ TEST(HighPriority, DirectWhereAllowedElseRealtimeKitDownToItsMinimum)
     };
     const Case cases[] = {
         {"root", [](ScriptedMeans& m) { m.directUpTo = 99; }, {Way::Direct, -11, ""}, {"nice -11"}},
-        {"a desktop user", [](ScriptedMeans&) {}, {Way::RealtimeKit, -11, ""}, {"nice -11", "min nice", "kit nice -11"}},
-        {"a kit that allows less", [](ScriptedMeans& m) { m.kitMinNiceLevel = -5; },
-         {Way::RealtimeKit, -5, ""}, {"nice -11", "min nice", "kit nice -5"}},
-        {"no kit", [](ScriptedMeans& m) { m.kitThere = false; },
+        {"a desktop user",
+         [](ScriptedMeans&) {},
+         {Way::RealtimeKit, -11, ""},
+         {"nice -11", "min nice", "kit nice -11"}},
+        {"a kit that allows less",
+         [](ScriptedMeans& m) { m.kitMinNiceLevel = -5; },
+         {Way::RealtimeKit, -5, ""},
+         {"nice -11", "min nice", "kit nice -5"}},
+        {"no kit",
+         [](ScriptedMeans& m) { m.kitThere = false; },
          {Way::Refused, 0, "Permission denied; RealtimeKit: no system bus: No such file or directory"},
          {"nice -11", "min nice"}},
-        {"a kit that refuses", [](ScriptedMeans& m) { m.kitGrants = false; },
-         {Way::Refused, 0, "RealtimeKit: Operation not permitted"}, {"nice -11", "min nice", "kit nice -11"}},
+        {"a kit that refuses",
+         [](ScriptedMeans& m) { m.kitGrants = false; },
+         {Way::Refused, 0, "RealtimeKit: Operation not permitted"},
+         {"nice -11", "min nice", "kit nice -11"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,34 +131,48 @@ TEST(RealtimeGrant, DirectWhereAllowedElseRealtimeKitWithinItsLimits)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"root or a high RLIMIT_RTPRIO", [](ScriptedMeans& m) { m.directUpTo = 99; },
-         {Way::Direct, 70, ""}, {"direct 70"}},
+        {"root or a high RLIMIT_RTPRIO",
+         [](ScriptedMeans& m) { m.directUpTo = 99; },
+         {Way::Direct, 70, ""},
+         {"direct 70"}},
         {"an audio group's lower RLIMIT_RTPRIO",
          [](ScriptedMeans& m) {
              m.directUpTo = 40;
              m.rtprioLimit = 40;
          },
-         {Way::Direct, 40, ""}, {"direct 70", "direct 40"}},
+         {Way::Direct, 40, ""},
+         {"direct 70", "direct 40"}},
         // RLIMIT_RTTIME brought down to RealtimeKit's maximum before it is asked.
-        {"an ordinary user", [](ScriptedMeans&) {},
-         {Way::RealtimeKit, 20, ""}, {"direct 70", "limits", "rttime 200000", "kit 20 under rttime 200000"}},
+        {"an ordinary user",
+         [](ScriptedMeans&) {},
+         {Way::RealtimeKit, 20, ""},
+         {"direct 70", "limits", "rttime 200000", "kit 20 under rttime 200000"}},
         {"a CPU time limit already below RealtimeKit's is kept",
          [](ScriptedMeans& m) { m.cpuLimit = 50000; },
-         {Way::RealtimeKit, 20, ""}, {"direct 70", "limits", "kit 20 under rttime 50000"}},
-        {"RealtimeKit allowing more than asked", [](ScriptedMeans& m) { m.kit.maxPriority = 95; },
-         {Way::RealtimeKit, 70, ""}, {"direct 70", "limits", "rttime 200000", "kit 70 under rttime 200000"}},
-        {"no RealtimeKit", [](ScriptedMeans& m) { m.kitThere = false; },
+         {Way::RealtimeKit, 20, ""},
+         {"direct 70", "limits", "kit 20 under rttime 50000"}},
+        {"RealtimeKit allowing more than asked",
+         [](ScriptedMeans& m) { m.kit.maxPriority = 95; },
+         {Way::RealtimeKit, 70, ""},
+         {"direct 70", "limits", "rttime 200000", "kit 70 under rttime 200000"}},
+        {"no RealtimeKit",
+         [](ScriptedMeans& m) { m.kitThere = false; },
          {Way::Refused, 0,
           "Operation not permitted; RealtimeKit: The name org.freedesktop.RealtimeKit1 was not provided by any "
           ".service files"},
          {"direct 70", "limits"}},
-        {"RealtimeKit refusing", [](ScriptedMeans& m) { m.kitGrants = false; },
+        {"RealtimeKit refusing",
+         [](ScriptedMeans& m) { m.kitGrants = false; },
          {Way::Refused, 0, "RealtimeKit: Operation not permitted"},
          {"direct 70", "limits", "rttime 200000", "kit 20 under rttime 200000"}},
-        {"RealtimeKit granting no priority", [](ScriptedMeans& m) { m.kit.maxPriority = 0; },
-         {Way::Refused, 0, "RealtimeKit grants no real-time priority"}, {"direct 70", "limits"}},
-        {"a CPU time limit that cannot be set", [](ScriptedMeans& m) { m.cpuLimitError = EPERM; },
-         {Way::Refused, 0, "RLIMIT_RTTIME: Operation not permitted"}, {"direct 70", "limits", "rttime 200000"}},
+        {"RealtimeKit granting no priority",
+         [](ScriptedMeans& m) { m.kit.maxPriority = 0; },
+         {Way::Refused, 0, "RealtimeKit grants no real-time priority"},
+         {"direct 70", "limits"}},
+        {"a CPU time limit that cannot be set",
+         [](ScriptedMeans& m) { m.cpuLimitError = EPERM; },
+         {Way::Refused, 0, "RLIMIT_RTTIME: Operation not permitted"},
+         {"direct 70", "limits", "rttime 200000"}},
     };
     for (const Case& c : cases) {
         ScriptedMeans means;

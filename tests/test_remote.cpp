@@ -53,8 +53,8 @@ TEST(MidiMap, ALearntNoteTakesItsSlotAndItsChannelComesFirst)
     EXPECT_EQ(map.target(3, 70), MidiMap::kStopAll);
     map.bind(MidiMap::kAnyChannel, 71, MidiMap::kStopAll);
     EXPECT_EQ(map.target(3, 70), std::nullopt);  // one note for Stop all
-    map.bind(0, 200, 3);                          // no such note: nothing changes
-    map.bind(0, 50, 31);                          // no such slot: nothing changes
+    map.bind(0, 200, 3);                         // no such note: nothing changes
+    map.bind(0, 50, 31);                         // no such slot: nothing changes
     EXPECT_EQ(map.target(0, 38), 3);
 }
 
@@ -69,10 +69,11 @@ TEST(MidiMap, StoredTextReadsBackAndBadEntriesAreNamed)
     EXPECT_TRUE(map.toText().contains(QStringLiteral("10:36=5")));
     EXPECT_TRUE(map.toText().contains(QStringLiteral("*:70=stop")));
 
-    const MidiMap read = MidiMap::fromText(
-        QStringLiteral("*:36=1; 17:40=2;*:128=3;*:41=31;junk;2:42=STOP;*:x=4;"), &bad);
-    EXPECT_EQ(bad, QStringList({QStringLiteral("17:40=2"), QStringLiteral("*:128=3"), QStringLiteral("*:41=31"),
-                                QStringLiteral("junk"), QStringLiteral("*:x=4")}));
+    const MidiMap read =
+        MidiMap::fromText(QStringLiteral("*:36=1; 17:40=2;*:128=3;*:41=31;junk;2:42=STOP;*:x=4;"), &bad);
+    EXPECT_EQ(bad,
+              QStringList({QStringLiteral("17:40=2"), QStringLiteral("*:128=3"), QStringLiteral("*:41=31"),
+                           QStringLiteral("junk"), QStringLiteral("*:x=4")}));
     EXPECT_EQ(read.target(5, 36), 1);
     EXPECT_EQ(read.target(1, 42), MidiMap::kStopAll);
     EXPECT_EQ(read.bindings().size(), 2u);
@@ -131,8 +132,8 @@ TEST(MidiEvents, OnlyANoteOnWithAVelocityIsANoteOn)
         event.data.note.channel = c.channel;
         event.data.note.note = c.note;
         event.data.note.velocity = c.velocity;
-        EXPECT_EQ(noteOnOf(event), c.expected) << int(c.type) << " " << int(c.channel) << " " << int(c.note) << " "
-                                               << int(c.velocity);
+        EXPECT_EQ(noteOnOf(event), c.expected)
+            << int(c.type) << " " << int(c.channel) << " " << int(c.note) << " " << int(c.velocity);
     }
 }
 

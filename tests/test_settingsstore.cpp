@@ -147,7 +147,8 @@ TEST(SettingsFileForm, ValuesReadTheSameByTheToolkitAndByTheStore)
         QStringLiteral("a, b; c = d # e"),
         QStringLiteral("quote \" backslash \\ end\\"),
         QStringLiteral("tab\tline\nreturn\r"),
-        QStringLiteral("control \x01" "7 after"),
+        QStringLiteral("control \x01"
+                       "7 after"),
         QStringLiteral("@at"),
         QStringLiteral("@@two"),
         QStringLiteral("Ümlaut, 日本, 😀"),
@@ -176,8 +177,8 @@ TEST(SettingsFileForm, ValuesReadTheSameByTheToolkitAndByTheStore)
         for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
             const QString name = QStringLiteral("text%1").arg(i);
             EXPECT_EQ(toolkit.value(QStringLiteral("string/") + name).toString(), texts[i]) << name.toStdString();
-            EXPECT_EQ(store.ReadString(name), texts[i]) << name.toStdString() << " written by the "
-                                                        << (storeWrites ? "store" : "toolkit");
+            EXPECT_EQ(store.ReadString(name), texts[i])
+                << name.toStdString() << " written by the " << (storeWrites ? "store" : "toolkit");
         }
         EXPECT_EQ(store.ReadInteger(QStringLiteral("number")), -42);
         store.CloseKey();

@@ -1,5 +1,5 @@
-#include "wall/slottable.h"
 #include "wall/slotmenurule.h"
+#include "wall/slottable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // start message, the indicator, presses without an output, and the Audio
 // output dialog. Every wait is bounded; nothing sleeps for sound.
 
-#include "models/soundoutput/outputsettings.h"
+#include "gui/dialogs/audiooutputdialog.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
+#include "models/settings/settingsstore.h"
+#include "models/soundoutput/outputsettings.h"
 #include "models/soundoutput/soundoutputstatus.h"
 #include "scripteddialogs.h"
-#include "gui/dialogs/audiooutputdialog.h"
-#include "models/settings/settingsstore.h"
 #include "standinoutput.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -32,16 +32,25 @@ using tafelton::test::waitUntil;
 namespace {
 
 const std::map<int, QString> kLines = {
-    {24, QStringLiteral("missing")},          {60, QStringLiteral("No sound: %1")},
-    {61, QStringLiteral("No sound")},         {62, QStringLiteral("Lost, retrying")},
-    {66, QStringLiteral("Default")},          {68, QStringLiteral("Low")},
-    {69, QStringLiteral("Normal")},           {70, QStringLiteral("Safe")},
-    {71, QStringLiteral("%1 is not there")},  {135, QStringLiteral("no output")},
-    {136, QStringLiteral("Nothing answers.")}, {137, QStringLiteral("Device would not open.")},
-    {138, QStringLiteral("Device stopped.")},  {139, QStringLiteral("System: %1")},
+    {24, QStringLiteral("missing")},
+    {60, QStringLiteral("No sound: %1")},
+    {61, QStringLiteral("No sound")},
+    {62, QStringLiteral("Lost, retrying")},
+    {66, QStringLiteral("Default")},
+    {68, QStringLiteral("Low")},
+    {69, QStringLiteral("Normal")},
+    {70, QStringLiteral("Safe")},
+    {71, QStringLiteral("%1 is not there")},
+    {135, QStringLiteral("no output")},
+    {136, QStringLiteral("Nothing answers.")},
+    {137, QStringLiteral("Device would not open.")},
+    {138, QStringLiteral("Device stopped.")},
+    {139, QStringLiteral("System: %1")},
     {175, QStringLiteral("Now through %1")},
-    {176, QStringLiteral("RT direct %1")},    {177, QStringLiteral("RT kit %1")},
-    {178, QStringLiteral("No RT: %1")},       {179, QStringLiteral("Locked %1 of %2 MB, %3 not")},
+    {176, QStringLiteral("RT direct %1")},
+    {177, QStringLiteral("RT kit %1")},
+    {178, QStringLiteral("No RT: %1")},
+    {179, QStringLiteral("Locked %1 of %2 MB, %3 not")},
 };
 
 class SoundOutputTest : public ::testing::Test {
@@ -83,7 +92,10 @@ protected:
     }
     QString caption(int slot) const { return form->slotButton(slot)->caption(); }
     // Lets queued calls (the start message, news from the engine) run.
-    void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(100)); }
+    void settle()
+    {
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
 };
 
 TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibly)
@@ -253,7 +265,8 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
     };
     action(*form, "AudioOutputItem")->trigger();
     EXPECT_EQ(stored(), (OutputChoice{"", LatencyPreset::Safe}));
-    ASSERT_TRUE(waitUntil([&] { return device.opened.load() == 2 && device.lastChoice().latency == LatencyPreset::Safe; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return device.opened.load() == 2 && device.lastChoice().latency == LatencyPreset::Safe; }));
     settle();
     EXPECT_TRUE(form->wall().isPlaying(5));
     EXPECT_TRUE(indicated().isEmpty());
@@ -298,9 +311,10 @@ TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
     QStringList entries;
     for (int i = 0; i < list->count(); ++i)
         entries << list->itemText(i);
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Default"), QStringLiteral("hw:0 (ALSA)"),
-                                    QStringLiteral("system (JACK Audio Connection Kit)"),
-                                    QStringLiteral("Studio desk is not there")}));
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("Default"), QStringLiteral("hw:0 (ALSA)"),
+                           QStringLiteral("system (JACK Audio Connection Kit)"),
+                           QStringLiteral("Studio desk is not there")}));
     EXPECT_EQ(dialog->choice(), (OutputChoice{"Studio desk", LatencyPreset::Safe}));
 
     // The figures are those of the way the chosen device is fed.

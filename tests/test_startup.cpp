@@ -3,8 +3,8 @@
 
 #include "gui/base/application.h"
 #include "gui/mainwindow/wallwindow.h"
-#include "scripteddialogs.h"
 #include "models/settings/storedsettings.h"
+#include "scripteddialogs.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 
@@ -95,7 +95,7 @@ TEST(StartUpErrors, EachEndsOnlyItsOwnStepAndRemoteControlStillStarts)
     const QStringList errors = s.errors();
     for (const char* named : {"sprachid", "btncolor2", "alwaysontop", "btnfontname", "fav.sav"}) {
         EXPECT_EQ(errors.filter(QString::fromLatin1(named)).size(), 1) << named << "\n"
-                                                                        << errors.join('\n').toStdString();
+                                                                       << errors.join('\n').toStdString();
     }
     // The steps after each failure ran all the same.
     EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));

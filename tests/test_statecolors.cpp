@@ -41,9 +41,9 @@ TEST(CaptionContrast, RatiosFollowTheRelativeLuminance)
     EXPECT_NEAR(contrastRatio(0xFFFFFF, 0x000000), 21.0, 1e-9);
     EXPECT_NEAR(contrastRatio(0x777777, 0x777777), 1.0, 1e-9);
     // Green weighs most, blue least: the three primaries on black.
-    EXPECT_NEAR(contrastRatio(0x0000FF, 0x000000), 5.25, 0.01);   // red
-    EXPECT_NEAR(contrastRatio(0x00FF00, 0x000000), 15.3, 0.01);   // green
-    EXPECT_NEAR(contrastRatio(0xFF0000, 0x000000), 2.44, 0.01);   // blue
+    EXPECT_NEAR(contrastRatio(0x0000FF, 0x000000), 5.25, 0.01);  // red
+    EXPECT_NEAR(contrastRatio(0x00FF00, 0x000000), 15.3, 0.01);  // green
+    EXPECT_NEAR(contrastRatio(0xFF0000, 0x000000), 2.44, 0.01);  // blue
     // The pale standard played colour under white text: what was hard to read.
     EXPECT_LT(contrastRatio(StateColors{}.played, 0xFFFFFF), kLegibleContrast);
 }
@@ -53,8 +53,8 @@ TEST(CaptionContrast, RatiosFollowTheRelativeLuminance)
 TEST(CaptionContrast, StandardStateColoursAlwaysReadWell)
 {
     const StateColors standard;
-    const StoredColor texts[] = {0xFFFFFF, 0x000000, 0x00FFFF, 0x808080, standard.empty, standard.ready,
-                                 standard.playing, standard.played};
+    const StoredColor texts[] = {0xFFFFFF,       0x000000,       0x00FFFF,         0x808080,
+                                 standard.empty, standard.ready, standard.playing, standard.played};
     for (const StoredColor fill : {standard.empty, standard.ready, standard.playing, standard.played}) {
         for (const StoredColor text : texts) {
             const StoredColor caption = captionColor(fill, text);

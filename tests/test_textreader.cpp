@@ -55,8 +55,18 @@ TEST_F(TextReaderTest, ReadsFieldsByTheSharedLineRules)
         {"empty text line", "\r\nx\r\n", "tt", {"", "x"}, true},
         {"lone cr dropped from text", "a\rb\r\r\nc", "tt", {"ab", "c"}, true},
         {"lone cr does not end a line", "a\rb\nc", "tt", {"ab", "c"}, true},
-        {"ctrl-z ends the file", "5\r\nab\x1A" "cd\r\n7\r\n", "itti", {"5", "ab", "", "0"}, true},
-        {"ctrl-z first", "\x1A" "5\r\n", "i", {"0"}, true},
+        {"ctrl-z ends the file",
+         "5\r\nab\x1A"
+         "cd\r\n7\r\n",
+         "itti",
+         {"5", "ab", "", "0"},
+         true},
+        {"ctrl-z first",
+         "\x1A"
+         "5\r\n",
+         "i",
+         {"0"},
+         true},
         {"empty lines before an integer", "\r\n\n \t\r\n\v42\r\nx", "it", {"42", "x"}, true},
         {"rest of an integer's line ignored", "12 abc\r\nnext\r\n", "it", {"12", "next"}, true},
         {"cr ends a number", "12\r34\r\n5", "ii", {"12", "5"}, true},
@@ -64,10 +74,16 @@ TEST_F(TextReaderTest, ReadsFieldsByTheSharedLineRules)
         {"integer over trailing blanks", "1\r\n\r\n  \r\n", "ii", {"1", "0"}, true},
         {"text at end of file", "1\r\n", "itt", {"1", "", ""}, true},
         {"signs", "+7\n-0\n-15\n", "iii", {"7", "0", "-15"}, true},
-        {"hex prefixes", "$1F\nx1f\nX1F\n0x1F\n0X1f\n-$10\n+0xa\n", "iiiiiii",
-         {"31", "31", "31", "31", "31", "-16", "10"}, true},
-        {"32-bit limits", "2147483647\n-2147483648\n$7FFFFFFF\n-$80000000\n", "iiii",
-         {"2147483647", "-2147483648", "2147483647", "-2147483648"}, true},
+        {"hex prefixes",
+         "$1F\nx1f\nX1F\n0x1F\n0X1f\n-$10\n+0xa\n",
+         "iiiiiii",
+         {"31", "31", "31", "31", "31", "-16", "10"},
+         true},
+        {"32-bit limits",
+         "2147483647\n-2147483648\n$7FFFFFFF\n-$80000000\n",
+         "iiii",
+         {"2147483647", "-2147483648", "2147483647", "-2147483648"},
+         true},
         {"leading zeros up to the cap", QByteArray(30, '0') + "12\n", "i", {"12"}, true},
         // Only the first 32 characters are the number; the rest of the run
         // goes with the rest of the line.
@@ -84,9 +100,26 @@ TEST_F(TextReaderTest, ReadsFieldsByTheSharedLineRules)
 
 TEST_F(TextReaderTest, MalformedNumberNamesFileFieldAndText)
 {
-    const char* const bad[] = {"12abc", "abc", "-", "+", "$", "0x", "x", "$G1", "1.5", "--5", "1-", "+-1",
-                               "0x-1", "\xC3\xA4", "2147483648", "-2147483649", "$80000000", "$FFFFFFFF",
-                               "99999999999999999999", "1e3"};
+    const char* const bad[] = {"12abc",
+                               "abc",
+                               "-",
+                               "+",
+                               "$",
+                               "0x",
+                               "x",
+                               "$G1",
+                               "1.5",
+                               "--5",
+                               "1-",
+                               "+-1",
+                               "0x-1",
+                               "\xC3\xA4",
+                               "2147483648",
+                               "-2147483649",
+                               "$80000000",
+                               "$FFFFFFFF",
+                               "99999999999999999999",
+                               "1e3"};
     for (const char* token : bad) {
         SCOPED_TRACE(token);
         const QString path = fileWith(QByteArray("1\r\n\r\n  ") + token + " tail\r\n");
@@ -115,7 +148,9 @@ TEST_F(TextReaderTest, TextIsUtf8WhereValidElseWindows1252)
     } cases[] = {
         {"plain", QStringLiteral("plain")},
         {"Jingle f\xC3\xBCr \xC3\x9C \xE2\x82\xAC", QStringLiteral("Jingle für Ü €")},
-        {"Gr\xF6\xDF" "e \xE4 \xFF", QStringLiteral("Größe ä ÿ")},
+        {"Gr\xF6\xDF"
+         "e \xE4 \xFF",
+         QStringLiteral("Größe ä ÿ")},
         {"\x80 \x93x\x94 \x85", QStringLiteral("€ “x” …")},
         // The five codes the code page leaves free stay apart, not lost.
         {"\x81\x8D\x8F\x90\x9D", QStringLiteral("\u0081\u008D\u008F\u0090\u009D")},

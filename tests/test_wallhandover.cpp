@@ -3,9 +3,9 @@
 // wall. The later start runs on a thread of its own, as it would in its own
 // process, while this thread's event loop is the running wall's.
 
-#include "models/documents/wallhandover.h"
-#include "gui/mainwindow/wallwindow.h"
 #include "gui/mainwindow/wallrequests.h"
+#include "gui/mainwindow/wallwindow.h"
+#include "models/documents/wallhandover.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 
@@ -21,10 +21,10 @@
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -151,11 +151,12 @@ protected:
 
     void SetUp() override
     {
-        tafelton::test::writeEnglishOnly(program.path(), {{20, QStringLiteral("Not found:")},
-                                                          {21, QStringLiteral("Discard changes?")},
-                                                          {25, QStringLiteral("Untitled")},
-                                                          {152, QStringLiteral("Could not open:")},
-                                                          {153, QStringLiteral("and %1 more")}});
+        tafelton::test::writeEnglishOnly(program.path(),
+                                         {{20, QStringLiteral("Not found:")},
+                                          {21, QStringLiteral("Discard changes?")},
+                                          {25, QStringLiteral("Untitled")},
+                                          {152, QStringLiteral("Could not open:")},
+                                          {153, QStringLiteral("and %1 more")}});
         form.setProgramFolder(program.path());
         form.createDialogs();
         ASSERT_TRUE(form.runStartup());
@@ -166,9 +167,10 @@ protected:
         requests.start();
 
         cart = dir.filePath(QStringLiteral("morning.cart"));
-        tafelton::test::writeBytes(cart, "12\r\nBed\r\n" +
-                                             QFile::encodeName(QString::fromStdString(fixturePath("tone_44k.wav"))) +
-                                             "\r\n2000\r\n0\r\n");
+        tafelton::test::writeBytes(cart,
+                                   "12\r\nBed\r\n"
+                                       + QFile::encodeName(QString::fromStdString(fixturePath("tone_44k.wav")))
+                                       + "\r\n2000\r\n0\r\n");
     }
 
     HandOver handOver(const QString& path)
@@ -328,11 +330,11 @@ TEST_F(WallClaimTest, AStartWhileAWallRunsHandsOverAndEnds)
     WallServer running;
     ASSERT_TRUE(running.listen(name));
     std::vector<QString> got;
-    QObject::connect(&running, &WallServer::requested, [&](const WallRequest& request) { got.push_back(request.cartFile); });
+    QObject::connect(&running, &WallServer::requested,
+                     [&](const WallRequest& request) { got.push_back(request.cartFile); });
     const QString to = name;
-    const WallClaim::Outcome outcome = inAnotherStart([to] {
-        return claimWall(to, {QStringLiteral("/srv/a.cart")}).outcome;
-    });
+    const WallClaim::Outcome outcome =
+        inAnotherStart([to] { return claimWall(to, {QStringLiteral("/srv/a.cart")}).outcome; });
     EXPECT_EQ(outcome, WallClaim::Outcome::HandedOver);
     EXPECT_EQ(got, std::vector<QString>{QStringLiteral("/srv/a.cart")});
 }
@@ -401,7 +403,8 @@ TEST_F(WallClaimTest, IdleConnectionsDoNotKeepARealStartOut)
     WallServer running;
     ASSERT_TRUE(running.listen(name));
     std::vector<QString> got;
-    QObject::connect(&running, &WallServer::requested, [&](const WallRequest& request) { got.push_back(request.cartFile); });
+    QObject::connect(&running, &WallServer::requested,
+                     [&](const WallRequest& request) { got.push_back(request.cartFile); });
     // More idle peers than the wall serves at once, all accepted.
     std::vector<std::unique_ptr<QLocalSocket>> idle;
     for (int i = 0; i < WallServer::kMaxOpenConnections + 4; ++i) {

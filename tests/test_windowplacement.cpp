@@ -10,10 +10,9 @@ TEST(WindowPlacement, FrameCentredOnTheFreeAreaAndNeverAboveIt)
         QRect available;
         QPoint frame;
     } cases[] = {
-        {{0, 0, 1280, 1024}, {286, 223}},
-        {{0, 30, 1920, 1050}, {606, 266}},   // a panel along the top
-        {{1920, 0, 1280, 1024}, {2206, 223}},  // the second screen
-        {{0, 24, 800, 576}, {46, 24}},       // lower than the window: its top stays visible
+        {{0, 0, 1280, 1024}, {286, 223}},     {{0, 30, 1920, 1050}, {606, 266}},  // a panel along the top
+        {{1920, 0, 1280, 1024}, {2206, 223}},                                     // the second screen
+        {{0, 24, 800, 576}, {46, 24}},  // lower than the window: its top stays visible
         {{0, 0, 640, 480}, {0, 0}},
     };
     for (const auto& c : cases) {

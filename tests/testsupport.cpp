@@ -1,13 +1,13 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
-#include <gtest/gtest.h>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace tafelton::test {
 
@@ -57,8 +57,7 @@ void writeLanguage(const QString& programFolder, const QString& id, const std::m
     QStringList text;
     for (int n = 1; n <= lineCount; ++n) {
         const auto given = lines.find(n);
-        text << (given != lines.end() ? given->second
-                                      : n == 50 ? QString() : QStringLiteral("%1 %2").arg(id).arg(n));
+        text << (given != lines.end() ? given->second : n == 50 ? QString() : QStringLiteral("%1 %2").arg(id).arg(n));
     }
     writeLines(programFolder + QStringLiteral("/lang/") + id + QStringLiteral(".lang"), text);
 }

@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
-#include <functional>
-#include <string>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -18,8 +18,7 @@ namespace tafelton::test {
 
 // Polls cond, running pending events of the current thread's Qt event loop
 // (when there is one) between polls, until it holds or timeout passes.
-bool waitUntil(const std::function<bool()>& cond,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+bool waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 // A file's bytes, or "<missing>" when it cannot be read.
 QByteArray fileBytes(const QString& path);

@@ -15,18 +15,17 @@ const QString kNullOutput = QStringLiteral("null");
 // locale) work as for any Qt program.
 QString environmentHelp()
 {
-    return QStringLiteral(
-        "\nEnvironment:\n"
-        "  TAFELTON_AUDIO_OUTPUT=null  Play into a silent output that keeps time,\n"
-        "                              as --audio-output=null does.\n"
-        "  LC_ALL, LC_MESSAGES, LANG   The system language, for the first start.\n"
-        "  XDG_CONFIG_HOME             Where the settings are kept (default ~/.config).\n"
-        "  XDG_DATA_HOME               Where the favourites are kept\n"
-        "                              (default ~/.local/share).\n"
-        "  XDG_RUNTIME_DIR, DISPLAY,   Where a later start finds the wall that runs in\n"
-        "  WAYLAND_DISPLAY             this desktop session.\n"
-        "  QT_QPA_PLATFORM             The display system; xcb is used when a\n"
-        "                              DISPLAY is set and this is not.\n");
+    return QStringLiteral("\nEnvironment:\n"
+                          "  TAFELTON_AUDIO_OUTPUT=null  Play into a silent output that keeps time,\n"
+                          "                              as --audio-output=null does.\n"
+                          "  LC_ALL, LC_MESSAGES, LANG   The system language, for the first start.\n"
+                          "  XDG_CONFIG_HOME             Where the settings are kept (default ~/.config).\n"
+                          "  XDG_DATA_HOME               Where the favourites are kept\n"
+                          "                              (default ~/.local/share).\n"
+                          "  XDG_RUNTIME_DIR, DISPLAY,   Where a later start finds the wall that runs in\n"
+                          "  WAYLAND_DISPLAY             this desktop session.\n"
+                          "  QT_QPA_PLATFORM             The display system; xcb is used when a\n"
+                          "                              DISPLAY is set and this is not.\n");
 }
 
 }  // namespace
@@ -62,8 +61,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     CommandLine result;
     auto fail = [&](const QString& reason) {
         result.action = CommandLine::Action::Error;
-        result.text = program + QStringLiteral(": ") + reason + QLatin1Char('\n') + QStringLiteral("Try '") +
-                      program + QStringLiteral(" --help' for more information.\n");
+        result.text = program + QStringLiteral(": ") + reason + QLatin1Char('\n') + QStringLiteral("Try '") + program
+            + QStringLiteral(" --help' for more information.\n");
         return result;
     };
 

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QLockFile>
 #include <QSet>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -30,8 +30,8 @@ bool isOursAndOld(const QString& path, const LeftoverOwner& owner)
         return false;
     if (!S_ISREG(info.st_mode) || info.st_uid != owner.userId)
         return false;
-    const QDateTime changed = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
-                                                             info.st_mtim.tv_nsec / 1000000);
+    const QDateTime changed =
+        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
     return changed < owner.processStart;
 }
 

@@ -1,14 +1,14 @@
-#include "gui/base/application.h"
 #include "app/commandline.h"
 #include "app/leftovers.h"
-#include "models/base/version.h"
-#include "models/documents/wallhandover.h"
 #include "audio/common/realtimegrant.h"
 #include "audio/common/threadtuning.h"
-#include "models/files/atomicfile.h"
-#include "gui/widgets/icons.h"
-#include "gui/mainwindow/wallwindow.h"
+#include "gui/base/application.h"
 #include "gui/mainwindow/wallrequests.h"
+#include "gui/mainwindow/wallwindow.h"
+#include "gui/widgets/icons.h"
+#include "models/base/version.h"
+#include "models/documents/wallhandover.h"
+#include "models/files/atomicfile.h"
 #include "models/settings/settingsstore.h"
 
 #include <QByteArray>
@@ -50,12 +50,9 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine command = parseCommandLine(arguments);
     switch (command.action) {
-    case CommandLine::Action::Run:
-        break;
+    case CommandLine::Action::Run: break;
     case CommandLine::Action::Help:
-    case CommandLine::Action::Version:
-        std::fputs(command.text.toLocal8Bit().constData(), stdout);
-        return 0;
+    case CommandLine::Action::Version: std::fputs(command.text.toLocal8Bit().constData(), stdout); return 0;
     case CommandLine::Action::Error:
         std::fputs(command.text.toLocal8Bit().constData(), stderr);
         return CommandLine::kUsageError;
@@ -103,8 +100,8 @@ int main(int argc, char** argv)
     const LeftoverOwner owner{unsigned(::getuid()), started, QCoreApplication::applicationPid()};
     const QString settingsFile = window.settings().keyFile(kSettingsKey);
     if (wallLock)
-        reportRemoved(removeLeftovers({{}, {settingsFile, window.favourites().filePath()}, {settingsFile + QStringLiteral(".lock")}},
-                                      owner));
+        reportRemoved(removeLeftovers(
+            {{}, {settingsFile, window.favourites().filePath()}, {settingsFile + QStringLiteral(".lock")}}, owner));
     window.createDialogs();
     WallRequests wallRequests(window, window.document(), window.languageLines());
     if (wallServer)

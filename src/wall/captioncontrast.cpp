@@ -32,8 +32,7 @@ double contrastRatio(StoredColor a, StoredColor b)
 bool isStandardStateColor(StoredColor color)
 {
     const StateColors standard;
-    return color == standard.empty || color == standard.ready || color == standard.playing
-           || color == standard.played;
+    return color == standard.empty || color == standard.ready || color == standard.playing || color == standard.played;
 }
 
 StoredColor captionColor(StoredColor fill, StoredColor text)

@@ -27,8 +27,10 @@ CartWall::CartWall(AudioEngine& engine, QObject* parent) : QObject(parent), m_en
         m_colorsShown[index(n)] = m_colors.empty;
     }
     // Runs on the engine's watchdog thread: only hands the news over.
-    m_outputListener = m_engine.addOutputListener(
-        [this] { QMetaObject::invokeMethod(this, [this] { outputChanged(); }, Qt::QueuedConnection); });
+    m_outputListener = m_engine.addOutputListener([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { outputChanged(); }, Qt::QueuedConnection);
+    });
 }
 
 CartWall::~CartWall()
@@ -211,7 +213,8 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
     options.loops = !autostop && item.loops() ? -1 : 0;
     // Runs on an engine thread: it only hands the slot and its stream over.
     options.onEnd = [this](StreamHandle stream, int n) {
-        QMetaObject::invokeMethod(this, [this, stream, n] { endAfterPlay(n, stream); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, stream, n] { endAfterPlay(n, stream); }, Qt::QueuedConnection);
     };
     options.userValue = slot;
     entry = m_engine.start(channel(slot), enginePath(item.FilePath), std::move(options));

@@ -51,7 +51,7 @@ QString playingCaption(const SlotRecord& item, std::int32_t remainingMs)
 QString failureCaption(const SlotRecord& item, const QString& failureText)
 {
     return item.Title + kLineBreak + SecToString(item.LengthMs) + QStringLiteral(" (") + failureText
-           + QStringLiteral(")");
+        + QStringLiteral(")");
 }
 
 QString BaseName(const QString& path)

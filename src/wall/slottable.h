@@ -11,8 +11,8 @@ inline constexpr int kSlotCount = 30;
 // One slot's record. Field order and types follow the stored forms the rest
 // of the program reads and writes.
 struct SlotRecord {
-    QString FilePath;           // empty for an empty slot
-    QString Title;              // the slot number in decimal for an empty slot
+    QString FilePath;  // empty for an empty slot
+    QString Title;     // the slot number in decimal for an empty slot
     std::int32_t LengthMs = 0;
     std::int32_t Assigned = 0;  // any non-zero value counts as assigned; writers keep exactly 1
     std::int16_t Loop = 0;      // 0 = once, -1 = repeat; any non-zero value counts as on

@@ -90,8 +90,8 @@ PageLocker& pageLocker()
 
 void* allocatePages(std::size_t bytes)
 {
-    void* pages = mmap(nullptr, PageLocker::roundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+    void* pages =
+        mmap(nullptr, PageLocker::roundToPages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         throw std::bad_alloc();
     return pages;

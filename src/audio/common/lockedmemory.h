@@ -16,8 +16,8 @@ enum class LockClaim { Playing, Prepared };
 
 // Where locking stands, for the Audio output dialog and benchmarks.
 struct LockedMemoryFigures {
-    std::size_t lockedBytes = 0;     // held in memory now
-    std::size_t limitBytes = 0;      // what the process may lock (RLIMIT_MEMLOCK, or our own cap)
+    std::size_t lockedBytes = 0;       // held in memory now
+    std::size_t limitBytes = 0;        // what the process may lock (RLIMIT_MEMLOCK, or our own cap)
     std::uint64_t refusedBuffers = 0;  // buffers left unlocked since start: over the limit, or refused
     bool operator==(const LockedMemoryFigures&) const = default;
 };
@@ -60,7 +60,10 @@ private:
 
 // The process's own locker, which every engine buffer goes through.
 PageLocker& pageLocker();
-inline LockedMemoryFigures lockedMemory() { return pageLocker().figures(); }
+inline LockedMemoryFigures lockedMemory()
+{
+    return pageLocker().figures();
+}
 
 // Page-aligned memory, whole pages, not touched (a large buffer costs
 // nothing until it is written or locked), mapped on its own so that freeing
@@ -77,8 +80,7 @@ struct PageAllocator {
     PageAllocator() = default;
     template <typename U>
     PageAllocator(const PageAllocator<U>&) noexcept
-    {
-    }
+    {}
     T* allocate(std::size_t n)
     {
         if (n > static_cast<std::size_t>(-1) / sizeof(T))

@@ -50,8 +50,8 @@ struct PlayRecord {
 
     // Output calls while it sounded, and what they went through.
     std::atomic<std::uint64_t> outputCalls{0};
-    std::atomic<std::uint64_t> underflows{0};  // the device said it ran dry
-    std::atomic<std::uint64_t> lateCalls{0};   // came after the queue must have run out
+    std::atomic<std::uint64_t> underflows{0};   // the device said it ran dry
+    std::atomic<std::uint64_t> lateCalls{0};    // came after the queue must have run out
     std::atomic<std::int64_t> longestGapNs{0};  // longest time between two calls
     std::atomic<std::uint64_t> serverUnderflows{0};
     std::atomic<std::uint64_t> serverOverflows{0};
@@ -103,7 +103,7 @@ struct OutputCall {
     std::uint64_t serverUnderflows = 0;  // notices since the call before
     std::uint64_t serverOverflows = 0;
     std::int64_t queuedFrames = -1;  // the server's queue then; -1: not known
-    std::int64_t holdNs = 0;  // the longest rewrite since the call before
+    std::int64_t holdNs = 0;         // the longest rewrite since the call before
 };
 
 }  // namespace tafelton

@@ -61,8 +61,7 @@ public:
             return false;
         std::int32_t priority = 0;
         std::int64_t rttime = 0;
-        if (!property("MaxRealtimePriority", 'i', &priority, error)
-            || !property("RTTimeUSecMax", 'x', &rttime, error))
+        if (!property("MaxRealtimePriority", 'i', &priority, error) || !property("RTTimeUSecMax", 'x', &rttime, error))
             return false;
         limits.maxPriority = priority;
         limits.rttimeUsecMax = rttime;
@@ -146,8 +145,8 @@ private:
     bool property(const char* name, char type, void* value, std::string& error)
     {
         sd_bus_error busError = SD_BUS_ERROR_NULL;
-        const int rc = sd_bus_get_property_trivial(m_bus, kKitService, kKitPath, kKitService, name, &busError, type,
-                                                   value);
+        const int rc =
+            sd_bus_get_property_trivial(m_bus, kKitService, kKitPath, kKitService, name, &busError, type, value);
         if (rc < 0)
             error = busErrorText(busError, rc);
         sd_bus_error_free(&busError);
@@ -231,8 +230,8 @@ private:
         Kind kind;
     };
     std::deque<Request> m_pending;  // guarded by m_mutex
-    RealtimeGrant m_grant;                               // guarded by m_mutex
-    bool m_quit = false;                                 // guarded by m_mutex
+    RealtimeGrant m_grant;          // guarded by m_mutex
+    bool m_quit = false;            // guarded by m_mutex
     std::thread m_worker;
 };
 

@@ -34,7 +34,8 @@ public:
         // Left unset: an element is only ever read after it was written, and
         // a large ring is then not touched page by page by whoever makes it
         // (the GUI thread, on a press).
-        m_data = std::unique_ptr<T, FreePages>(static_cast<T*>(allocatePages(cap * sizeof(T))), FreePages{cap * sizeof(T)});
+        m_data =
+            std::unique_ptr<T, FreePages>(static_cast<T*>(allocatePages(cap * sizeof(T))), FreePages{cap * sizeof(T)});
     }
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;

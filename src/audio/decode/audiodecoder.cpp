@@ -141,8 +141,8 @@ bool AudioDecoder::setupResampler(const AVChannelLayout& layout, int format, int
         return false;
     }
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-    int rc = swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_FLT, m_outRate, &in,
-                                 static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+    int rc = swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_FLT, m_outRate, &in, static_cast<AVSampleFormat>(format),
+                                 rate, 0, nullptr);
     const bool mono = in.nb_channels == 1;
     av_channel_layout_uninit(&in);
     if (rc < 0 || !m_swr)
@@ -180,8 +180,8 @@ void AudioDecoder::convert(const AVFrame* frame)
     if (m_out.size() < m_outCount + static_cast<std::size_t>(room))
         m_out.resize(m_outCount + room);
     auto* dst = reinterpret_cast<std::uint8_t*>(m_out.data() + m_outCount);
-    const int got = swr_convert(m_swr, &dst, room, const_cast<const std::uint8_t**>(frame->extended_data),
-                                frame->nb_samples);
+    const int got =
+        swr_convert(m_swr, &dst, room, const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (got > 0) {
         silenceNonFinite(m_out.data() + m_outCount, static_cast<std::size_t>(got));
         m_outCount += got;

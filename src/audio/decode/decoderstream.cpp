@@ -29,8 +29,12 @@ std::atomic<int> g_runningDecoders{0};
 
 DecoderStream::DecoderStream(StreamHandle handle, std::string path, int rate, bool notifyOnPush,
                              const PreparedFile* prepared)
-    : StreamFeed(handle, kRingFrames, prepared ? prepared->head : nullptr), m_path(std::move(path)), m_rate(rate),
-      m_notifyOnPush(notifyOnPush), m_counted(kCounting), m_begun(prepared == nullptr)
+    : StreamFeed(handle, kRingFrames, prepared ? prepared->head : nullptr),
+      m_path(std::move(path)),
+      m_rate(rate),
+      m_notifyOnPush(notifyOnPush),
+      m_counted(kCounting),
+      m_begun(prepared == nullptr)
 {
     if (!head)
         return;
@@ -169,8 +173,7 @@ void DecoderStream::waitForData(std::size_t frames, Clock::time_point deadline)
     m_wake = true;
     m_cv.notify_all();
     m_cv.wait_until(lock, deadline, [&] {
-        return available() >= frames || idle.load(std::memory_order_acquire)
-            || m_quit.load(std::memory_order_acquire);
+        return available() >= frames || idle.load(std::memory_order_acquire) || m_quit.load(std::memory_order_acquire);
     });
 }
 
@@ -245,7 +248,9 @@ void DecoderStream::notifyData()
 {
     if (!m_notifyOnPush)
         return;
-    { std::lock_guard lock(m_mutex); }
+    {
+        std::lock_guard lock(m_mutex);
+    }
     m_cv.notify_all();
 }
 
@@ -255,7 +260,8 @@ std::size_t DecoderStream::pushPending()
 {
     std::size_t allowed = pendingCount();
     if (m_lengthSource == LengthSource::Known)
-        allowed = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(allowed), m_length - m_produced));
+        allowed =
+            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(allowed), m_length - m_produced));
     else if (m_lengthSource == LengthSource::Counting)
         allowed = allowed > kHoldbackFrames ? allowed - kHoldbackFrames : 0;
     const std::size_t n = allowed ? ring.write(m_pending.data() + m_pendingStart, allowed) : 0;
@@ -334,8 +340,7 @@ DecoderStream::Step DecoderStream::nextPass()
         {
             std::lock_guard lock(m_mutex);
             --m_pass;
-            lastPass.store(std::min(lastPass.load(std::memory_order_acquire), m_pass),
-                                std::memory_order_release);
+            lastPass.store(std::min(lastPass.load(std::memory_order_acquire), m_pass), std::memory_order_release);
             idle.store(true, std::memory_order_release);
         }
         m_cv.notify_all();
@@ -402,8 +407,9 @@ DecoderStream::Step DecoderStream::decodeMore()
             return Step::Progress;
     }
     const auto room = [&](std::size_t count) {
-        return known ? static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), m_length - m_produced))
-                     : count;
+        return known
+            ? static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), m_length - m_produced))
+            : count;
     };
     std::size_t written = 0;
     if (pendingCount() == 0 && m_lengthSource != LengthSource::Counting) {

@@ -134,8 +134,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    bool m_wake = false;  // guarded by m_mutex
-    bool m_begun;         // guarded by m_mutex
+    bool m_wake = false;        // guarded by m_mutex
+    bool m_begun;               // guarded by m_mutex
     bool m_threadless = false;  // guarded by m_mutex: every frame of a pass is in the head, no thread yet
 
     std::thread m_thread;

@@ -56,11 +56,9 @@ std::int64_t flacEndOfData(AVFormatContext* fmt, int index, const std::atomic<bo
                     av_packet_unref(pkt);
                     continue;
                 }
-                const bool tooMany = ++packets > kMaxTailPackets
-                    || (cancel && cancel->load(std::memory_order_relaxed));
-                const std::int64_t start = pkt->pts == AV_NOPTS_VALUE
-                    ? -1
-                    : av_rescale_q(pkt->pts, stream->time_base, samples);
+                const bool tooMany = ++packets > kMaxTailPackets || (cancel && cancel->load(std::memory_order_relaxed));
+                const std::int64_t start =
+                    pkt->pts == AV_NOPTS_VALUE ? -1 : av_rescale_q(pkt->pts, stream->time_base, samples);
                 // Frame threading is off: a packet yields its frame at once
                 // or not at all, so the frame's start is its packet's.
                 if (!tooMany && start >= 0 && avcodec_send_packet(ctx, pkt) >= 0) {
@@ -133,8 +131,8 @@ std::int64_t countFrames(const std::string& path, int outRate, const std::atomic
     const std::int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     // These decoders always put out whole frames, even where the container
     // shortens the last packet's duration or rounds it to its time base.
-    const bool wholeFrames = (par->codec_id == AV_CODEC_ID_AAC || par->codec_id == AV_CODEC_ID_AC3
-                              || par->codec_id == AV_CODEC_ID_EAC3)
+    const bool wholeFrames =
+        (par->codec_id == AV_CODEC_ID_AAC || par->codec_id == AV_CODEC_ID_AC3 || par->codec_id == AV_CODEC_ID_EAC3)
         && par->frame_size > 0;
     // Outside Ogg, Vorbis packets carry no durations; its parser knows them.
     AVVorbisParseContext* vorbis = nullptr;

@@ -23,8 +23,9 @@ void LengthCache::store(const std::string& path, const FileStamp& stamp, std::in
 {
     std::lock_guard lock(m_mutex);
     if (m_entries.size() >= m_capacity && !m_entries.count(path)) {
-        const auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
-                                             [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        const auto oldest = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
+            return a.second.used < b.second.used;
+        });
         m_entries.erase(oldest);
     }
     m_entries[path] = Entry{stamp, frames, ++m_clock};

@@ -128,7 +128,6 @@ AVFormatContext* openAudioInput(const std::string& path, int* streamIndex, const
     return fmt;
 }
 
-
 bool isMixable(int rate, int channels)
 {
     return rate >= kMinInputRate && rate <= kMaxInputRate && channels >= 1 && channels <= kMaxInputChannels;

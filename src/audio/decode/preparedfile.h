@@ -31,9 +31,9 @@ inline constexpr std::size_t kWholeClipBudgetBytes = std::size_t{128} << 20;
 // clip) decoded.
 struct PreparedFile {
     std::string path;
-    FileStamp stamp;           // the file as it was measured and decoded
-    FileStart start;           // and its first bytes then
-    std::int64_t length = 0;   // frames per pass at the mix rate
+    FileStamp stamp;          // the file as it was measured and decoded
+    FileStart start;          // and its first bytes then
+    std::int64_t length = 0;  // frames per pass at the mix rate
     // The first min(length, kHeadMs) frames of a pass, exactly as a
     // decoder opened on the file puts them out (silence where it yields
     // fewer than the length says).

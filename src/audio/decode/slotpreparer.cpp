@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <utility>
 
-#include "audio/decode/audiodecoder.h"
 #include "audio/common/threadtuning.h"
+#include "audio/decode/audiodecoder.h"
 
 namespace tafelton {
 
 SlotPreparer::SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream,
                            std::size_t wholeBudgetBytes)
-    : m_rate(rate), m_headFrames(static_cast<std::int64_t>(rate) * kHeadMs / 1000),
-      m_wholeFrames(static_cast<std::int64_t>(rate) * kWholeClipMs / 1000), m_wholeBudget(wholeBudgetBytes),
-      m_lengths(lengths), m_makeStream(std::move(makeStream)),
+    : m_rate(rate),
+      m_headFrames(static_cast<std::int64_t>(rate) * kHeadMs / 1000),
+      m_wholeFrames(static_cast<std::int64_t>(rate) * kWholeClipMs / 1000),
+      m_wholeBudget(wholeBudgetBytes),
+      m_lengths(lengths),
+      m_makeStream(std::move(makeStream)),
       m_channels(static_cast<std::size_t>(std::max(channels, 0)))
 {
     for (int i = 0; i < std::max(workers, 1); ++i)

@@ -119,10 +119,10 @@ private:
     // Streams no longer wanted: ending one joins its thread, which is a
     // worker's business, never the caller's. Guarded by m_mutex.
     std::vector<std::shared_ptr<DecoderStream>> m_unwanted;
-    bool m_held = false;              // guarded by m_mutex
+    bool m_held = false;  // guarded by m_mutex
     // Memory of whole clips being decoded, not yet ready. Guarded by m_mutex.
     std::size_t m_wholeReserved = 0;
-    bool m_quit = false;              // guarded by m_mutex
+    bool m_quit = false;  // guarded by m_mutex
     std::vector<std::thread> m_workers;
 };
 

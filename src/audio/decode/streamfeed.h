@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "audio/decode/audiodecoder.h"
 #include "audio/common/audiotypes.h"
 #include "audio/common/lockedmemory.h"
 #include "audio/common/playrecord.h"
 #include "audio/common/spscring.h"
+#include "audio/decode/audiodecoder.h"
 
 namespace tafelton {
 
@@ -42,8 +42,7 @@ struct StreamFeed {
     explicit StreamFeed(StreamHandle handle, std::size_t ringFrames = kRingFrames,
                         std::shared_ptr<const DecodedHead> head = nullptr)
         : handle(handle), ring(ringFrames, kRewindFrames), head(std::move(head))
-    {
-    }
+    {}
     StreamFeed(const StreamFeed&) = delete;
     StreamFeed& operator=(const StreamFeed&) = delete;
 

@@ -13,16 +13,16 @@
 #include <unistd.h>
 
 #include "audio/decode/audiodecoder.h"
-#include "audio/decode/mediainput.h"
-#include "audio/output/builtinoutputs.h"
-#include "audio/output/callbackmeter.h"
 #include "audio/decode/decoderstream.h"
-#include "audio/engine/endnotifier.h"
 #include "audio/decode/filestamp.h"
 #include "audio/decode/lengthcache.h"
+#include "audio/decode/mediainput.h"
+#include "audio/decode/slotpreparer.h"
+#include "audio/engine/endnotifier.h"
 #include "audio/engine/mixer.h"
 #include "audio/engine/playlog.h"
-#include "audio/decode/slotpreparer.h"
+#include "audio/output/builtinoutputs.h"
+#include "audio/output/callbackmeter.h"
 
 namespace tafelton {
 
@@ -343,16 +343,16 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         d.notifier = std::make_unique<EndNotifier>(
             *d.mixer, [&d](StreamHandle handle) { d.deliver(handle); }, [&d] { d.reap(); });
         OutputSupervisor::Hooks hooks{[&d] { d.outputLost(); }, [&d] { d.outputChanged(); }};
-        d.supervisor = std::make_unique<OutputSupervisor>(options.factory ? options.factory : openBuiltInOutput,
-                                                          &Impl::renderThunk, &d, d.meter, std::move(hooks),
-                                                          options.watchdog);
+        d.supervisor =
+            std::make_unique<OutputSupervisor>(options.factory ? options.factory : openBuiltInOutput,
+                                               &Impl::renderThunk, &d, d.meter, std::move(hooks), options.watchdog);
         d.notifier->start();
         // Two workers prepare a cart in about half the time of one; more
         // would only take cores from the window and the decoders.
         const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         d.preparer = std::make_unique<SlotPreparer>(
-            mixRate, channels, d.lengths, workers,
-            [&d](const PreparedFile& file) { return d.makePrepared(file); }, options.wholeClipBudgetBytes);
+            mixRate, channels, d.lengths, workers, [&d](const PreparedFile& file) { return d.makePrepared(file); },
+            options.wholeClipBudgetBytes);
         d.initialised.store(true);
     }
     return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice, &d.figures});
@@ -570,8 +570,8 @@ int AudioEngine::positionMs(StreamHandle handle)
     const std::int64_t length = stream->length.load(std::memory_order_acquire);
     // What the listener hears lags what was mixed by the output's queue,
     // less the silence mixed since the stream ran out.
-    const auto ahead = static_cast<std::int64_t>(m_impl->heardAfterFrames())
-                       - stream->silentAfter.load(std::memory_order_relaxed);
+    const auto ahead =
+        static_cast<std::int64_t>(m_impl->heardAfterFrames()) - stream->silentAfter.load(std::memory_order_relaxed);
     const std::int64_t consumed = std::clamp<std::int64_t>(mixed - std::max<std::int64_t>(ahead, 0), 0, mixed);
     std::int64_t position = consumed;
     // At a pass boundary the position reads as the end of the pass, not 0.
@@ -701,7 +701,7 @@ void AudioEngine::close(StreamHandle handle)
         Impl::Closed closed{std::move(it->second.stream), it->second.given};
         d.streams.erase(it);
         stopping = closed.given && !closed.stream->stopped.load(std::memory_order_acquire)
-                   && !closed.stream->mixerDone.load(std::memory_order_acquire);
+            && !closed.stream->mixerDone.load(std::memory_order_acquire);
         closed.stream->stopped.store(true, std::memory_order_release);
         // A long fade outlasts what the ring holds: its decoder goes on until
         // the mixer lets go, and reap() ends it then.

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "audio/output/audiooutput.h"
 #include "audio/common/audiotypes.h"
-#include "audio/output/outputsupervisor.h"
 #include "audio/decode/preparedfile.h"
+#include "audio/output/audiooutput.h"
+#include "audio/output/outputsupervisor.h"
 
 namespace tafelton {
 

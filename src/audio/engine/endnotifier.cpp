@@ -1,7 +1,7 @@
 #include "audio/engine/endnotifier.h"
 
-#include "audio/engine/mixer.h"
 #include "audio/common/threadtuning.h"
+#include "audio/engine/mixer.h"
 
 namespace tafelton {
 
@@ -13,8 +13,7 @@ constexpr auto kPoll = std::chrono::milliseconds(10);
 
 EndNotifier::EndNotifier(Mixer& mixer, Deliver deliver, Chores chores)
     : m_mixer(mixer), m_deliver(std::move(deliver)), m_chores(std::move(chores))
-{
-}
+{}
 
 EndNotifier::~EndNotifier()
 {
@@ -51,8 +50,7 @@ bool EndNotifier::waitForDelivered(std::chrono::milliseconds timeout)
     const std::uint64_t due = m_mixer.endsFlagged();
     wake();
     std::unique_lock lock(m_mutex);
-    return m_deliveredCv.wait_for(lock, timeout,
-                                  [&] { return m_delivered.load(std::memory_order_acquire) >= due; });
+    return m_deliveredCv.wait_for(lock, timeout, [&] { return m_delivered.load(std::memory_order_acquire) >= due; });
 }
 
 void EndNotifier::run()
@@ -81,7 +79,9 @@ void EndNotifier::deliverEnds()
         any = true;
     }
     if (any) {
-        { std::lock_guard lock(m_mutex); }
+        {
+            std::lock_guard lock(m_mutex);
+        }
         m_deliveredCv.notify_all();
     }
 }

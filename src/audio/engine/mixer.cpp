@@ -80,8 +80,7 @@ bool Mixer::startEarly(float* queued, std::size_t frames)
         const std::int64_t toEnd = voice.feed->framesToEnd();
         const bool endsInside = toEnd >= 0 && static_cast<std::size_t>(toEnd) <= ready;
         std::size_t done = !endsInside && ready < frames ? frames - ready : 0;
-        voice.feed->record.startQueuedFrames.store(static_cast<std::int64_t>(frames - done),
-                                                   std::memory_order_relaxed);
+        voice.feed->record.startQueuedFrames.store(static_cast<std::int64_t>(frames - done), std::memory_order_relaxed);
         bool keep = true;
         while (keep && done < frames) {
             const std::size_t n = std::min(kChunk, frames - done);
@@ -116,8 +115,8 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
         if (where.readIndex >= 0)
             PlayRecord::lower(record.nearestRewriteFrames, where.from - where.readIndex);
         if (i >= before) {
-            const auto skipped = static_cast<std::int64_t>(frames)
-                                 - record.startQueuedFrames.load(std::memory_order_relaxed);
+            const auto skipped =
+                static_cast<std::int64_t>(frames) - record.startQueuedFrames.load(std::memory_order_relaxed);
             record.startFrom.store(where.from + skipped, std::memory_order_relaxed);
             record.startReadIndex.store(where.readIndex, std::memory_order_relaxed);
         }
@@ -348,7 +347,8 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
             // frames; counted down, so that its last frame is exactly 0.
             const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
             for (std::size_t i = 0; i < got; ++i) {
-                const float gain = static_cast<float>(voice.fadeLength - voice.fadeDone - static_cast<int>(i) - 1) * step;
+                const float gain =
+                    static_cast<float>(voice.fadeLength - voice.fadeDone - static_cast<int>(i) - 1) * step;
                 out[2 * i] += m_scratch[i].left * gain;
                 out[2 * i + 1] += m_scratch[i].right * gain;
             }

@@ -65,7 +65,10 @@ public:
     void releaseChanges() { m_held.fetch_sub(1, std::memory_order_seq_cst); }
 
     // Mixer thread: overwrites frames interleaved stereo frames of out.
-    void process(float* out, std::size_t frames) { process(out, frames, [](StreamFeed&, std::size_t) {}); }
+    void process(float* out, std::size_t frames)
+    {
+        process(out, frames, [](StreamFeed&, std::size_t) {});
+    }
     // The same for an owner that mixes on demand: before every step,
     // prepare(feed, frames) is called for each voice with the frames it will
     // take, so that the owner can wait for its decoder.
@@ -134,10 +137,10 @@ private:
     // A stream as the mixer sees it; mixer thread only.
     struct Voice {
         StreamFeed* feed = nullptr;
-        int channel = -1;  // -1 once detached by a newer stream or a stop
-        int fadeDone = 0;  // frames of the fade-out played so far
-        int fadeLength = 0;  // frames the fade-out takes from fadeFrom to silence
-        int fadeAsked = 0;  // the stop's fade request this fade follows
+        int channel = -1;       // -1 once detached by a newer stream or a stop
+        int fadeDone = 0;       // frames of the fade-out played so far
+        int fadeLength = 0;     // frames the fade-out takes from fadeFrom to silence
+        int fadeAsked = 0;      // the stop's fade request this fade follows
         float fadeFrom = 1.0f;  // the gain the fade-out started from
         bool fading = false;
         bool endPending = false;  // ended, but the notifier's queue was full

@@ -108,18 +108,12 @@ std::string schedulingOf(int threadId)
     if (policy < 0 || sched_getparam(threadId, &param) < 0)
         return "unknown";
     switch (policy & ~SCHED_RESET_ON_FORK) {
-    case SCHED_FIFO:
-        return "SCHED_FIFO/" + std::to_string(param.sched_priority);
-    case SCHED_RR:
-        return "SCHED_RR/" + std::to_string(param.sched_priority);
-    case SCHED_BATCH:
-        return "SCHED_BATCH";
-    case SCHED_IDLE:
-        return "SCHED_IDLE";
-    case SCHED_OTHER:
-        return "SCHED_OTHER";
-    default:
-        return "policy " + std::to_string(policy);
+    case SCHED_FIFO: return "SCHED_FIFO/" + std::to_string(param.sched_priority);
+    case SCHED_RR: return "SCHED_RR/" + std::to_string(param.sched_priority);
+    case SCHED_BATCH: return "SCHED_BATCH";
+    case SCHED_IDLE: return "SCHED_IDLE";
+    case SCHED_OTHER: return "SCHED_OTHER";
+    default: return "policy " + std::to_string(policy);
     }
 }
 

@@ -16,7 +16,7 @@ struct PlaySummary {
     std::string path;
     std::string ending;  // "end" (ran out), "stop", "lost" (the output went away)
     int rate = 44100;
-    double queueMs = 0;  // the audio the output keeps queued
+    double queueMs = 0;      // the audio the output keeps queued
     std::string scheduling;  // the mixing thread's policy then, e.g. "SCHED_RR/70", "SCHED_OTHER", "unknown"
     std::int64_t pressNs = 0, firstMixNs = 0, doneNs = 0;
     std::uint64_t outputCalls = 0, underflows = 0, lateCalls = 0;

@@ -35,12 +35,9 @@ std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, Aud
                                                void* context, OutputProblem& problem)
 {
     switch (request.kind) {
-    case AudioOutputKind::Driven:
-        return openDrivenOutput();
-    case AudioOutputKind::RealTimeNull:
-        return openNullOutput(request.rate, render, context);
-    case AudioOutputKind::Automatic:
-        break;
+    case AudioOutputKind::Driven: return openDrivenOutput();
+    case AudioOutputKind::RealTimeNull: return openNullOutput(request.rate, render, context);
+    case AudioOutputKind::Automatic: break;
     }
     if (nullRequestedByEnvironment())
         return openNullOutput(request.rate, render, context);
@@ -67,7 +64,8 @@ std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, Aud
     }
     if (route != ServerRoute::None && backendAllowed("pulse") && !(nativePipeWire && request.preferredOnly)) {
         if (auto output = openPulseOutput(request, render, context, problem)) {
-            output->setRoute(route == ServerRoute::PipeWire ? "PulseAudio (on PipeWire)" : "PulseAudio", nativePipeWire);
+            output->setRoute(route == ServerRoute::PipeWire ? "PulseAudio (on PipeWire)" : "PulseAudio",
+                             nativePipeWire);
             return output;
         }
     }

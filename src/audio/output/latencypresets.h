@@ -26,12 +26,9 @@ struct LatencyFigures {
 constexpr LatencyFigures serverLatency(LatencyPreset preset)
 {
     switch (preset) {
-    case LatencyPreset::Low:
-        return {0.250, 512};
-    case LatencyPreset::Safe:
-        return {1.250, 1024};
-    case LatencyPreset::Normal:
-        break;
+    case LatencyPreset::Low: return {0.250, 512};
+    case LatencyPreset::Safe: return {1.250, 1024};
+    case LatencyPreset::Normal: break;
     }
     return {1.000, 512};
 }
@@ -41,12 +38,9 @@ constexpr LatencyFigures serverLatency(LatencyPreset preset)
 constexpr LatencyFigures deviceLatency(LatencyPreset preset)
 {
     switch (preset) {
-    case LatencyPreset::Low:
-        return {0.010, 128};
-    case LatencyPreset::Safe:
-        return {0.040, 256};
-    case LatencyPreset::Normal:
-        break;
+    case LatencyPreset::Low: return {0.010, 128};
+    case LatencyPreset::Safe: return {0.040, 256};
+    case LatencyPreset::Normal: break;
     }
     return {0.020, 0};
 }

@@ -25,8 +25,7 @@ public:
 
     OutputGate(Shared& shared, AudioOutput::RenderFn render, void* context)
         : m_shared(shared), m_render(render), m_context(context)
-    {
-    }
+    {}
 
     // Owner thread: from now on only this gate's output reaches the mixer.
     void openExclusively() { m_shared.open.store(this, std::memory_order_release); }

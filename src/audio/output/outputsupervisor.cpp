@@ -11,10 +11,13 @@ using Clock = std::chrono::steady_clock;
 
 OutputSupervisor::OutputSupervisor(OutputFactory factory, AudioOutput::RenderFn render, void* context,
                                    CallbackMeter& meter, Hooks hooks, WatchdogTimings timings)
-    : m_factory(std::move(factory)), m_render(render), m_context(context), m_meter(meter), m_hooks(std::move(hooks)),
+    : m_factory(std::move(factory)),
+      m_render(render),
+      m_context(context),
+      m_meter(meter),
+      m_hooks(std::move(hooks)),
       m_timings(timings)
-{
-}
+{}
 
 OutputSupervisor::~OutputSupervisor()
 {
@@ -124,8 +127,8 @@ void OutputSupervisor::publish(bool available, const OutputProblem& problem, Aud
 }
 
 std::unique_ptr<AudioOutput> OutputSupervisor::openThroughGate(const OutputRequest& request,
-                                                              std::unique_ptr<OutputGate>& gate,
-                                                              OutputProblem& problem)
+                                                               std::unique_ptr<OutputGate>& gate,
+                                                               OutputProblem& problem)
 {
     problem = {OutputProblem::Kind::OpenFailed, {}};
     // A new output's thread tells its id with its first call.
@@ -241,8 +244,8 @@ bool OutputSupervisor::stalled(Clock::time_point now)
         return false;
     }
     const auto rate = std::max(m_request.rate, 1);
-    const auto periods = std::chrono::milliseconds(
-        static_cast<std::int64_t>(m_output->periodFrames()) * m_timings.stallPeriods * 1000 / rate);
+    const auto periods = std::chrono::milliseconds(static_cast<std::int64_t>(m_output->periodFrames())
+                                                   * m_timings.stallPeriods * 1000 / rate);
     return now - m_lastProgress > std::max(m_timings.stallAfter, periods);
 }
 

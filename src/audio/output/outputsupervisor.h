@@ -68,10 +68,10 @@ public:
     // render function is never called again.
     void shutdown();
 
-    bool available() const { return m_available.load(std::memory_order_acquire); }  // any thread
-    OutputProblem problem() const;                                                   // any thread
-    AudioOutputKind kind() const;                                                    // any thread
-    OutputChoice choice() const;                                                     // any thread
+    bool available() const { return m_available.load(std::memory_order_acquire); }     // any thread
+    OutputProblem problem() const;                                                     // any thread
+    AudioOutputKind kind() const;                                                      // any thread
+    OutputChoice choice() const;                                                       // any thread
     std::uint64_t losses() const { return m_losses.load(std::memory_order_relaxed); }  // any thread
     // The way the sound takes now (AudioOutput::routeName), and whether that
     // is a stand-in for the preferred one. Any thread.

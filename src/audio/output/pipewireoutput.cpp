@@ -65,10 +65,9 @@ public:
         bool connected = false;
         if (m_core) {
             pw_core_add_listener(m_core, &m_coreListener, &kCoreEvents, this);
-            pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
-                                                     PW_KEY_MEDIA_ROLE, "Music", PW_KEY_APP_NAME, "Tafelton",
-                                                     PW_KEY_NODE_NAME, "tafelton", PW_KEY_NODE_LATENCY, latency,
-                                                     nullptr);
+            pw_properties* props = pw_properties_new(
+                PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
+                PW_KEY_APP_NAME, "Tafelton", PW_KEY_NODE_NAME, "tafelton", PW_KEY_NODE_LATENCY, latency, nullptr);
             m_stream = pw_stream_new(m_core, "Cart wall", props);
         }
         if (m_stream) {
@@ -92,7 +91,8 @@ public:
         }
         pw_thread_loop_unlock(m_loop);
         if (!connected) {
-            problem = {OutputProblem::Kind::NoDevice, m_core ? "PipeWire refused the stream" : "no PipeWire daemon answers"};
+            problem = {OutputProblem::Kind::NoDevice,
+                       m_core ? "PipeWire refused the stream" : "no PipeWire daemon answers"};
             return false;
         }
         // Open means sound flows: a stream that is linked but never pulled
@@ -256,12 +256,9 @@ unsigned pipeWireQuantum(LatencyPreset preset)
     // Low halves it (2.7 ms, twice the wake-ups for everyone, and less
     // room under load); Safe leaves the graph near a desktop's own period.
     switch (preset) {
-    case LatencyPreset::Low:
-        return 128;
-    case LatencyPreset::Safe:
-        return 1024;
-    case LatencyPreset::Normal:
-        break;
+    case LatencyPreset::Low: return 128;
+    case LatencyPreset::Safe: return 1024;
+    case LatencyPreset::Normal: break;
     }
     return 256;
 }

@@ -11,8 +11,8 @@
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
-#include "audio/output/latencypresets.h"
 #include "audio/common/threadtuning.h"
+#include "audio/output/latencypresets.h"
 
 namespace tafelton {
 
@@ -85,7 +85,6 @@ bool playsStereo(const PaDeviceInfo* info)
     return info && info->maxOutputChannels >= 2;
 }
 
-
 PaDeviceIndex findDevice(const std::string& name)
 {
     if (name.empty())
@@ -140,8 +139,8 @@ public:
         params.channelCount = 2;
         params.sampleFormat = paFloat32;
         params.suggestedLatency = tuningKnob("TAFELTON_AUDIO_LATENCY_MS", figures.queuedSeconds * 1000) / 1000;
-        const auto perCallback =
-            static_cast<unsigned long>(tuningKnob("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback)));
+        const auto perCallback = static_cast<unsigned long>(
+            tuningKnob("TAFELTON_AUDIO_PERIOD", static_cast<double>(figures.framesPerCallback)));
         PaError rc = Pa_OpenStream(&m_stream, nullptr, &params, request.rate,
                                    perCallback ? perCallback : paFramesPerBufferUnspecified, paNoFlag,
                                    &PortAudioOutput::callback, this);
@@ -173,8 +172,6 @@ public:
         std::lock_guard lock(portAudioLock());
         stopLocked();
     }
-
-
 
 private:
     void stopLocked()

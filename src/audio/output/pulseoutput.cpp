@@ -8,8 +8,8 @@
 
 #include <pulse/pulseaudio.h>
 
-#include "audio/output/latencypresets.h"
 #include "audio/common/threadtuning.h"
+#include "audio/output/latencypresets.h"
 
 namespace tafelton {
 
@@ -116,7 +116,6 @@ public:
         m_loop = nullptr;
     }
 
-
     // A press need not wait behind the queue: the server keeps what it was
     // given until it plays it, and takes a write that seeks back over it.
     // The start (or a stop's fade) is mixed into the part not yet heard,
@@ -152,16 +151,13 @@ public:
         if (m_figures) {
             // Waiting for the lock counts too: the output's own call may
             // have held it, and a call of its own waits just the same.
-            const std::int64_t held = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::steady_clock::now() - asked)
-                                          .count();
+            const std::int64_t held =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - asked).count();
             std::int64_t known = m_figures->holdNs.load(std::memory_order_relaxed);
-            while (held > known
-                   && !m_figures->holdNs.compare_exchange_weak(known, held, std::memory_order_relaxed)) {
+            while (held > known && !m_figures->holdNs.compare_exchange_weak(known, held, std::memory_order_relaxed)) {
             }
         }
     }
-
 
 private:
     // With the main loop locked: where the server stands in everything
@@ -177,8 +173,7 @@ private:
     {
         pa_usec_t playing = 0;
         const pa_timing_info* timing = m_stream ? pa_stream_get_timing_info(m_stream) : nullptr;
-        if (!timing || pa_stream_get_state(m_stream) != PA_STREAM_READY
-            || pa_stream_get_time(m_stream, &playing) != 0)
+        if (!timing || pa_stream_get_state(m_stream) != PA_STREAM_READY || pa_stream_get_time(m_stream, &playing) != 0)
             return {};
         const auto frames = [this](double usec) { return static_cast<std::int64_t>(usec * m_rate / 1e6); };
         return {frames(static_cast<double>(playing)), frames(static_cast<double>(playing + timing->sink_usec))};
@@ -296,7 +291,9 @@ private:
         }
         if (me->m_figures) {
             const ServerPlace place = me->serverPlace();
-            const auto ahead = [me](std::int64_t at) { return at >= 0 ? std::max<std::int64_t>(0, me->m_written - at) : -1; };
+            const auto ahead = [me](std::int64_t at) {
+                return at >= 0 ? std::max<std::int64_t>(0, me->m_written - at) : -1;
+            };
             me->m_figures->queuedAtCall.store(ahead(place.readIndex), std::memory_order_relaxed);
             me->m_figures->heardAfterFrames.store(ahead(place.heard), std::memory_order_relaxed);
         }
@@ -339,8 +336,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openPulseOutput(const OutputRequest& request, AudioOutput::RenderFn render,
-                                             void* context, OutputProblem& problem)
+std::unique_ptr<AudioOutput> openPulseOutput(const OutputRequest& request, AudioOutput::RenderFn render, void* context,
+                                             OutputProblem& problem)
 {
     auto output = std::make_unique<PulseOutput>(render, context);
     if (output->open(request, problem))

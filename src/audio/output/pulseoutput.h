@@ -12,7 +12,7 @@ namespace tafelton {
 // only plays silence instead of restarting the stream, and the thread that
 // fills it runs at real-time priority where the process may have it.
 // Null, with the reason in problem, when no server answers.
-std::unique_ptr<AudioOutput> openPulseOutput(const OutputRequest& request, AudioOutput::RenderFn render,
-                                             void* context, OutputProblem& problem);
+std::unique_ptr<AudioOutput> openPulseOutput(const OutputRequest& request, AudioOutput::RenderFn render, void* context,
+                                             OutputProblem& problem);
 
 }  // namespace tafelton

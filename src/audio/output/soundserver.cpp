@@ -19,7 +19,9 @@ bool containsNoCase(std::string_view text, std::string_view word)
 {
     const auto lower = [](unsigned char c) { return std::tolower(c); };
     return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                       [&](char a, char b) { return lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b)); })
+                       [&](char a, char b) {
+                           return lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
+                       })
         != text.end();
 }
 

@@ -5,10 +5,10 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -34,8 +34,7 @@ public:
 
     bool confirm(QWidget* parent, const QString& text) override
     {
-        QMessageBox box(QMessageBox::Question, kApplicationTitle, text,
-                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+        QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
         box.setTextFormat(Qt::PlainText);
         return box.exec() == QMessageBox::Ok;
     }
@@ -97,8 +96,8 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         const QFont chosen = dialog.selectedFont();
-        return FontChoice{chosen.family(), chosen.pointSize(), chosen.bold(), chosen.italic(), chosen.underline(),
-                          chosen.strikeOut()};
+        return FontChoice{chosen.family(), chosen.pointSize(), chosen.bold(),
+                          chosen.italic(), chosen.underline(), chosen.strikeOut()};
     }
 
     std::optional<StoredColor> chooseColor(QWidget* parent, StoredColor initial, const QString& title) override

@@ -16,7 +16,7 @@ inline QColor toQColor(StoredColor color)
 inline StoredColor toStoredColor(const QColor& color)
 {
     return static_cast<StoredColor>(color.red()) | static_cast<StoredColor>(color.green()) << 8
-           | static_cast<StoredColor>(color.blue()) << 16;
+        | static_cast<StoredColor>(color.blue()) << 16;
 }
 
 }  // namespace tafelton

@@ -46,7 +46,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     bold.setBold(true);
     ProductName->setFont(bold);
     // The one configured version, as the window caption shows it.
-    Version = plainLabel(QStringLiteral("Version ") + kProgramVersion + QLatin1Char(' ') + kReleaseStage, "Version", panel);
+    Version =
+        plainLabel(QStringLiteral("Version ") + kProgramVersion + QLatin1Char(' ') + kReleaseStage, "Version", panel);
     Rights = plainLabel(QStringLiteral("Copyright © 2003–2025 Dravonel Software"), "Rights", panel);
     Comments = plainLabel(QString(), "Comments", panel);
     Comments->setWordWrap(true);

@@ -40,7 +40,7 @@ private:
     QLabel* Rights = nullptr;
     QLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;
-    QPushButton* ReadmeButton = nullptr;  // readme
+    QPushButton* ReadmeButton = nullptr;   // readme
     QPushButton* LicenceButton = nullptr;  // licence
 };
 

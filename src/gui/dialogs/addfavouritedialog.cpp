@@ -10,8 +10,7 @@
 
 namespace tafelton {
 
-AddFavouriteDialog::AddFavouriteDialog(QWidget* parent)
-    : ProgramDialog(parent, QSize(426, 133))
+AddFavouriteDialog::AddFavouriteDialog(QWidget* parent) : ProgramDialog(parent, QSize(426, 133))
 {
     setObjectName(QStringLiteral("AddFavouriteDialog"));
 

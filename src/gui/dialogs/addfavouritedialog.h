@@ -50,7 +50,7 @@ private:
     QLineEdit* NameEdit = nullptr;
     QLineEdit* FileEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
-    QPushButton* OKButton = nullptr;  // OK
+    QPushButton* OKButton = nullptr;      // OK
     QPushButton* CancelButton = nullptr;  // Cancel
     QString m_openDialogTitle;
     QString m_openDialogFilter;

@@ -38,7 +38,8 @@ QByteArray deviceKey(const std::string& name)
 }  // namespace
 
 AudioOutputDialog::AudioOutputDialog(QWidget* parent)
-    : ProgramDialog(parent, QSize(440, 190)), m_defaultDeviceText(QStringLiteral("Default device")),
+    : ProgramDialog(parent, QSize(440, 190)),
+      m_defaultDeviceText(QStringLiteral("Default device")),
       m_missingDeviceText(QStringLiteral("%1 (not found)")),
       m_presetNames{QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("Safe")},
       m_runningTexts{QStringLiteral("Real-time scheduling: granted directly (priority %1)."),
@@ -152,20 +153,15 @@ void AudioOutputDialog::setRunningText(std::size_t which, const QString& text)
 
 void AudioOutputDialog::showRunning()
 {
-    const auto megabytes = [](std::size_t bytes) { return QString::number(static_cast<double>(bytes) / (1 << 20), 'f', 1); };
+    const auto megabytes = [](std::size_t bytes) {
+        return QString::number(static_cast<double>(bytes) / (1 << 20), 'f', 1);
+    };
     QStringList lines;
     switch (m_realtime.way) {
-    case RealtimeGrant::Way::NotAsked:
-        break;
-    case RealtimeGrant::Way::Direct:
-        lines << m_runningTexts[0].arg(m_realtime.priority);
-        break;
-    case RealtimeGrant::Way::RealtimeKit:
-        lines << m_runningTexts[1].arg(m_realtime.priority);
-        break;
-    case RealtimeGrant::Way::Refused:
-        lines << m_runningTexts[2].arg(QString::fromStdString(m_realtime.reason));
-        break;
+    case RealtimeGrant::Way::NotAsked: break;
+    case RealtimeGrant::Way::Direct: lines << m_runningTexts[0].arg(m_realtime.priority); break;
+    case RealtimeGrant::Way::RealtimeKit: lines << m_runningTexts[1].arg(m_realtime.priority); break;
+    case RealtimeGrant::Way::Refused: lines << m_runningTexts[2].arg(QString::fromStdString(m_realtime.reason)); break;
     }
     if (m_memory.limitBytes > 0)
         lines << m_runningTexts[3].arg(megabytes(m_memory.lockedBytes), megabytes(m_memory.limitBytes),
@@ -209,9 +205,9 @@ void AudioOutputDialog::showDevices()
             DeviceList->addItem(shown, deviceKey(device.name));
     }
     if (!m_missingDevice.empty())
-        DeviceList->addItem(QString(m_missingDeviceText).replace(QStringLiteral("%1"),
-                                                                 QString::fromStdString(m_missingDevice)),
-                            deviceKey(m_missingDevice));
+        DeviceList->addItem(
+            QString(m_missingDeviceText).replace(QStringLiteral("%1"), QString::fromStdString(m_missingDevice)),
+            deviceKey(m_missingDevice));
     DeviceList->setCurrentIndex(std::max(0, DeviceList->findData(selected)));
     showPresets();
 }
@@ -221,8 +217,8 @@ void AudioOutputDialog::showPresets()
     const bool defaultDevice = DeviceList->currentData().toByteArray().isEmpty();
     QRadioButton* buttons[3] = {LatencyLow, LatencyNormal, LatencySafe};
     for (std::size_t i = 0; i < 3; ++i) {
-        buttons[i]->setText(QStringLiteral("%1 (%2 ms)")
-                                .arg(m_presetNames[i], QString::number(queuedMs(kPresets[i], defaultDevice))));
+        buttons[i]->setText(
+            QStringLiteral("%1 (%2 ms)").arg(m_presetNames[i], QString::number(queuedMs(kPresets[i], defaultDevice))));
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gui/base/programdialog.h"
 #include "audio/common/audiotypes.h"
 #include "audio/common/lockedmemory.h"
-#include "audio/output/portaudiooutput.h"
 #include "audio/common/realtimegrant.h"
+#include "audio/output/portaudiooutput.h"
+#include "gui/base/programdialog.h"
 
 #include <QString>
 #include <array>

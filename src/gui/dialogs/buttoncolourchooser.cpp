@@ -1,8 +1,8 @@
 #include "gui/dialogs/buttoncolourchooser.h"
 
+#include "gui/widgets/slotbutton.h"
 #include "models/base/dialogservice.h"
 #include "wall/captioncontrast.h"
-#include "gui/widgets/slotbutton.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>

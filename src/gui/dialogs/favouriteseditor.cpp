@@ -1,7 +1,7 @@
 #include "gui/dialogs/favouriteseditor.h"
 
-#include "models/base/dialogservice.h"
 #include "gui/widgets/icons.h"
+#include "models/base/dialogservice.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,8 +26,7 @@ QPushButton* pictureButton(QWidget* parent, const char* name, int picture, int t
 
 }  // namespace
 
-FavouritesEditor::FavouritesEditor(QWidget* parent)
-    : ProgramDialog(parent, QSize(653, 398))
+FavouritesEditor::FavouritesEditor(QWidget* parent) : ProgramDialog(parent, QSize(653, 398))
 {
     setObjectName(QStringLiteral("FavouritesEditor"));
 
@@ -74,11 +73,10 @@ FavouritesEditor::FavouritesEditor(QWidget* parent)
     CancelButton->setGeometry(480, 360, 75, 25);
     CancelButton->setAutoDefault(false);
 
-    connect(FavouritesGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previousRow, int) {
-                if (row != previousRow)
-                    selectRow(row);
-            });
+    connect(FavouritesGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+        if (row != previousRow)
+            selectRow(row);
+    });
     // Every change the user makes, typed, pasted, cut or undone; not the
     // texts the dialog puts there itself.
     connect(NameEdit, &QLineEdit::textEdited, this, &FavouritesEditor::nameEdited);

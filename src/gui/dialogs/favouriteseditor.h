@@ -46,10 +46,10 @@ public:
 
 public slots:
     void repointFavourite();  // re-point
-    void moveUp();  // up
-    void moveDown();  // down
-    void deleteFavourite();  // delete
-    void addFavourite();  // add
+    void moveUp();            // up
+    void moveDown();          // down
+    void deleteFavourite();   // delete
+    void addFavourite();      // add
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,12 +66,12 @@ private:
     QTableWidget* FavouritesGrid = nullptr;
     QPushButton* RepointButton = nullptr;  // change the file of the selected favourite
     QLineEdit* NameEdit = nullptr;
-    QPushButton* MoveUpButton = nullptr;  // up
+    QPushButton* MoveUpButton = nullptr;    // up
     QPushButton* MoveDownButton = nullptr;  // down
-    QPushButton* DeleteButton = nullptr;  // delete
-    QPushButton* AddButton = nullptr;  // add
-    QPushButton* OKButton = nullptr;  // OK
-    QPushButton* CancelButton = nullptr;  // Cancel
+    QPushButton* DeleteButton = nullptr;    // delete
+    QPushButton* AddButton = nullptr;       // add
+    QPushButton* OKButton = nullptr;        // OK
+    QPushButton* CancelButton = nullptr;    // Cancel
     QString m_openDialogTitle;
     QString m_openDialogFilter;
     QString m_chooserFile;  // where the cart chooser starts

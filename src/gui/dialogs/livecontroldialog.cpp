@@ -132,12 +132,13 @@ LiveSettings::OscChoice LiveControlDialog::osc() const
 }
 
 void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines,
-                           DialogService& dialogs)
+                            DialogService& dialogs)
 {
     setChoices(settings.fadeMs(), settings.osc());
     OscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
-    MidiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem] : lines[LanguageLine::MidiInputPort].arg(port));
+    MidiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem]
+                                       : lines[LanguageLine::MidiInputPort].arg(port));
     RemoteDropped->setText(lines[LanguageLine::RemoteDropped].arg(live.remoteDropped()));
     if (dialogs.exec(this) != QDialog::Accepted)
         return;

@@ -7,8 +7,7 @@
 
 namespace tafelton {
 
-RenameDialog::RenameDialog(QWidget* parent)
-    : ProgramDialog(parent, QSize(483, 150))
+RenameDialog::RenameDialog(QWidget* parent) : ProgramDialog(parent, QSize(483, 150))
 {
     setObjectName(QStringLiteral("RenameDialog"));
 

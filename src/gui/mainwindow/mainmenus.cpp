@@ -25,17 +25,21 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     };
 
     m.FileMenu = menu("FileMenu", QStringLiteral("Datei"));
-    m.NewCartItem = addMenuItem(m.FileMenu, "NewCartItem", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.NewCartItem =
+        addMenuItem(m.FileMenu, "NewCartItem", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
     m.OpenItem = addMenuItem(m.FileMenu, "OpenItem", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
     m.FileMenu->addSeparator();
-    m.SaveItem = addMenuItem(m.FileMenu, "SaveItem", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.SaveItem =
+        addMenuItem(m.FileMenu, "SaveItem", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
     m.SaveAsItem = addMenuItem(m.FileMenu, "SaveAsItem", QStringLiteral("Speichern unter..."), 5);
     m.FileMenu->addSeparator();
     m.QuitItem = addMenuItem(m.FileMenu, "QuitItem", QStringLiteral("Ende"), -1, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m.FavouritesMenu = menu("FavouritesMenu", QStringLiteral("Favoriten"));
-    m.AddFavouriteItem = addMenuItem(m.FavouritesMenu, "AddFavouriteItem", QStringLiteral("Belegung hinzufügen"), 4, QKeySequence(Qt::CTRL | Qt::Key_B));
-    m.EditFavouritesItem = addMenuItem(m.FavouritesMenu, "EditFavouritesItem", QStringLiteral("Verwalten"), -1, QKeySequence(Qt::CTRL | Qt::Key_E));
+    m.AddFavouriteItem = addMenuItem(m.FavouritesMenu, "AddFavouriteItem", QStringLiteral("Belegung hinzufügen"), 4,
+                                     QKeySequence(Qt::CTRL | Qt::Key_B));
+    m.EditFavouritesItem = addMenuItem(m.FavouritesMenu, "EditFavouritesItem", QStringLiteral("Verwalten"), -1,
+                                       QKeySequence(Qt::CTRL | Qt::Key_E));
     m.FavouritesMenu->addSeparator();
 
     m.OptionsMenu = menu("OptionsMenu", QStringLiteral("Optionen"));

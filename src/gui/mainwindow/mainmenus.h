@@ -22,7 +22,7 @@ struct MainMenus {
     QAction* OpenButton = nullptr;
     QAction* SaveButton = nullptr;
     QComboBox* FavouritesList = nullptr;
-    QAction* AddFavouriteButton = nullptr;  // add favourite
+    QAction* AddFavouriteButton = nullptr;     // add favourite
     QAction* DeleteFavouriteButton = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* SoundIndicator = nullptr;

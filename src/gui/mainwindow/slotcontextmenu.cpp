@@ -1,20 +1,20 @@
 #include "gui/mainwindow/slotcontextmenu.h"
 
-#include "models/base/dialogservice.h"
-#include "wall/cartwall.h"
-#include "models/documents/cartdocument.h"
-#include "gui/widgets/menuitem.h"
 #include "gui/dialogs/renamedialog.h"
-#include "wall/slotmenurule.h"
+#include "gui/widgets/menuitem.h"
+#include "models/base/dialogservice.h"
+#include "models/documents/cartdocument.h"
 #include "models/slots/slotpresses.h"
+#include "wall/cartwall.h"
+#include "wall/slotmenurule.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace tafelton {
 
-SlotContextMenu::SlotContextMenu(CartWall& wall, CartDocument& document, SlotPresses& presses,
-                                 DialogService& dialogs, QWidget* window)
+SlotContextMenu::SlotContextMenu(CartWall& wall, CartDocument& document, SlotPresses& presses, DialogService& dialogs,
+                                 QWidget* window)
     : QObject(window), m_wall(wall), m_document(document), m_presses(presses), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("SlotContextMenu"));

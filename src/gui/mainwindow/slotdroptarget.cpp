@@ -1,8 +1,8 @@
 #include "gui/mainwindow/slotdroptarget.h"
 
+#include "gui/mainwindow/slotgrid.h"
 #include "gui/widgets/slotbutton.h"
 #include "models/slots/slotdrops.h"
-#include "gui/mainwindow/slotgrid.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -30,25 +30,19 @@ bool SlotDropTarget::eventFilter(QObject* watched, QEvent* event)
         // Files entering over a place that takes none (the tool strip, a gap)
         // are still followed: a window that refuses the entry is not told
         // where the pointer goes next.
-        if (!enter->isAccepted() && enter->mimeData()->hasUrls() &&
-            enter->possibleActions().testFlag(Qt::CopyAction)) {
+        if (!enter->isAccepted() && enter->mimeData()->hasUrls() && enter->possibleActions().testFlag(Qt::CopyAction)) {
             enter->setDropAction(Qt::CopyAction);
             enter->accept();
         }
         return true;
     }
-    case QEvent::DragMove:
-        showDropPlan(static_cast<QDragMoveEvent*>(event));
-        return true;
+    case QEvent::DragMove: showDropPlan(static_cast<QDragMoveEvent*>(event)); return true;
     case QEvent::DragLeave:
         clearDropMarks();
         event->accept();
         return true;
-    case QEvent::Drop:
-        drop(static_cast<QDropEvent*>(event));
-        return true;
-    default:
-        return false;
+    case QEvent::Drop: drop(static_cast<QDropEvent*>(event)); return true;
+    default: return false;
     }
 }
 
@@ -64,8 +58,8 @@ int SlotDropTarget::slotAt(const QPoint& pos) const
 void SlotDropTarget::showDropPlan(QDropEvent* event)
 {
     const DropPlan plan = m_drops.plan(event->mimeData()->urls(), slotAt(event->position().toPoint()));
-    const auto mark = plan.action == DropPlan::Action::Refuse ? SlotButton::DropMark::Refused
-                                                               : SlotButton::DropMark::Lands;
+    const auto mark =
+        plan.action == DropPlan::Action::Refuse ? SlotButton::DropMark::Refused : SlotButton::DropMark::Lands;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const bool marked = std::find(plan.targets.begin(), plan.targets.end(), slot) != plan.targets.end();
         m_grid.button(slot)->setDropMark(marked ? mark : SlotButton::DropMark::None);

@@ -1,11 +1,11 @@
 #include "gui/mainwindow/slotgrid.h"
 
 #include "gui/base/qtcolor.h"
-#include "wall/cartwall.h"
-#include "models/window/gridlayout.h"
-#include "gui/widgets/slotbutton.h"
 #include "gui/mainwindow/windowplacer.h"
+#include "gui/widgets/slotbutton.h"
 #include "models/settings/buttonfont.h"
+#include "models/window/gridlayout.h"
+#include "wall/cartwall.h"
 
 namespace tafelton {
 

@@ -137,11 +137,16 @@ void WallRequests::report()
     QString text;
     if (problems.size() == 1 && unnamed == 0) {
         const Problem& only = problems.front();
-        text = only.missingPath.isEmpty() ? only.message : missingCartMessage(m_lines[LanguageLine::CartFileNotFound], only.missingPath);
+        text = only.missingPath.isEmpty()
+            ? only.message
+            : missingCartMessage(m_lines[LanguageLine::CartFileNotFound], only.missingPath);
     } else {
         text = m_lines[LanguageLine::HandedOverCartsFailed];
         for (const Problem& p : problems)
-            text += QLatin1Char('\n') + (p.missingPath.isEmpty() ? p.message : p.missingPath + QStringLiteral(": ") + m_lines[LanguageLine::CartFileNotFound]);
+            text += QLatin1Char('\n')
+                + (p.missingPath.isEmpty()
+                       ? p.message
+                       : p.missingPath + QStringLiteral(": ") + m_lines[LanguageLine::CartFileNotFound]);
         if (unnamed > 0)
             text += QLatin1Char('\n') + m_lines[LanguageLine::AndMore].arg(unnamed);
     }

@@ -54,8 +54,8 @@ private:
     std::vector<Problem> m_problems;  // the first few
     std::size_t m_unnamed = 0;        // and how many more
     QTimer m_retry;
-    QTimer m_quiet;     // restarted by every problem
-    QTimer m_longest;   // started by the first: a steady stream is not waited out
+    QTimer m_quiet;    // restarted by every problem
+    QTimer m_longest;  // started by the first: a steady stream is not waited out
     bool m_started = false;
     bool m_opening = false;
 };

@@ -1,29 +1,29 @@
 #include "gui/mainwindow/wallwindow.h"
 
 #include "gui/base/application.h"
-#include "models/base/dialogservice.h"
-#include "models/base/documentservice.h"
-#include "models/soundoutput/outputsettings.h"
-#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/aboutbox.h"
 #include "gui/dialogs/addfavouritedialog.h"
-#include "gui/menus/languagemenu.h"
-#include "models/window/gridlayout.h"
+#include "gui/dialogs/audiooutputdialog.h"
+#include "gui/dialogs/buttoncolourchooser.h"
+#include "gui/dialogs/favouriteseditor.h"
+#include "gui/dialogs/livecontroldialog.h"
 #include "gui/dialogs/renamedialog.h"
-#include "gui/widgets/slotbutton.h"
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/slotdroptarget.h"
 #include "gui/mainwindow/slotgrid.h"
-#include "gui/menus/soundoutputcontrols.h"
-#include "gui/dialogs/livecontroldialog.h"
-#include "gui/menus/liveitems.h"
-#include "gui/dialogs/aboutbox.h"
-#include "gui/dialogs/audiooutputdialog.h"
-#include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/menus/helpcommands.h"
-#include "models/soundoutput/startoutput.h"
+#include "gui/menus/languagemenu.h"
+#include "gui/menus/liveitems.h"
+#include "gui/menus/soundoutputcontrols.h"
 #include "gui/menus/statecolourchoice.h"
-#include "models/settings/storedsettings.h"
 #include "gui/menus/switchitems.h"
+#include "gui/widgets/slotbutton.h"
+#include "models/base/dialogservice.h"
+#include "models/base/documentservice.h"
+#include "models/settings/storedsettings.h"
+#include "models/soundoutput/outputsettings.h"
+#include "models/soundoutput/startoutput.h"
+#include "models/window/gridlayout.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,18 +35,20 @@ namespace tafelton {
 
 WallWindow::WallWindow(AudioOutputKind output, const QString& configRoot, QWidget* parent)
     : WallWindow(engineOptions(output), configRoot, parent)
-{
-}
+{}
 
 WallWindow::WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
-    : QMainWindow(parent), m_settings(configRoot),
+    : QMainWindow(parent),
+      m_settings(configRoot),
       // The stored device goes in at the start, or another one would be
       // opened first.
       m_wall(startEngineForWall(m_engine, withStoredOutputChoice(output, m_settings))),
       m_switches(m_settings),
-      m_languages(m_settings, dialogs(), this, this), m_openDialog(dialogs(), this, m_languages.lines()),
+      m_languages(m_settings, dialogs(), this, this),
+      m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
-      m_favourites(m_document, m_languages.lines(), dialogs(), this), m_liveSettings(m_settings),
+      m_favourites(m_document, m_languages.lines(), dialogs(), this),
+      m_liveSettings(m_settings),
       m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
@@ -115,7 +117,8 @@ void WallWindow::connectSubsystems()
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
     // Slots that end with a lost output show the failure in the language in use.
-    connect(&m_languages, &Languages::languageApplied, this, [this] { m_wall.setFailureText(languageLines()[LanguageLine::Missing]); });
+    connect(&m_languages, &Languages::languageApplied, this,
+            [this] { m_wall.setFailureText(languageLines()[LanguageLine::Missing]); });
     // Controllers press as a click does.
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);

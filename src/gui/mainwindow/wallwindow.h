@@ -1,23 +1,23 @@
 #pragma once
 
-#include "wall/cartwall.h"
+#include "gui/mainwindow/mainmenus.h"
+#include "gui/mainwindow/slotgrid.h"
+#include "gui/mainwindow/windowplacer.h"
+#include "gui/menus/favouritescontrols.h"
+#include "models/appearance/buttonfontchoice.h"
 #include "models/documents/cartdocument.h"
 #include "models/documents/opendialog.h"
 #include "models/favourites/favourites.h"
-#include "gui/menus/favouritescontrols.h"
 #include "models/i18n/languages.h"
-#include "gui/mainwindow/mainmenus.h"
-#include "models/slots/slotdrops.h"
-#include "gui/mainwindow/slotgrid.h"
-#include "models/slots/slotpresses.h"
-#include "models/soundoutput/soundoutputstatus.h"
-#include "gui/mainwindow/windowplacer.h"
-#include "models/remote/livecontrol.h"
-#include "models/appearance/buttonfontchoice.h"
-#include "models/settings/livesettings.h"
 #include "models/i18n/manual.h"
+#include "models/remote/livecontrol.h"
+#include "models/settings/livesettings.h"
 #include "models/settings/settingsstore.h"
 #include "models/settings/settingsswitches.h"
+#include "models/slots/slotdrops.h"
+#include "models/slots/slotpresses.h"
+#include "models/soundoutput/soundoutputstatus.h"
+#include "wall/cartwall.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -51,7 +51,7 @@ class WallWindow : public QMainWindow {
 public:
     // configRoot: where the settings key lives (empty: the user's folder).
     explicit WallWindow(AudioOutputKind output = AudioOutputKind::Automatic, const QString& configRoot = QString(),
-                       QWidget* parent = nullptr);
+                        QWidget* parent = nullptr);
     // The engine's output as given, on the device and latency stored in the
     // settings (output.choice is replaced by them).
     WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent = nullptr);

@@ -36,11 +36,8 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
         emit shown();
         break;
     case QEvent::Move:
-    case QEvent::Resize:
-        fitToKnownFrame();
-        break;
-    default:
-        break;
+    case QEvent::Resize: fitToKnownFrame(); break;
+    default: break;
     }
     return false;  // the window still sees every event
 }

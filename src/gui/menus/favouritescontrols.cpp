@@ -1,10 +1,10 @@
 #include "gui/menus/favouritescontrols.h"
 
+#include "gui/dialogs/addfavouritedialog.h"
+#include "gui/dialogs/favouriteseditor.h"
 #include "models/base/dialogservice.h"
 #include "models/documents/cartdocument.h"
-#include "gui/dialogs/favouriteseditor.h"
 #include "models/favourites/favourites.h"
-#include "gui/dialogs/addfavouritedialog.h"
 #include "models/i18n/menutext.h"
 
 #include <QAbstractItemView>
@@ -17,8 +17,7 @@ namespace tafelton {
 
 FavouritesControls::FavouritesControls(Favourites& favourites, CartDocument& document, DialogService& dialogs,
                                        QComboBox* combo, QMenu* menu, QObject* parent)
-    : QObject(parent), m_favourites(favourites), m_document(document), m_dialogs(dialogs), m_combo(combo),
-      m_menu(menu)
+    : QObject(parent), m_favourites(favourites), m_document(document), m_dialogs(dialogs), m_combo(combo), m_menu(menu)
 {
     setObjectName(QStringLiteral("FavouritesControls"));
     connect(&m_favourites, &Favourites::listChanged, this, &FavouritesControls::rebuild);
@@ -77,17 +76,14 @@ bool movesClosedList(const QKeyEvent& key)
 {
     switch (key.key()) {
     case Qt::Key_Up:
-    case Qt::Key_Down:
-        return !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    case Qt::Key_Down: return !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
+    case Qt::Key_End: return true;
+    default: return false;
     }
 }
 

@@ -1,16 +1,15 @@
 #include "gui/menus/helpcommands.h"
 
+#include "gui/dialogs/aboutbox.h"
 #include "models/base/dialogservice.h"
 #include "models/i18n/languages.h"
-#include "gui/dialogs/aboutbox.h"
 #include "models/i18n/manual.h"
 
 namespace tafelton {
 
 HelpCommands::HelpCommands(const Manual& manual, const Languages& languages, DialogService& dialogs, QObject* parent)
     : QObject(parent), m_manual(manual), m_languages(languages), m_dialogs(dialogs)
-{
-}
+{}
 
 void HelpCommands::setAboutBox(AboutBox* box)
 {

@@ -15,8 +15,7 @@ class HelpCommands : public QObject {
     Q_OBJECT
 
 public:
-    HelpCommands(const Manual& manual, const Languages& languages, DialogService& dialogs,
-                 QObject* parent = nullptr);
+    HelpCommands(const Manual& manual, const Languages& languages, DialogService& dialogs, QObject* parent = nullptr);
 
     // The About box, once it has been created.
     void setAboutBox(AboutBox* box);

@@ -24,7 +24,8 @@ void LanguageMenu::createItems()
         QAction* item = m_menu->addAction(literalMenuText(list[k].Name));
         item->setCheckable(true);
         group->addAction(item);
-        connect(item, &QAction::triggered, &m_languages, [this, k] { m_languages.chooseLanguage(static_cast<int>(k)); });
+        connect(item, &QAction::triggered, &m_languages,
+                [this, k] { m_languages.chooseLanguage(static_cast<int>(k)); });
         m_items.push_back(item);
     }
 }

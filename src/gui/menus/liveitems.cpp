@@ -1,7 +1,7 @@
 #include "gui/menus/liveitems.h"
 
-#include "models/remote/livecontrol.h"
 #include "gui/dialogs/livecontroldialog.h"
+#include "models/remote/livecontrol.h"
 #include "models/remote/midilearn.h"
 #include "models/settings/livesettings.h"
 

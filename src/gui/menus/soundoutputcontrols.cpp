@@ -1,11 +1,11 @@
 #include "gui/menus/soundoutputcontrols.h"
 
-#include "models/base/dialogservice.h"
 #include "audio/common/lockedmemory.h"
-#include "audio/output/portaudiooutput.h"
 #include "audio/common/realtimegrant.h"
-#include "models/soundoutput/soundoutputstatus.h"
+#include "audio/output/portaudiooutput.h"
 #include "gui/dialogs/audiooutputdialog.h"
+#include "models/base/dialogservice.h"
+#include "models/soundoutput/soundoutputstatus.h"
 
 #include <QAccessible>
 #include <QLabel>

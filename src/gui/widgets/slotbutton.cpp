@@ -55,7 +55,8 @@ void SlotButton::setDropMark(DropMark mark)
 
 QColor SlotButton::captionColor() const
 {
-    return toQColor(tafelton::captionColor(toStoredColor(m_fill), toStoredColor(palette().color(QPalette::ButtonText))));
+    return toQColor(
+        tafelton::captionColor(toStoredColor(m_fill), toStoredColor(palette().color(QPalette::ButtonText))));
 }
 
 QSize SlotButton::sizeHint() const

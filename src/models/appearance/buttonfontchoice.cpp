@@ -1,22 +1,20 @@
 #include "models/appearance/buttonfontchoice.h"
 
+#include "models/appearance/fontfamily.h"
 #include "models/base/dialogservice.h"
 #include "models/i18n/languagelines.h"
-#include "models/appearance/fontfamily.h"
 #include "models/settings/storedsettings.h"
 
 #include <algorithm>
 
 namespace tafelton {
 
-namespace {
-}
+namespace {}
 
 ButtonFontChoice::ButtonFontChoice(SettingsStore& store, DialogService& dialogs, const LanguageLines& lines,
                                    QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_store(store), m_dialogs(dialogs), m_lines(lines), m_dialogParent(dialogParent)
-{
-}
+{}
 
 void ButtonFontChoice::readAtStart()
 {

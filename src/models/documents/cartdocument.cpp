@@ -2,27 +2,31 @@
 
 #include "models/base/dialogservice.h"
 #include "models/base/version.h"
-#include "wall/cartwall.h"
 #include "models/documents/cartfile.h"
 #include "models/documents/documentnames.h"
 #include "models/documents/opendialog.h"
 #include "models/i18n/languagelines.h"
+#include "wall/cartwall.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace tafelton {
 
-CartDocument::CartDocument(CartWall& wall, const LanguageLines& lines, OpenDialog& openDialog,
-                           DialogService& dialogs, QWidget* dialogParent, QObject* parent)
-    : QObject(parent), m_wall(wall), m_lines(lines), m_openDialog(openDialog), m_dialogs(dialogs),
+CartDocument::CartDocument(CartWall& wall, const LanguageLines& lines, OpenDialog& openDialog, DialogService& dialogs,
+                           QWidget* dialogParent, QObject* parent)
+    : QObject(parent),
+      m_wall(wall),
+      m_lines(lines),
+      m_openDialog(openDialog),
+      m_dialogs(dialogs),
       m_dialogParent(dialogParent)
-{
-}
+{}
 
 QString CartDocument::caption() const
 {
-    const QString name = m_currentCartFile.isEmpty() ? m_lines[LanguageLine::UntitledCart] : fileNamePart(m_currentCartFile);
+    const QString name =
+        m_currentCartFile.isEmpty() ? m_lines[LanguageLine::UntitledCart] : fileNamePart(m_currentCartFile);
     return name + kTitleSuffix;
 }
 
@@ -126,16 +130,15 @@ void CartDocument::refuseCart(FileRefusal refusal, const QString& path)
     };
     QString why;
     switch (refusal) {
-    case FileRefusal::None:
-        return;
-    case FileRefusal::Missing:
-        why = m_lines[LanguageLine::CartFileNotFound];
-        break;
+    case FileRefusal::None: return;
+    case FileRefusal::Missing: why = m_lines[LanguageLine::CartFileNotFound]; break;
     case FileRefusal::NotAFile:
-        why = line(LanguageLine::CartNotAFile, "The cart file was not opened: this is a folder, a device or a pipe, not a file.");
+        why = line(LanguageLine::CartNotAFile,
+                   "The cart file was not opened: this is a folder, a device or a pipe, not a file.");
         break;
     case FileRefusal::TooLarge:
-        why = line(LanguageLine::CartTooLarge, "The cart file was not opened: it is larger than %1 MB, far more than any cart holds.")
+        why = line(LanguageLine::CartTooLarge,
+                   "The cart file was not opened: it is larger than %1 MB, far more than any cart holds.")
                   .arg(kMaxCartFileBytes >> 20);
         break;
     }
@@ -175,7 +178,9 @@ void CartDocument::save()
 
 void CartDocument::SaveCartDialog()
 {
-    const QString entered = m_dialogs.saveFile(m_dialogParent, {m_lines[LanguageLine::SaveCartAsTitle], m_lines[LanguageLine::CartFileFilter], m_saveDialogFile});
+    const QString entered = m_dialogs.saveFile(
+        m_dialogParent,
+        {m_lines[LanguageLine::SaveCartAsTitle], m_lines[LanguageLine::CartFileFilter], m_saveDialogFile});
     if (entered.isEmpty())
         return;
     const QString path = completeCartPath(entered);
@@ -196,9 +201,8 @@ QString CartDocument::replaceQuestion(const QString& path) const
     // A language file from before the question had its line: the toolkit's
     // words, never an empty box.
     const QString question = !m_lines[LanguageLine::ReplaceFileQuestion].isEmpty()
-                                 ? m_lines[LanguageLine::ReplaceFileQuestion]
-                                 : QCoreApplication::translate("QFileDialog",
-                                                               "%1 already exists.\nDo you want to replace it?");
+        ? m_lines[LanguageLine::ReplaceFileQuestion]
+        : QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
     return question.arg(fileNamePart(path));
 }
 

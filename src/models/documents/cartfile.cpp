@@ -16,9 +16,9 @@ void checkWritable(const QString& path, const SlotTable& table)
         const SlotRecord& item = table[n];
         if (item.Assigned != 1)
             continue;
-        const char* field = !survivesTextReader(item.Title)      ? "title"
-                            : !survivesTextReader(item.FilePath) ? "file path"
-                                                                 : nullptr;
+        const char* field = !survivesTextReader(item.Title) ? "title"
+            : !survivesTextReader(item.FilePath)            ? "file path"
+                                                            : nullptr;
         if (field)
             throw Error(QStringLiteral("Cannot write %1: the %2 of slot %3 holds a line break or a Ctrl-Z")
                             .arg(path, QLatin1String(field))
@@ -59,14 +59,10 @@ void readCartFile(const QString& path, const ApplyCartRecord& apply)
 {
     const RegularFileBytes cart = readCartFileBytes(path);
     switch (cart.refusal) {
-    case FileRefusal::None:
-        break;
-    case FileRefusal::Missing:
-        throw Error(QStringLiteral("Cannot open %1: No such file or directory").arg(path));
-    case FileRefusal::NotAFile:
-        throw Error(QStringLiteral("Cannot open %1: not a regular file").arg(path));
-    case FileRefusal::TooLarge:
-        throw Error(QStringLiteral("Cannot open %1: larger than any cart").arg(path));
+    case FileRefusal::None: break;
+    case FileRefusal::Missing: throw Error(QStringLiteral("Cannot open %1: No such file or directory").arg(path));
+    case FileRefusal::NotAFile: throw Error(QStringLiteral("Cannot open %1: not a regular file").arg(path));
+    case FileRefusal::TooLarge: throw Error(QStringLiteral("Cannot open %1: larger than any cart").arg(path));
     }
     readCartRecords(path, cart.bytes, apply);
 }

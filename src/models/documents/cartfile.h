@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wall/slottable.h"
 #include "models/files/regularfile.h"
+#include "wall/slottable.h"
 
 #include <QString>
 #include <functional>

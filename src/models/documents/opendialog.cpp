@@ -7,8 +7,7 @@ namespace tafelton {
 
 OpenDialog::OpenDialog(DialogService& dialogs, QWidget* parent, const LanguageLines& lines)
     : m_dialogs(dialogs), m_parent(parent), m_lines(lines)
-{
-}
+{}
 
 QString OpenDialog::chooseAudioFile()
 {

@@ -229,14 +229,9 @@ void WallServer::read(const std::shared_ptr<Peer>& peer)
     peer->received += peer->socket->read(room);
     const ParsedWallRequest parsed = parseWallRequest(peer->received);
     switch (parsed.state) {
-    case ParsedWallRequest::State::Incomplete:
-        return;
-    case ParsedWallRequest::State::Malformed:
-        finish(peer, nullptr);
-        return;
-    case ParsedWallRequest::State::UnknownVersion:
-        finish(peer, &kWallUnknownVersion);
-        return;
+    case ParsedWallRequest::State::Incomplete: return;
+    case ParsedWallRequest::State::Malformed: finish(peer, nullptr); return;
+    case ParsedWallRequest::State::UnknownVersion: finish(peer, &kWallUnknownVersion); return;
     case ParsedWallRequest::State::Complete:
         finish(peer, &kWallAccepted);
         emit requested(parsed.request);
@@ -321,9 +316,7 @@ WallClaim claimWall(const QString& name, const WallRequest& request, int timeout
         // A wall lives, however long it takes to answer.
         const int wait = int(std::min<qint64>(timeoutMs, std::max<qint64>(patience.remainingTime(), 1)));
         switch (handOverToWall(name, request, wait)) {
-        case HandOver::Delivered:
-            claim.outcome = Outcome::HandedOver;
-            return claim;
+        case HandOver::Delivered: claim.outcome = Outcome::HandedOver; return claim;
         case HandOver::NotUnderstood:
             claim.note = QStringLiteral("the wall that runs is another version and did not take the request; ") + own;
             return claim;
@@ -332,8 +325,7 @@ WallClaim claimWall(const QString& name, const WallRequest& request, int timeout
             if (!patience.hasExpired())
                 QThread::msleep(kRetryPauseMs);
             break;
-        case HandOver::NoAnswer:
-            break;
+        case HandOver::NoAnswer: break;
         }
         if (patience.hasExpired()) {
             claim.outcome = Outcome::WallDoesNotAnswer;

@@ -132,8 +132,7 @@ struct WallClaim {
     std::unique_ptr<WallServer> server;  // OwnWall only
     QString note;                        // for the terminal; empty when all went as usual
 };
-WallClaim claimWall(const QString& name, const WallRequest& request, int timeoutMs = 2000,
-                    int patienceMs = 10000);
+WallClaim claimWall(const QString& name, const WallRequest& request, int timeoutMs = 2000, int patienceMs = 10000);
 
 }  // namespace tafelton
 

@@ -13,8 +13,7 @@ namespace tafelton {
 Favourites::Favourites(CartDocument& document, const LanguageLines& lines, DialogService& dialogs,
                        QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_document(document), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent)
-{
-}
+{}
 
 QString Favourites::favouritesFolder() const
 {

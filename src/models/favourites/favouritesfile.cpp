@@ -13,9 +13,9 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 void checkWritable(const QString& path, const std::vector<Favourite>& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const char* field = !survivesTextReader(list[i].Name)       ? "name"
-                            : !survivesTextReader(list[i].FilePath) ? "cart file"
-                                                                    : nullptr;
+        const char* field = !survivesTextReader(list[i].Name) ? "name"
+            : !survivesTextReader(list[i].FilePath)           ? "cart file"
+                                                              : nullptr;
         if (field)
             throw Error(QStringLiteral("Cannot write %1: the %2 of favourite %3 holds a line break or a Ctrl-Z")
                             .arg(path, QLatin1String(field))

@@ -19,8 +19,7 @@ namespace {
 QString reason(const QFileDevice& file, int savedErrno)
 {
     const QString text = file.errorString();
-    const bool named = file.error() != QFileDevice::NoError && !text.isEmpty()
-        && text != QLatin1String("Unknown error")
+    const bool named = file.error() != QFileDevice::NoError && !text.isEmpty() && text != QLatin1String("Unknown error")
         && text != QCoreApplication::translate("QIODevice", "Unknown error");
     if (named || savedErrno == 0)
         return text;

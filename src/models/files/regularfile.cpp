@@ -16,7 +16,8 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const QString& path, int error)
 {
-    throw Error(QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error))));
+    throw Error(
+        QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 class Descriptor {

@@ -92,7 +92,7 @@ QString decodeUtf8OrWindows1252(const QByteArray& bytes)
 bool survivesTextReader(const QString& text)
 {
     return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-           && !text.contains(QChar(kEndOfFileMark));
+        && !text.contains(QChar(kEndOfFileMark));
 }
 
 TextReader::TextReader(const QString& path, TextDecoder decode) : m_path(path), m_decode(std::move(decode))
@@ -133,8 +133,7 @@ std::int32_t TextReader::readInteger(const QString& fieldName)
 
     std::int32_t value = 0;
     switch (parseInteger(token, value)) {
-    case NumberStatus::Ok:
-        break;
+    case NumberStatus::Ok: break;
     case NumberStatus::Invalid:
         throw Error(QStringLiteral("Invalid number \"%1\" in %2 (%3, line %4)")
                         .arg(m_decode(token), m_path, fieldName)

@@ -15,14 +15,17 @@ namespace tafelton {
 namespace {
 const QString kLanguageChoice = QStringLiteral("sprachid");
 const QString kEnglish = QStringLiteral("en");
-}
+}  // namespace
 
 Languages::Languages(SettingsStore& settings, DialogService& dialogs, QObject* interfaceRoot, QWidget* dialogParent,
                      QObject* parent)
-    : QObject(parent), m_settings(settings), m_dialogs(dialogs), m_interfaceRoot(interfaceRoot),
-      m_dialogParent(dialogParent), m_programFolder(dataFolder())
-{
-}
+    : QObject(parent),
+      m_settings(settings),
+      m_dialogs(dialogs),
+      m_interfaceRoot(interfaceRoot),
+      m_dialogParent(dialogParent),
+      m_programFolder(dataFolder())
+{}
 
 void Languages::inform(const QString& text)
 {

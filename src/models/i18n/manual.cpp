@@ -8,8 +8,7 @@
 
 namespace tafelton {
 
-namespace {
-}
+namespace {}
 
 QString manualPath(const QString& dataFolder, const QString& languageId)
 {
@@ -18,14 +17,14 @@ QString manualPath(const QString& dataFolder, const QString& languageId)
 
 Manual::Manual(const Languages& languages, DocumentService& documents, DialogService& dialogs, QWidget* dialogParent)
     : m_languages(languages), m_documents(documents), m_dialogs(dialogs), m_dialogParent(dialogParent)
-{
-}
+{}
 
 void Manual::open(const QString& languageId) const
 {
     const QString path = manualPath(m_languages.programFolder(), languageId);
     if (!m_documents.openUrl(QUrl::fromLocalFile(path)))
-        m_dialogs.information(m_dialogParent, m_languages.lines()[LanguageLine::ManualCannotOpen] + QStringLiteral("\n") + path);
+        m_dialogs.information(m_dialogParent,
+                              m_languages.lines()[LanguageLine::ManualCannotOpen] + QStringLiteral("\n") + path);
 }
 
 }  // namespace tafelton

@@ -18,8 +18,7 @@ bool ToolkitTranslation::use(const QString& languageId)
 {
     auto next = std::make_unique<QTranslator>();
     const bool found = !languageId.isEmpty()
-                       && next->load(QStringLiteral("qtbase_") + languageId,
-                                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        && next->load(QStringLiteral("qtbase_") + languageId, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (found)
         QCoreApplication::installTranslator(next.get());
     if (m_translator)

@@ -3,8 +3,8 @@
 #include "models/base/dialogservice.h"
 #include "models/base/errors.h"
 #include "models/base/version.h"
-#include "wall/cartwall.h"
 #include "models/i18n/languagelines.h"
+#include "wall/cartwall.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -13,7 +13,10 @@ namespace tafelton {
 
 LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, const LanguageLines& lines, DialogService& dialogs,
                          QWidget* window, QObject* parent)
-    : QObject(parent), m_settings(settings), m_lines(lines), m_dialogs(dialogs),
+    : QObject(parent),
+      m_settings(settings),
+      m_lines(lines),
+      m_dialogs(dialogs),
       m_window(window),
       // These run on the inputs' threads: they only hand over.
       m_inbox([this] { QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection); }),
@@ -74,8 +77,7 @@ void LiveControl::applyOsc(const LiveSettings::OscChoice& choice)
     if (problem.isEmpty())
         return;
     // Never quietly deaf: the user expects the wall to answer.
-    m_dialogs.error(m_window, kApplicationTitle,
-                    m_lines[LanguageLine::OscPortFailed].arg(choice.port).arg(problem));
+    m_dialogs.error(m_window, kApplicationTitle, m_lines[LanguageLine::OscPortFailed].arg(choice.port).arg(problem));
 }
 
 void LiveControl::takeWaiting()

@@ -74,7 +74,10 @@ QString midiLearnCaption(const MidiLearn& learn, const LanguageLines& lines)
     if (const std::optional<MidiMap::Binding> learnt = learn.lastLearnt()) {
         if (learnt->target == MidiMap::kStopAll)
             return lines[LanguageLine::MidiLearnStopAllBound].arg(noteText(learnt->note)).arg(learnt->channel + 1);
-        return lines[LanguageLine::MidiLearnSlotBound].arg(noteText(learnt->note)).arg(learnt->channel + 1).arg(learnt->target);
+        return lines[LanguageLine::MidiLearnSlotBound]
+            .arg(noteText(learnt->note))
+            .arg(learnt->channel + 1)
+            .arg(learnt->target);
     }
     return lines[LanguageLine::MidiLearnWaiting];
 }

@@ -85,9 +85,8 @@ void MidiMap::bind(int channel, int note, int target)
 {
     if (!validTarget(target) || note < 0 || note > 127 || channel < kAnyChannel || channel > 15)
         return;
-    std::erase_if(m_bindings, [&](const Binding& b) {
-        return b.target == target || (b.channel == channel && b.note == note);
-    });
+    std::erase_if(m_bindings,
+                  [&](const Binding& b) { return b.target == target || (b.channel == channel && b.note == note); });
     m_bindings.push_back({channel, note, target});
 }
 

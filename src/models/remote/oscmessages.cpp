@@ -59,20 +59,13 @@ Intent intentOf(lo_message message)
         return v != 0 ? Intent::Fire : Intent::Release;
     };
     switch (types[0]) {
-    case LO_TRUE:
-        return Intent::Fire;
-    case LO_FALSE:
-        return Intent::Release;
-    case LO_INT32:
-        return number(value(std::int32_t{}));
-    case LO_INT64:
-        return number(value(std::int64_t{}));
-    case LO_FLOAT:
-        return number(value(float{}));
-    case LO_DOUBLE:
-        return number(value(double{}));
-    default:
-        return Intent::Malformed;
+    case LO_TRUE: return Intent::Fire;
+    case LO_FALSE: return Intent::Release;
+    case LO_INT32: return number(value(std::int32_t{}));
+    case LO_INT64: return number(value(std::int64_t{}));
+    case LO_FLOAT: return number(value(float{}));
+    case LO_DOUBLE: return number(value(double{}));
+    default: return Intent::Malformed;
     }
 }
 

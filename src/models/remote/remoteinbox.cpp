@@ -6,8 +6,7 @@ namespace tafelton {
 
 RemoteInbox::RemoteInbox(std::function<void()> wake, int perSecond, int burst, Now now)
     : m_wake(std::move(wake)), m_perSecond(perSecond), m_burst(burst), m_now(std::move(now))
-{
-}
+{}
 
 bool RemoteInbox::admit(RateWindow& window)
 {
@@ -75,8 +74,8 @@ void RemoteInbox::put(const Entry& entry)
 {
     for (int i = 0; i < m_count; ++i) {
         Entry& waiting = m_entries[std::size_t(i)];
-        const bool same = waiting.isNote == entry.isNote &&
-                          (entry.isNote ? waiting.note == entry.note : waiting.command.slot == entry.command.slot);
+        const bool same = waiting.isNote == entry.isNote
+            && (entry.isNote ? waiting.note == entry.note : waiting.command.slot == entry.command.slot);
         if (same) {
             waiting = entry;
             m_dropped.fetch_add(1, std::memory_order_relaxed);

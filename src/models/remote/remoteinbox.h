@@ -47,10 +47,10 @@ public:
     void pushNote(const MidiNoteOn& note);
 
     struct Taken {
-        bool stopAll = false;               // first, before the rest
+        bool stopAll = false;                 // first, before the rest
         std::vector<RemoteCommand> commands;  // Press and Stop, one per slot
         std::vector<MidiNoteOn> notes;
-        bool more = false;                  // left waiting: take again
+        bool more = false;  // left waiting: take again
     };
     // GUI thread: up to max items (Stop all counts as one), oldest first.
     Taken take(int max);

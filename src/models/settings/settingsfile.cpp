@@ -124,7 +124,10 @@ QString unescapeValue(const QString& raw)
             case 'r': text += QLatin1Char('\r'); break;
             case 't': text += QLatin1Char('\t'); break;
             case 'v': text += QLatin1Char('\v'); break;
-            case '"': case '?': case '\'': case '\\': text += QChar(code); break;
+            case '"':
+            case '?':
+            case '\'':
+            case '\\': text += QChar(code); break;
             case 'x': {
                 if (i >= raw.size() || !isHexDigit(raw.at(i).unicode()))
                     break;
@@ -267,10 +270,9 @@ QByteArray settingsFileBytes(const SettingsValues& values)
     for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
         if (!bytes.isEmpty())
             bytes += '\n';
-        const QByteArray name = it.key().isEmpty() ? kGeneral.toLatin1()
-                                : it.key().compare(kGeneral, Qt::CaseInsensitive) == 0
-                                    ? '%' + kGeneral.toLatin1()
-                                    : escapeKey(it.key());
+        const QByteArray name = it.key().isEmpty()                 ? kGeneral.toLatin1()
+            : it.key().compare(kGeneral, Qt::CaseInsensitive) == 0 ? '%' + kGeneral.toLatin1()
+                                                                   : escapeKey(it.key());
         bytes += '[' + name + "]\n";
         for (const auto& [key, value] : it.value())
             bytes += escapeKey(key) + '=' + escapeValue(value) + '\n';

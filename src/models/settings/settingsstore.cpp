@@ -28,10 +28,7 @@ QString configFolder()
 
 }  // namespace
 
-SettingsStore::SettingsStore(const QString& configRoot)
-    : m_root(configRoot.isEmpty() ? configFolder() : configRoot)
-{
-}
+SettingsStore::SettingsStore(const QString& configRoot) : m_root(configRoot.isEmpty() ? configFolder() : configRoot) {}
 
 SettingsStore::~SettingsStore()
 {

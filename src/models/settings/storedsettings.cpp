@@ -8,9 +8,9 @@ namespace {
 const QString kFontName = QStringLiteral("btnfontname");
 const QString kFontSize = QStringLiteral("btnfontsize");
 const QString kFontColor = QStringLiteral("btnfontcolor");
-const QString kColorNames[4] = {QStringLiteral("btncolor1"), QStringLiteral("btncolor2"),
-                                QStringLiteral("btncolor3"), QStringLiteral("btncolor4")};
-}
+const QString kColorNames[4] = {QStringLiteral("btncolor1"), QStringLiteral("btncolor2"), QStringLiteral("btncolor3"),
+                                QStringLiteral("btncolor4")};
+}  // namespace
 
 StateColors readStateColors(SettingsStore& store)
 {

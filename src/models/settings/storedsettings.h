@@ -1,8 +1,8 @@
 #pragma once
 
-#include "wall/statecolors.h"
 #include "models/settings/buttonfont.h"
 #include "models/settings/settingsstore.h"
+#include "wall/statecolors.h"
 
 #include <QString>
 #include <cstdint>

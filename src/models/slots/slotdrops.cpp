@@ -1,14 +1,14 @@
 #include "models/slots/slotdrops.h"
 
 #include "models/base/dialogservice.h"
-#include "wall/cartwall.h"
 #include "models/documents/cartdocument.h"
 #include "models/i18n/languagelines.h"
 #include "models/slots/slotpresses.h"
+#include "wall/cartwall.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
 namespace tafelton {
 
@@ -36,10 +36,13 @@ bool isCartFileName(const QString& path)
 
 SlotDrops::SlotDrops(CartWall& wall, CartDocument& document, SlotPresses& presses, const LanguageLines& lines,
                      DialogService& dialogs, QWidget* dialogParent)
-    : m_wall(wall), m_document(document), m_presses(presses), m_lines(lines), m_dialogs(dialogs),
+    : m_wall(wall),
+      m_document(document),
+      m_presses(presses),
+      m_lines(lines),
+      m_dialogs(dialogs),
       m_dialogParent(dialogParent)
-{
-}
+{}
 
 DropPlan SlotDrops::plan(const QList<QUrl>& urls, int slot) const
 {
@@ -88,18 +91,10 @@ void SlotDrops::drop(const QList<QUrl>& urls, int slot)
 {
     const DropPlan planned = plan(urls, slot);
     switch (planned.action) {
-    case DropPlan::Action::Ignore:
-        tell(m_lines[LanguageLine::WrongDrop]);
-        break;
-    case DropPlan::Action::Refuse:
-        tell(m_lines[planned.reasonLine]);
-        break;
-    case DropPlan::Action::OpenCart:
-        openCart(planned.files.first());
-        break;
-    case DropPlan::Action::AssignAudio:
-        assignAll(planned);
-        break;
+    case DropPlan::Action::Ignore: tell(m_lines[LanguageLine::WrongDrop]); break;
+    case DropPlan::Action::Refuse: tell(m_lines[planned.reasonLine]); break;
+    case DropPlan::Action::OpenCart: openCart(planned.files.first()); break;
+    case DropPlan::Action::AssignAudio: assignAll(planned); break;
     }
 }
 

@@ -28,8 +28,8 @@ struct DropPlan {
         Refuse,       // taken, so that the drop can say why it does nothing
     };
     Action action = Action::Ignore;
-    QStringList files;       // local paths, in the order they were dragged
-    std::vector<int> targets;  // AssignAudio: the slot under the pointer, then the empty ones after it
+    QStringList files;          // local paths, in the order they were dragged
+    std::vector<int> targets;   // AssignAudio: the slot under the pointer, then the empty ones after it
     LanguageLine reasonLine{};  // Refuse: the language line that says why
 };
 

@@ -1,23 +1,27 @@
 #include "models/slots/slotpresses.h"
 
-#include "wall/cartwall.h"
 #include "models/documents/cartdocument.h"
 #include "models/documents/opendialog.h"
 #include "models/i18n/languagelines.h"
-#include "models/window/gridlayout.h"
 #include "models/remote/midilearn.h"
 #include "models/remote/remotecommand.h"
 #include "models/settings/livesettings.h"
 #include "models/settings/settingsswitches.h"
+#include "models/window/gridlayout.h"
+#include "wall/cartwall.h"
 
 namespace tafelton {
 
 SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& openDialog, const LanguageLines& lines,
                          const SettingsSwitches& switches, const LiveSettings& live, MidiLearn& learn)
-    : m_wall(wall), m_document(document), m_openDialog(openDialog), m_lines(lines), m_switches(switches),
-      m_live(live), m_learn(learn)
-{
-}
+    : m_wall(wall),
+      m_document(document),
+      m_openDialog(openDialog),
+      m_lines(lines),
+      m_switches(switches),
+      m_live(live),
+      m_learn(learn)
+{}
 
 void SlotPresses::pressSlot(int slot)
 {

@@ -1,9 +1,9 @@
 #include "models/soundoutput/soundoutputstatus.h"
 
 #include "models/base/dialogservice.h"
-#include "wall/cartwall.h"
-#include "models/soundoutput/outputsettings.h"
 #include "models/i18n/languagelines.h"
+#include "models/soundoutput/outputsettings.h"
+#include "wall/cartwall.h"
 
 namespace tafelton {
 
@@ -30,7 +30,13 @@ QString outputProblemReason(const OutputProblem& problem, const QString& notFoun
 SoundOutputStatus::SoundOutputStatus(AudioEngine& engine, CartWall& wall, SettingsStore& store,
                                      const LanguageLines& lines, DialogService& dialogs, QWidget* dialogParent,
                                      QObject* parent)
-    : QObject(parent), m_engine(engine), m_wall(wall), m_store(store), m_lines(lines), m_dialogs(dialogs), m_dialogParent(dialogParent),
+    : QObject(parent),
+      m_engine(engine),
+      m_wall(wall),
+      m_store(store),
+      m_lines(lines),
+      m_dialogs(dialogs),
+      m_dialogParent(dialogParent),
       m_choiceReport(QDeadlineTimer(0))
 {
     m_state = currentState();
@@ -43,8 +49,10 @@ SoundOutputStatus::SoundOutputStatus(AudioEngine& engine, CartWall& wall, Settin
         emit indicatorChanged();
     });
     // Runs on the engine's watchdog thread: only hands the news over.
-    m_outputListener = m_engine.addOutputListener(
-        [this] { QMetaObject::invokeMethod(this, [this] { outputChanged(); }, Qt::QueuedConnection); });
+    m_outputListener = m_engine.addOutputListener([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { outputChanged(); }, Qt::QueuedConnection);
+    });
 }
 
 SoundOutputStatus::~SoundOutputStatus()
@@ -134,14 +142,14 @@ QString SoundOutputStatus::message() const
             break;
         case OutputProblem::Kind::None:
         case OutputProblem::Kind::DeviceNotFound:
-        case OutputProblem::Kind::NotStarted:
-            break;
+        case OutputProblem::Kind::NotStarted: break;
         }
     }
     if (!what.isEmpty()) {
         const QString systemReason = QString::fromLocal8Bit(problem.detail).trimmed();
         if (!systemReason.isEmpty())
-            what += QLatin1Char('\n') + line(LanguageLine::SystemSays, "The system says: %1").replace(QStringLiteral("%1"), systemReason);
+            what += QLatin1Char('\n')
+                + line(LanguageLine::SystemSays, "The system says: %1").replace(QStringLiteral("%1"), systemReason);
         return what;
     }
     const QString why = reason();
@@ -156,12 +164,11 @@ QString SoundOutputStatus::indicatorText() const
     case State::Sounding:
         if (m_routeNotice.isEmpty())
             return {};
-        return QString(line(LanguageLine::OutputRouteChanged, "Sound output changed: %1")).replace(QStringLiteral("%1"), m_routeNotice);
-    case State::Lost:
-        return line(LanguageLine::SoundOutputLost, "Sound output lost \u2014 retrying");
+        return QString(line(LanguageLine::OutputRouteChanged, "Sound output changed: %1"))
+            .replace(QStringLiteral("%1"), m_routeNotice);
+    case State::Lost: return line(LanguageLine::SoundOutputLost, "Sound output lost \u2014 retrying");
     case State::Missing:
-    case State::Silent:
-        break;
+    case State::Silent: break;
     }
     return line(LanguageLine::NoSoundOutput, "No sound output");
 }

@@ -41,8 +41,8 @@ public:
     // The output's state comes from the engine; the wall is given its word
     // for a slot without an output. dialogParent: the main window, for the
     // boxes.
-    SoundOutputStatus(AudioEngine& engine, CartWall& wall, SettingsStore& store, const LanguageLines& lines, DialogService& dialogs,
-                      QWidget* dialogParent, QObject* parent = nullptr);
+    SoundOutputStatus(AudioEngine& engine, CartWall& wall, SettingsStore& store, const LanguageLines& lines,
+                      DialogService& dialogs, QWidget* dialogParent, QObject* parent = nullptr);
     ~SoundOutputStatus() override;
 
     // The indicator's short text; empty while sound reaches the output.
