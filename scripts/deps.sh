@@ -16,6 +16,8 @@ packages=(
   librsvg2-bin libqt6svg6 desktop-file-utils appstream shared-mime-info dpkg-dev file
   # fuzz targets (libFuzzer) and sanitizer builds
   clang libclang-rt-14-dev llvm-14
+  # the format and lint checks (scripts/lint.sh)
+  clang-format clang-tidy
 )
 
 [ $# -eq 0 ] || packages=("$@")

@@ -170,7 +170,7 @@ void FavouritesEditor::nameEdited(const QString& text)
 
 QString FavouritesEditor::chooseCartFile()
 {
-    const QString picked = dialogs().openFile(this, {m_openDialogTitle, m_openDialogFilter, m_chooserFile});
+    QString picked = dialogs().openFile(this, {m_openDialogTitle, m_openDialogFilter, m_chooserFile});
     if (!picked.isEmpty())
         m_chooserFile = picked;
     return picked;

@@ -19,12 +19,12 @@ bool holdsData(const QString& folder)
 
 QString dataFolderFor(const QString& executableFolder)
 {
-    const QString beside = QDir::cleanPath(executableFolder);
+    QString beside = QDir::cleanPath(executableFolder);
     if (holdsData(beside))
         return beside;
     // The relative way from the installed program to its data is fixed when
     // the build is configured, so a package can be moved to another prefix.
-    const QString installed = QDir::cleanPath(beside + QLatin1Char('/') + QStringLiteral(TAFELTON_DATA_FROM_BIN));
+    QString installed = QDir::cleanPath(beside + QLatin1Char('/') + QStringLiteral(TAFELTON_DATA_FROM_BIN));
     if (holdsData(installed))
         return installed;
     return beside;

@@ -21,7 +21,7 @@ QString OpenDialog::chooseCartFile()
 
 QString OpenDialog::choose(LanguageLine titleLine, LanguageLine filterLine)
 {
-    const QString path = m_dialogs.openFile(m_parent, {m_lines[titleLine], m_lines[filterLine], m_fileName});
+    QString path = m_dialogs.openFile(m_parent, {m_lines[titleLine], m_lines[filterLine], m_fileName});
     if (!path.isEmpty())
         m_fileName = path;
     return path;

@@ -240,7 +240,7 @@ void WallServer::read(const std::shared_ptr<Peer>& peer)
 }
 
 // By value: the list may hold the only other reference, and it is erased here.
-void WallServer::finish(std::shared_ptr<Peer> peer, const char* answer)
+void WallServer::finish(std::shared_ptr<Peer> peer, const char* answer)  // NOLINT(performance-unnecessary-value-param)
 {
     if (peer->finished)
         return;

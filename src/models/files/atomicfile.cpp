@@ -18,7 +18,7 @@ namespace {
 // name reads "Unknown error". errno, saved right after the call, still has it.
 QString reason(const QFileDevice& file, int savedErrno)
 {
-    const QString text = file.errorString();
+    QString text = file.errorString();
     const bool named = file.error() != QFileDevice::NoError && !text.isEmpty() && text != QLatin1String("Unknown error")
         && text != QCoreApplication::translate("QIODevice", "Unknown error");
     if (named || savedErrno == 0)

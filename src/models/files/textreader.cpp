@@ -78,7 +78,7 @@ NumberStatus parseInteger(const QByteArray& token, std::int32_t& value)
 QString decodeUtf8OrWindows1252(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
     QStringDecoder windows1252("Windows-1252", QStringDecoder::Flag::Stateless);

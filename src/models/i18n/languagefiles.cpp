@@ -43,7 +43,7 @@ QString systemLanguageAbbreviation()
 
 QString systemLanguage(const std::vector<LanguageEntry>& catalogue)
 {
-    const QString system = systemLanguageAbbreviation();
+    QString system = systemLanguageAbbreviation();
     for (const LanguageEntry& entry : catalogue) {
         if (entry.LanguageId == system)
             return system;

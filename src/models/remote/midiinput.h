@@ -6,7 +6,7 @@
 #include <thread>
 
 struct snd_seq_event;
-struct _snd_seq;
+struct _snd_seq;  // NOLINT(bugprone-reserved-identifier): the sequencer library's own name
 
 namespace tafelton {
 

@@ -86,12 +86,12 @@ QString OscReceiver::start(int port, bool allInterfaces)
     stop();
     if (port < 0 || port > 65535)
         return systemError(EINVAL);
-    const QString problem = bindSockets(port, allInterfaces);
+    QString problem = bindSockets(port, allInterfaces);
     if (!problem.isEmpty())
         return problem;
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd < 0) {
-        const QString reason = systemError(errno);
+        QString reason = systemError(errno);
         closeSockets();
         return reason;
     }
@@ -122,7 +122,7 @@ QString OscReceiver::bindSockets(int port, bool allInterfaces)
     if (v6 >= 0)
         m_sockets.push_back(v6);
     else if (errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL) {
-        const QString reason = systemError(errno);
+        QString reason = systemError(errno);
         closeSockets();
         return reason;
     }

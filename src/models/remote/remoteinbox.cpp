@@ -36,7 +36,7 @@ void RemoteInbox::pushOsc(const RemoteCommand& command)
         const bool wasEmpty = waitingLocked() == 0;
         if (command.kind == RemoteCommand::Kind::StopAll) {
             // What waits would be stopped by it anyway.
-            m_dropped.fetch_add(std::uint64_t(m_count + (m_stopAll ? 1 : 0)), std::memory_order_relaxed);
+            m_dropped.fetch_add(std::uint64_t(m_count) + (m_stopAll ? 1 : 0), std::memory_order_relaxed);
             m_count = 0;
             m_notes = 0;
             m_stopAll = true;

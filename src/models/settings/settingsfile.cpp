@@ -202,14 +202,12 @@ QByteArray escapeValue(const QString& value)
         case '"': result += "\\\""; break;
         case '\\': result += "\\\\"; break;
         default:
-            if (ch <= 0x1F || ch == 0x7F) {
-                result += "\\x" + QByteArray::number(ch, 16);
-                escapeNextIfHexDigit = true;
-            } else if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
                 result += text.mid(i, 2).toUtf8();
                 ++i;
-            } else if (QChar::isSurrogate(ch)) {
-                // Half a pair has no UTF-8 form.
+            } else if (ch <= 0x1F || ch == 0x7F || QChar::isSurrogate(ch)) {
+                // Controls go as escapes, and so does half a surrogate pair,
+                // which has no UTF-8 form.
                 result += "\\x" + QByteArray::number(ch, 16);
                 escapeNextIfHexDigit = true;
             } else {

@@ -21,7 +21,7 @@ constexpr int kReturnNoticeMs = 15000;
 
 QString outputProblemReason(const OutputProblem& problem, const QString& notFound)
 {
-    const QString detail = QString::fromLocal8Bit(problem.detail).trimmed();
+    QString detail = QString::fromLocal8Bit(problem.detail).trimmed();
     if (problem.kind == OutputProblem::Kind::DeviceNotFound && !detail.isEmpty())
         return QString(notFound).replace(QStringLiteral("%1"), detail);
     return detail;
