@@ -10,6 +10,7 @@
 // dialog; all drawn without a display.
 
 #include "gui/base/application.h"
+#include "gui/base/qtdialogs.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "models/base/dialogservice.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/base/qtdialogs.h"
 #include "models/base/dialogservice.h"
 
 #include <QDialog>

@@ -3,6 +3,7 @@
 // user drives them.
 
 #include "buttonfontsizes.h"
+#include "gui/base/desktopdocuments.h"
 #include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"

@@ -1,4 +1,5 @@
 #include "gui/base/application.h"
+#include "gui/base/qtdialogs.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "models/appearance/fontfamily.h"

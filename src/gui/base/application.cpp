@@ -1,4 +1,5 @@
 #include "gui/base/application.h"
+#include "gui/base/qtdialogs.h"
 
 #include "models/base/dialogservice.h"
 #include "models/base/errors.h"

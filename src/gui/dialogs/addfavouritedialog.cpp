@@ -1,4 +1,5 @@
 #include "gui/dialogs/addfavouritedialog.h"
+#include "gui/base/qtdialogs.h"
 
 #include "models/base/dialogservice.h"
 #include "wall/slottable.h"

@@ -1,4 +1,5 @@
 #include "gui/dialogs/buttoncolourchooser.h"
+#include "gui/base/qtdialogs.h"
 
 #include "gui/widgets/slotbutton.h"
 #include "models/base/dialogservice.h"

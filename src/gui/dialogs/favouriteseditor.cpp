@@ -1,4 +1,5 @@
 #include "gui/dialogs/favouriteseditor.h"
+#include "gui/base/qtdialogs.h"
 
 #include "gui/widgets/icons.h"
 #include "models/base/dialogservice.h"

@@ -1,4 +1,5 @@
 #include "gui/mainwindow/wallrequests.h"
+#include "gui/base/qtdialogs.h"
 
 #include "gui/base/application.h"
 #include "models/base/dialogservice.h"

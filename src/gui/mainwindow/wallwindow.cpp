@@ -1,4 +1,6 @@
 #include "gui/mainwindow/wallwindow.h"
+#include "gui/base/desktopdocuments.h"
+#include "gui/base/qtdialogs.h"
 
 #include "gui/base/application.h"
 #include "gui/dialogs/aboutbox.h"

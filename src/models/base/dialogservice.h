@@ -55,13 +55,4 @@ public:
     virtual std::optional<StoredColor> chooseColor(QWidget* parent, StoredColor initial, const QString& title) = 0;
 };
 
-// The service in use: the real dialogs unless a test installed its own. The
-// reference stays valid and follows setDialogService, so objects may keep it.
-DialogService& dialogs();
-// Installs a replacement (not owned); nullptr restores the real dialogs.
-void setDialogService(DialogService* service);
-
-// "Audio|*.mp3;*.wav|All files|*" becomes the toolkit's "Audio (*.mp3 *.wav);;All files (*)".
-QString toQtFilter(const QString& filter);
-
 }  // namespace tafelton

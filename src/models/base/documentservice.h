@@ -14,10 +14,4 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
 };
 
-// The service in use: the desktop's unless a test installed its own. The
-// reference stays valid and follows setDocumentService, so objects may keep it.
-DocumentService& documentService();
-// Installs a replacement (not owned); nullptr restores the desktop's.
-void setDocumentService(DocumentService* service);
-
 }  // namespace tafelton

@@ -1,4 +1,4 @@
-#include "models/base/dialogservice.h"
+#include "gui/base/qtdialogs.h"
 
 #include "gui/base/qtcolor.h"
 #include "models/base/version.h"

@@ -1,4 +1,4 @@
-#include "models/base/documentservice.h"
+#include "gui/base/desktopdocuments.h"
 
 #include <QDesktopServices>
 #include <QUrl>
