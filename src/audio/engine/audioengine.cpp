@@ -264,9 +264,22 @@ struct AudioEngine::Impl {
     // A stream of the file, started on its decoder thread; not yet in
     // streams. Null when the file cannot be opened.
     std::shared_ptr<DecoderStream> openStream(const std::string& path);
+    struct Taken {
+        std::shared_ptr<DecoderStream> stream;
+        bool prepared = false;  // started on the prepared head
+    };
     // The channel's prepared stream when it is still the file's, else one
     // opened now; not yet in streams.
-    std::shared_ptr<DecoderStream> takeStream(int channel, const std::string& path);
+    Taken takeStream(int channel, const std::string& path);
+    // Puts a stream taken or opened into streams and counts a prepared
+    // start. With mutex held.
+    Entry& admit(Taken taken)
+    {
+        preparedOpens += taken.prepared ? 1 : 0;
+        Entry& entry = streams[taken.stream->handle];
+        entry.stream = std::move(taken.stream);
+        return entry;
+    }
     std::shared_ptr<DecoderStream> makePrepared(const PreparedFile& file)
     {
         StreamHandle handle = 0;
@@ -435,10 +448,8 @@ StreamHandle AudioEngine::open(const std::string& path)
     auto stream = d.openStream(path);
     if (!stream)
         return 0;
-    const StreamHandle handle = stream->handle;
     std::lock_guard lock(d.mutex);
-    d.streams[handle].stream = std::move(stream);
-    return handle;
+    return d.admit({std::move(stream)}).stream->handle;
 }
 
 void AudioEngine::prepare(int channel, const std::string& path)
@@ -453,7 +464,7 @@ void AudioEngine::unprepare(int channel)
         m_impl->preparer->release(channel);
 }
 
-std::shared_ptr<DecoderStream> AudioEngine::Impl::takeStream(int channel, const std::string& path)
+AudioEngine::Impl::Taken AudioEngine::Impl::takeStream(int channel, const std::string& path)
 {
     auto [prepared, stream] = preparer->take(channel, path);
     // A file rewritten or replaced since it was prepared must not start
@@ -465,15 +476,14 @@ std::shared_ptr<DecoderStream> AudioEngine::Impl::takeStream(int channel, const 
     if (!prepared || stamp != prepared->stamp || !(now == prepared->start)) {
         preparer->dispose(std::move(stream));
         preparer->refresh(channel, path);
-        return openStream(path);
+        return {openStream(path)};
     }
     // Pressed again before the next stream was ready: made here, as rarely
     // as that happens.
     if (!stream)
         stream = makePrepared(*prepared);
     stream->begin();
-    ++preparedOpens;
-    return stream;
+    return {std::move(stream), true};
 }
 
 StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
@@ -481,13 +491,11 @@ StreamHandle AudioEngine::openPrepared(int channel, const std::string& path)
     Impl& d = *m_impl;
     if (!outputAvailable())
         return 0;
-    auto stream = d.takeStream(channel, path);
-    if (!stream)
+    auto taken = d.takeStream(channel, path);
+    if (!taken.stream)
         return 0;
-    const StreamHandle handle = stream->handle;
     std::lock_guard lock(d.mutex);
-    d.streams[handle].stream = std::move(stream);
-    return handle;
+    return d.admit(std::move(taken)).stream->handle;
 }
 
 StreamHandle AudioEngine::start(int channel, const std::string& path, StartOptions options)
@@ -495,12 +503,12 @@ StreamHandle AudioEngine::start(int channel, const std::string& path, StartOptio
     Impl& d = *m_impl;
     if (channel < 0 || channel >= d.channels || !outputAvailable())
         return 0;
-    auto stream = d.takeStream(channel, path);
-    if (!stream)
+    auto taken = d.takeStream(channel, path);
+    if (!taken.stream)
         return 0;
     // A fresh stream is in its first pass: the last pass is the loop count.
-    stream->setLastPass(options.loops < 0 ? kEndless : options.loops);
-    const StreamHandle handle = stream->handle;
+    taken.stream->setLastPass(options.loops < 0 ? kEndless : options.loops);
+    const StreamHandle handle = taken.stream->handle;
     bool queued = false;
     {
         const ChangeHold hold(*d.mixer);
@@ -508,8 +516,7 @@ StreamHandle AudioEngine::start(int channel, const std::string& path, StartOptio
             std::lock_guard lock(d.mutex);
             // The end handler is in place before the mixer sees the stream,
             // so that even a clip shorter than one period ends with a notice.
-            Impl::Entry& entry = d.streams[handle];
-            entry.stream = std::move(stream);
+            Impl::Entry& entry = d.admit(std::move(taken));
             entry.handler = std::move(options.onEnd);
             entry.userValue = options.userValue;
             queued = d.queuePlay(channel, handle);
