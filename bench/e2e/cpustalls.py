@@ -20,7 +20,8 @@ import sys
 
 LINE = re.compile(r'\[(\d+)\]\s+\S+\s+(\d+\.\d+): (\w+): (.*)')
 NEXT = re.compile(r'next_comm=(.*) next_pid=(\d+) next_prio=(\d+)')
-WAKE = re.compile(r'comm=(.*) pid=(\d+) prio=(\d+) target_cpu=(\d+)')
+# A wake-up names the CPU it puts the thread on, a migration the one it moves it to.
+WAKE = re.compile(r'comm=(.*) pid=(\d+) prio=(\d+) (?:target_cpu|orig_cpu=\d+ dest_cpu)=(\d+)')
 # Threads with a priority under 100 in the kernel's numbering run real time.
 REALTIME_PRIO = 100
 
@@ -51,7 +52,7 @@ def silences(path, min_s):
                     if prio < REALTIME_PRIO:
                         rt_cpu[pid] = (n.group(1), cpu)
             elif kind in ('sched_wakeup', 'sched_migrate_task'):
-                w = WAKE.search(rest) if kind == 'sched_wakeup' else None
+                w = WAKE.search(rest)
                 if w and int(w.group(3)) < REALTIME_PRIO:
                     rt_cpu[int(w.group(2))] = (w.group(1), int(w.group(4)))
 
