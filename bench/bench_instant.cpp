@@ -295,10 +295,10 @@ void stallTable(const fs::path& dir, const Settings& s, const std::string& longF
         fs::remove(link, ec);
         fs::create_symlink(fs::absolute(longFile), link);
         SlotRecord& item = table[n];
-        item.FilePath = QString::fromStdString(link.string());
-        item.Title = QStringLiteral("long %1").arg(n);
-        item.LengthMs = 3600000;
-        item.Assigned = 1;
+        item.filePath = QString::fromStdString(link.string());
+        item.title = QStringLiteral("long %1").arg(n);
+        item.lengthMs = 3600000;
+        item.assigned = 1;
     }
     const QString cart = QString::fromStdString((cartDir / "long.cart").string());
     writeCartFile(cart, table);

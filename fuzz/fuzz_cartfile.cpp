@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (a.isAssigned() != b.isAssigned())
             broken("assignment", n);
         if (a.isAssigned()
-            && (a.Title != b.Title || a.FilePath != b.FilePath || a.LengthMs != b.LengthMs || a.loops() != b.loops()))
+            && (a.title != b.title || a.filePath != b.filePath || a.lengthMs != b.lengthMs || a.loops() != b.loops()))
             broken("fields", n);
     }
     writeCartFile(second, again);

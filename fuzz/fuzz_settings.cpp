@@ -47,16 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The language choice is read by the language list, which needs dialogs
     // and a window: read here by hand.
-    if (store.OpenKey(kSettingsKey, true)) {
+    if (store.openKey(kSettingsKey, true)) {
         const QString value = QStringLiteral("sprachid");
         try {
-            if (store.ValueExists(value)) {
-                store.ReadString(value);
-                store.ReadInteger(value);
+            if (store.valueExists(value)) {
+                store.readString(value);
+                store.readInteger(value);
             }
         } catch (const Error&) {
         }
-        store.CloseKey();
+        store.closeKey();
     }
     return 0;
 }

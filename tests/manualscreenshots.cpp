@@ -139,50 +139,50 @@ int main(int argc, char** argv)
         QTemporaryDir config;
         {
             SettingsStore store(config.path());
-            if (store.OpenKey(kSettingsKey, true)) {
-                store.WriteString(QStringLiteral("sprachid"), id);
-                store.CloseKey();
+            if (store.openKey(kSettingsKey, true)) {
+                store.writeString(QStringLiteral("sprachid"), id);
+                store.closeKey();
             }
         }
-        WallWindow form(AudioOutputKind::Driven, config.path());
-        form.setProgramFolder(args[1]);
+        WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+        wallWindow.setProgramFolder(args[1]);
         // No favourites, and the user's own stay out of it.
         QFile(config.filePath(QStringLiteral("fav.sav"))).open(QIODevice::WriteOnly);
-        form.favourites().setFavouritesFolder(config.path());
-        form.createDialogs();
-        if (!form.runStartup())
+        wallWindow.favourites().setFavouritesFolder(config.path());
+        wallWindow.createDialogs();
+        if (!wallWindow.runStartup())
             return 1;
-        CartWall& wall = form.wall();
+        CartWall& wall = wallWindow.wall();
         for (std::size_t i = 0; i < std::size(kClips); ++i)
             wall.assignFile(kClips[i].slot, paths[static_cast<qsizetype>(i)]);
         wall.setSlotLoop(4, true);
-        form.pressSlot(1);  // played
-        form.pressSlot(1);
-        form.pressSlot(11);
-        form.pressSlot(11);
-        form.pressSlot(4);  // playing, 23 s in
-        form.pressSlot(23);
-        form.engine().render(44100LL * 23);
+        wallWindow.pressSlot(1);  // played
+        wallWindow.pressSlot(1);
+        wallWindow.pressSlot(11);
+        wallWindow.pressSlot(11);
+        wallWindow.pressSlot(4);  // playing, 23 s in
+        wallWindow.pressSlot(23);
+        wallWindow.engine().render(44100LL * 23);
         wall.countdownTick();
-        form.document().markModified();
-        form.show();
-        form.resize(708, 578 - (form.frameGeometry().height() - form.height()));
+        wallWindow.document().markModified();
+        wallWindow.show();
+        wallWindow.resize(708, 578 - (wallWindow.frameGeometry().height() - wallWindow.height()));
         QCoreApplication::processEvents();
         const QString out = args[2] + QStringLiteral("/screenshot_") + id + QStringLiteral(".png");
-        if (!form.grab().save(out)) {
+        if (!wallWindow.grab().save(out)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
             return 1;
         }
         std::printf("%s\n", qPrintable(out));
         grabber.path = args[2] + QStringLiteral("/screenshot_colours_") + id + QStringLiteral(".png");
-        form.chooseButtonColours();
+        wallWindow.chooseButtonColours();
         std::printf("%s\n", qPrintable(grabber.path));
 
         // The Options menu as it looks on air: Fade out on stop ticked.
-        if (auto* fadeOnStop = form.findChild<QAction*>(QStringLiteral("FadeOnStopItem")))
+        if (auto* fadeOnStop = wallWindow.findChild<QAction*>(QStringLiteral("FadeOnStopItem")))
             fadeOnStop->trigger();
-        if (auto* options = form.findChild<QMenu*>(QStringLiteral("OptionsMenu"))) {
-            options->popup(form.mapToGlobal(QPoint(60, 0)));
+        if (auto* options = wallWindow.findChild<QMenu*>(QStringLiteral("OptionsMenu"))) {
+            options->popup(wallWindow.mapToGlobal(QPoint(60, 0)));
             QCoreApplication::processEvents();
             const QString menuPicture = args[2] + QStringLiteral("/screenshot_options_") + id + QStringLiteral(".png");
             if (!options->grab().save(menuPicture)) {
@@ -193,12 +193,12 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(menuPicture));
         }
         grabber.path = args[2] + QStringLiteral("/screenshot_live_") + id + QStringLiteral(".png");
-        if (auto* liveControl = form.findChild<QAction*>(QStringLiteral("LiveControlItem"))) {
+        if (auto* liveControl = wallWindow.findChild<QAction*>(QStringLiteral("LiveControlItem"))) {
             liveControl->trigger();
             std::printf("%s\n", qPrintable(grabber.path));
         }
         wall.stopAll();
-        form.hide();
+        wallWindow.hide();
     }
     return 0;
 }

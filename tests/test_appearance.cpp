@@ -58,7 +58,7 @@ protected:
     RecordingDocuments documents;
     QTemporaryDir config;
     QTemporaryDir program;
-    std::unique_ptr<WallWindow> form;
+    std::unique_ptr<WallWindow> wallWindow;
 
     void SetUp() override
     {
@@ -88,41 +88,41 @@ protected:
     // A start of the program on the same settings; the window before it is gone.
     void start(const QStringList& arguments = {})
     {
-        form.reset();
-        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
-        form->setProgramFolder(program.path());
-        form->createDialogs();
-        ASSERT_TRUE(form->runStartup(arguments));
+        wallWindow.reset();
+        wallWindow = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
+        wallWindow->setProgramFolder(program.path());
+        wallWindow->createDialogs();
+        ASSERT_TRUE(wallWindow->runStartup(arguments));
     }
 
-    StoredColor fill(int slot) const { return toStoredColor(form->slotButton(slot)->fillColor()); }
+    StoredColor fill(int slot) const { return toStoredColor(wallWindow->slotButton(slot)->fillColor()); }
 
     // Shows the window and makes its outer size the given one.
     void resizeOuter(QSize outer)
     {
-        form->show();
+        wallWindow->show();
         QCoreApplication::processEvents();
-        const QSize frame = form->frameGeometry().size() - form->size();
-        form->resize(outer - frame);
-        ASSERT_TRUE(test::waitUntil([&] { return form->frameGeometry().size() == outer; }));
+        const QSize frame = wallWindow->frameGeometry().size() - wallWindow->size();
+        wallWindow->resize(outer - frame);
+        ASSERT_TRUE(test::waitUntil([&] { return wallWindow->frameGeometry().size() == outer; }));
         QCoreApplication::processEvents();
     }
 
-    QSize outer() const { return form->frameGeometry().size(); }
+    QSize outer() const { return wallWindow->frameGeometry().size(); }
 };
 
 // Slots 1 to 5: empty, ready, playing, played, and a colour of no state.
-void makeEveryState(WallWindow& form)
+void makeEveryState(WallWindow& wallWindow)
 {
     const QString path = QString::fromStdString(test::fixturePath("tone_44k.wav"));
     for (int n : {2, 3, 4})
-        ASSERT_TRUE(form.wall().assignFile(n, path));
-    form.pressSlot(3);
-    form.pressSlot(4);
-    form.pressSlot(4);
-    ASSERT_TRUE(form.wall().isPlaying(3));
-    ASSERT_FALSE(form.wall().isPlaying(4));
-    form.wall().setColor(5, 0x123456);
+        ASSERT_TRUE(wallWindow.wall().assignFile(n, path));
+    wallWindow.pressSlot(3);
+    wallWindow.pressSlot(4);
+    wallWindow.pressSlot(4);
+    ASSERT_TRUE(wallWindow.wall().isPlaying(3));
+    ASSERT_FALSE(wallWindow.wall().isPlaying(4));
+    wallWindow.wall().setColor(5, 0x123456);
 }
 
 // What the user does in one showing of the colour chooser.
@@ -177,9 +177,9 @@ TEST_F(AppearanceTest, ColourChooserRecoloursTheWallByState)
             writeStateColors(settings(), custom);
         storeString(settings(), QStringLiteral("sprachid"), QStringLiteral("en"));
         start();
-        makeEveryState(*form);
+        makeEveryState(*wallWindow);
         for (const ChooserVisit& visit : c.visits) {
-            const StateColors before = form->wall().colors();
+            const StateColors before = wallWindow->wall().colors();
             script.colors = visit.picks;
             script.onExec = [&](QDialog* dialog) {
                 // The samples open on the colours in use, in slot 1's font.
@@ -189,24 +189,24 @@ TEST_F(AppearanceTest, ColourChooserRecoloursTheWallByState)
                     auto* sample = part<SlotButton>(*dialog, QStringLiteral("Slot%1").arg(n).toLatin1().constData());
                     EXPECT_EQ(toStoredColor(sample->fillColor()), colours[n - 1]) << n;
                     EXPECT_EQ(sample->caption(), QString::fromLatin1(names[n - 1]) + QStringLiteral("\r\n99:99"));
-                    EXPECT_EQ(sample->font(), form->slotButton(1)->font());
+                    EXPECT_EQ(sample->font(), wallWindow->slotButton(1)->font());
                 }
                 for (const char* name : visit.clicks)
                     part<QAbstractButton>(*dialog, name)->click();
                 return int(visit.ok ? QDialog::Accepted : QDialog::Rejected);
             };
-            action(*form, "ButtonColoursItem")->trigger();
+            action(*wallWindow, "ButtonColoursItem")->trigger();
             EXPECT_TRUE(script.colors.empty());
         }
         for (int n = 1; n <= 5; ++n)
             EXPECT_EQ(fill(n), c.fills[n - 1]) << "slot " << n;
-        EXPECT_EQ(form->wall().colors(), c.stored);
+        EXPECT_EQ(wallWindow->wall().colors(), c.stored);
         EXPECT_EQ(readStateColors(settings()), c.stored);
         SettingsStore& store = settings();
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
-        EXPECT_TRUE(store.ValueExists(QStringLiteral("btncolor4")));
-        store.CloseKey();
-        form->wall().stopAll();
+        ASSERT_TRUE(store.openKey(kSettingsKey, false));
+        EXPECT_TRUE(store.valueExists(QStringLiteral("btncolor4")));
+        store.closeKey();
+        wallWindow->wall().stopAll();
     }
 }
 
@@ -233,26 +233,27 @@ TEST_F(AppearanceTest, StoredFontAtStart)
         SCOPED_TRACE(c.what);
         QFile::remove(settings().keyFile(kSettingsKey));
         SettingsStore& store = settings();
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-        store.WriteString(QStringLiteral("sprachid"), QStringLiteral("en"));
+        ASSERT_TRUE(store.openKey(kSettingsKey, true));
+        store.writeString(QStringLiteral("sprachid"), QStringLiteral("en"));
         if (c.name)
-            store.WriteString(QStringLiteral("btnfontname"), *c.name);
+            store.writeString(QStringLiteral("btnfontname"), *c.name);
         if (c.size)
-            store.WriteInteger(QStringLiteral("btnfontsize"), *c.size);
+            store.writeInteger(QStringLiteral("btnfontsize"), *c.size);
         if (c.color)
-            store.WriteInteger(QStringLiteral("btnfontcolor"), *c.color);
-        store.CloseKey();
+            store.writeInteger(QStringLiteral("btnfontcolor"), *c.color);
+        store.closeKey();
         script.shown.clear();
 
         start({cart});
-        EXPECT_EQ(form->baseFont(), c.applied.value_or(ButtonFont{}));
+        EXPECT_EQ(wallWindow->baseFont(), c.applied.value_or(ButtonFont{}));
         // Every button shows the same face, the default one when none was stored.
         const ButtonFont shown = c.applied.value_or(ButtonFont{});
         for (int n = 1; n <= kSlotCount; ++n) {
-            const QFont font = form->slotButton(n)->font();
-            EXPECT_EQ(font, form->slotButton(1)->font()) << n;
+            const QFont font = wallWindow->slotButton(n)->font();
+            EXPECT_EQ(font, wallWindow->slotButton(1)->font()) << n;
             EXPECT_EQ(font.family(), installedFontFamily(shown.name)) << n;
-            EXPECT_EQ(toStoredColor(form->slotButton(n)->palette().color(QPalette::ButtonText)), shown.color) << n;
+            EXPECT_EQ(toStoredColor(wallWindow->slotButton(n)->palette().color(QPalette::ButtonText)), shown.color)
+                << n;
             if (c.applied) {
                 EXPECT_EQ(font.pointSize(), scaledFontSize(outer(), c.applied->size));
             }
@@ -264,7 +265,7 @@ TEST_F(AppearanceTest, StoredFontAtStart)
             EXPECT_TRUE(script.shown.empty());
         }
         // The start goes on past a damaged font: the cart named on the command line is loaded.
-        EXPECT_EQ(form->document().currentCartFile(), cart);
+        EXPECT_EQ(wallWindow->document().currentCartFile(), cart);
     }
 }
 
@@ -292,16 +293,16 @@ TEST_F(AppearanceTest, MissingFamilyIsShownInItsStandIn)
         start();
         if (!stored) {
             script.fonts = {FontChoice{missing, 14}};
-            action(*form, "ButtonFontItem")->trigger();
+            action(*wallWindow, "ButtonFontItem")->trigger();
         }
-        EXPECT_EQ(form->baseFont().name, missing);
+        EXPECT_EQ(wallWindow->baseFont().name, missing);
         EXPECT_EQ(readButtonFont(settings()).value_or(ButtonFont{}).name, missing);
         for (int n = 1; n <= kSlotCount; ++n) {
-            EXPECT_EQ(form->slotButton(n)->font().family(), standIn) << n;
-            EXPECT_EQ(form->slotButton(n)->font(), form->slotButton(1)->font()) << n;
+            EXPECT_EQ(wallWindow->slotButton(n)->font().family(), standIn) << n;
+            EXPECT_EQ(wallWindow->slotButton(n)->font(), wallWindow->slotButton(1)->font()) << n;
         }
         script.fontsOffered.clear();
-        action(*form, "ButtonFontItem")->trigger();  // cancelled
+        action(*wallWindow, "ButtonFontItem")->trigger();  // cancelled
         ASSERT_EQ(script.fontsOffered.size(), 1u);
         EXPECT_EQ(script.fontsOffered[0].family, missing);
         EXPECT_EQ(script.fontsOffered[0].note,
@@ -309,9 +310,9 @@ TEST_F(AppearanceTest, MissingFamilyIsShownInItsStandIn)
     }
     // An installed family needs no word.
     script.fonts = {FontChoice{QStringLiteral("DejaVu Serif"), 12}};
-    action(*form, "ButtonFontItem")->trigger();
+    action(*wallWindow, "ButtonFontItem")->trigger();
     script.fontsOffered.clear();
-    action(*form, "ButtonFontItem")->trigger();
+    action(*wallWindow, "ButtonFontItem")->trigger();
     ASSERT_EQ(script.fontsOffered.size(), 1u);
     EXPECT_TRUE(script.fontsOffered[0].note.isEmpty());
 }
@@ -321,9 +322,9 @@ TEST_F(AppearanceTest, MissingFamilyIsShownInItsStandIn)
 TEST_F(AppearanceTest, CaptionsReadWellAndTheChooserWarnsOfHardToReadColours)
 {
     start();
-    makeEveryState(*form);
+    makeEveryState(*wallWindow);
     for (int n = 1; n <= 4; ++n) {
-        SlotButton* button = form->slotButton(n);
+        SlotButton* button = wallWindow->slotButton(n);
         EXPECT_GE(contrastRatio(toStoredColor(button->fillColor()), toStoredColor(button->captionColor())),
                   kReadableContrast)
             << "slot " << n;
@@ -346,10 +347,10 @@ TEST_F(AppearanceTest, CaptionsReadWellAndTheChooserWarnsOfHardToReadColours)
         EXPECT_FALSE(warningShown(dialog, 2));
         return int(QDialog::Accepted);
     };
-    action(*form, "ButtonColoursItem")->trigger();
+    action(*wallWindow, "ButtonColoursItem")->trigger();
     // Kept as chosen, text colour and all.
-    EXPECT_EQ(form->wall().colors().played, paleGrey);
-    EXPECT_EQ(toStoredColor(form->slotButton(4)->captionColor()), 0xFFFFFFu);
+    EXPECT_EQ(wallWindow->wall().colors().played, paleGrey);
+    EXPECT_EQ(toStoredColor(wallWindow->slotButton(4)->captionColor()), 0xFFFFFFu);
 
     script.onExec = [&](QDialog* dialog) {
         EXPECT_TRUE(warningShown(dialog, 4));  // shown again on the colours in use
@@ -358,8 +359,8 @@ TEST_F(AppearanceTest, CaptionsReadWellAndTheChooserWarnsOfHardToReadColours)
             EXPECT_FALSE(warningShown(dialog, n)) << n;
         return int(QDialog::Rejected);
     };
-    action(*form, "ButtonColoursItem")->trigger();
-    form->wall().stopAll();
+    action(*wallWindow, "ButtonColoursItem")->trigger();
+    wallWindow->wall().stopAll();
 }
 
 TEST_F(AppearanceTest, FontCommandAppliesFaceSizeAndColourButNoStyle)
@@ -367,7 +368,7 @@ TEST_F(AppearanceTest, FontCommandAppliesFaceSizeAndColourButNoStyle)
     start();
     script.fonts = {FontChoice{QStringLiteral("DejaVu Serif"), 20, true, true, true, true}};
     script.colors = {0x00FF00};
-    action(*form, "ButtonFontItem")->trigger();
+    action(*wallWindow, "ButtonFontItem")->trigger();
 
     EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("font"), QStringLiteral("color")}));
     EXPECT_EQ(script.fontsOffered[0].family, QStringLiteral("Arial"));
@@ -378,13 +379,13 @@ TEST_F(AppearanceTest, FontCommandAppliesFaceSizeAndColourButNoStyle)
     const ButtonFont chosen{QStringLiteral("DejaVu Serif"), 20, 0x00FF00};
     for (int restart = 0; restart < 2; ++restart) {
         SCOPED_TRACE(restart ? "after a restart" : "at once");
-        EXPECT_EQ(form->baseFont(), chosen);
+        EXPECT_EQ(wallWindow->baseFont(), chosen);
         for (int n = 1; n <= kSlotCount; ++n) {
-            const QFont font = form->slotButton(n)->font();
+            const QFont font = wallWindow->slotButton(n)->font();
             EXPECT_EQ(font.family(), chosen.name) << n;
             EXPECT_EQ(font.pointSize(), scaledFontSize(outer(), 20)) << n;
             EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut()) << n;
-            EXPECT_EQ(toStoredColor(form->slotButton(n)->palette().color(QPalette::ButtonText)), chosen.color);
+            EXPECT_EQ(toStoredColor(wallWindow->slotButton(n)->palette().color(QPalette::ButtonText)), chosen.color);
         }
         EXPECT_EQ(readButtonFont(settings()), chosen);
         start();
@@ -394,24 +395,24 @@ TEST_F(AppearanceTest, FontCommandAppliesFaceSizeAndColourButNoStyle)
 TEST_F(AppearanceTest, FontCommandCancelled)
 {
     start();
-    const QFont before = form->slotButton(2)->font();
+    const QFont before = wallWindow->slotButton(2)->font();
 
     // The font dialog cancelled: nothing at all, no colour step.
     script.fonts = {std::nullopt};
-    action(*form, "ButtonFontItem")->trigger();
+    action(*wallWindow, "ButtonFontItem")->trigger();
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("font")});
-    EXPECT_EQ(form->baseFont(), ButtonFont{});
-    EXPECT_EQ(form->slotButton(2)->font(), before);
+    EXPECT_EQ(wallWindow->baseFont(), ButtonFont{});
+    EXPECT_EQ(wallWindow->slotButton(2)->font(), before);
     EXPECT_EQ(readButtonFont(settings()), std::nullopt);
 
     // The colour step cancelled: the font is taken with the colour it had.
     script.fonts = {FontChoice{QStringLiteral("DejaVu Sans"), 16}};
     script.colors = {std::nullopt};
-    action(*form, "ButtonFontItem")->trigger();
+    action(*wallWindow, "ButtonFontItem")->trigger();
     const ButtonFont expected{QStringLiteral("DejaVu Sans"), 16, 0xFFFFFF};
-    EXPECT_EQ(form->baseFont(), expected);
+    EXPECT_EQ(wallWindow->baseFont(), expected);
     EXPECT_EQ(readButtonFont(settings()), expected);
-    EXPECT_EQ(form->slotButton(2)->font().family(), expected.name);
+    EXPECT_EQ(wallWindow->slotButton(2)->font().family(), expected.name);
 }
 
 // The dialog offers the base size, not the size the window shows: otherwise
@@ -424,16 +425,16 @@ TEST_F(AppearanceTest, FontDialogWorksInBaseSizes)
     for (int round = 0; round < 2; ++round) {
         script.fonts = {FontChoice{QStringLiteral("Arial"), 12}};
         script.colors = {std::nullopt};
-        action(*form, "ButtonFontItem")->trigger();
+        action(*wallWindow, "ButtonFontItem")->trigger();
         EXPECT_EQ(script.fontsOffered.back().pointSize, 12) << round;
-        EXPECT_EQ(form->baseFont().size, 12);
-        EXPECT_EQ(form->slotButton(1)->font().pointSize(), 11);
+        EXPECT_EQ(wallWindow->baseFont().size, 12);
+        EXPECT_EQ(wallWindow->slotButton(1)->font().pointSize(), 11);
     }
     // A cancelled dialog leaves the base as it was: the next resize shows it.
     script.fonts = {std::nullopt};
-    action(*form, "ButtonFontItem")->trigger();
+    action(*wallWindow, "ButtonFontItem")->trigger();
     resizeOuter({1065, 818});
-    EXPECT_EQ(form->slotButton(1)->font().pointSize(), 18);
+    EXPECT_EQ(wallWindow->slotButton(1)->font().pointSize(), 18);
 }
 
 TEST_F(AppearanceTest, ShownFontSizeFollowsTheWindow)
@@ -444,31 +445,31 @@ TEST_F(AppearanceTest, ShownFontSizeFollowsTheWindow)
             QStringLiteral("%1x%2 base %3").arg(c.outer.width()).arg(c.outer.height()).arg(c.base).toStdString());
         script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
         script.colors = {std::nullopt};
-        action(*form, "ButtonFontItem")->trigger();  // at the size before
-        resizeOuter(c.outer);                        // the resize scales the base
-        EXPECT_EQ(form->slotButton(1)->font().pointSize(), c.shown);
-        EXPECT_EQ(form->slotButton(30)->font().pointSize(), c.shown);
+        action(*wallWindow, "ButtonFontItem")->trigger();  // at the size before
+        resizeOuter(c.outer);                              // the resize scales the base
+        EXPECT_EQ(wallWindow->slotButton(1)->font().pointSize(), c.shown);
+        EXPECT_EQ(wallWindow->slotButton(30)->font().pointSize(), c.shown);
         script.fonts = {FontChoice{QStringLiteral("Arial"), c.base}};
         script.colors = {std::nullopt};
-        action(*form, "ButtonFontItem")->trigger();  // the command scales it at this size
-        EXPECT_EQ(form->slotButton(30)->font().pointSize(), c.shown);
+        action(*wallWindow, "ButtonFontItem")->trigger();  // the command scales it at this size
+        EXPECT_EQ(wallWindow->slotButton(30)->font().pointSize(), c.shown);
     }
 }
 
 TEST_F(AppearanceTest, HelpAndAboutOpenTheManualOfTheLanguageInUse)
 {
     start();
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));  // F1 is a shortcut of the active window
+    wallWindow->show();
+    wallWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wallWindow.get()));  // F1 is a shortcut of the active window
     for (std::size_t k = 0; k < std::size(kIds); ++k) {
         const QString id = kIds[k];
         SCOPED_TRACE(id.toStdString());
-        test::languageItems(*form)[static_cast<int>(k)]->trigger();
+        test::languageItems(*wallWindow)[static_cast<int>(k)]->trigger();
         documents.opened.clear();
 
-        QTest::keyClick(form.get(), Qt::Key_F1);
-        action(*form, "ManualItem")->trigger();
+        QTest::keyClick(wallWindow.get(), Qt::Key_F1);
+        action(*wallWindow, "ManualItem")->trigger();
         script.onExec = [&](QDialog* about) {
             EXPECT_EQ(part<QPushButton>(*about, "ReadmeButton")->text(), id + QStringLiteral(" 32"));
             EXPECT_EQ(part<QPushButton>(*about, "LicenceButton")->text(), id + QStringLiteral(" 33"));
@@ -480,7 +481,7 @@ TEST_F(AppearanceTest, HelpAndAboutOpenTheManualOfTheLanguageInUse)
             part<QPushButton>(*about, "LicenceButton")->click();
             return int(QDialog::Accepted);
         };
-        action(*form, "AboutItem")->trigger();
+        action(*wallWindow, "AboutItem")->trigger();
 
         const QString manual =
             QUrl::fromLocalFile(program.path() + QStringLiteral("/docs/manual/manual_") + id + QStringLiteral(".html"))
@@ -497,7 +498,7 @@ TEST_F(AppearanceTest, HelpAndAboutOpenTheManualOfTheLanguageInUse)
 TEST_F(AppearanceTest, AboutBoxOpensWithTheFocusOnOkAndEnterClosesIt)
 {
     start();
-    form->show();
+    wallWindow->show();
     bool closed = false;
     script.onExec = [&](QDialog* about) {
         about->show();
@@ -507,7 +508,7 @@ TEST_F(AppearanceTest, AboutBoxOpensWithTheFocusOnOkAndEnterClosesIt)
         closed = !about->isVisible() && about->result() == QDialog::Accepted;
         return about->result();
     };
-    action(*form, "AboutItem")->trigger();
+    action(*wallWindow, "AboutItem")->trigger();
     EXPECT_TRUE(closed);
 }
 
@@ -515,7 +516,7 @@ TEST_F(AppearanceTest, ManualTheDesktopCannotOpenIsReported)
 {
     start();
     documents.answer = false;
-    action(*form, "ManualItem")->trigger();
+    action(*wallWindow, "ManualItem")->trigger();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
     EXPECT_EQ(script.shown[0].text,
               QStringLiteral("No viewer\n") + program.path() + QStringLiteral("/docs/manual/manual_en.html"));

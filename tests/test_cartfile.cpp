@@ -38,11 +38,11 @@ const std::vector<Slot> kWorkedSlots = {
 void assign(SlotTable& table, const Slot& s)
 {
     SlotRecord& item = table[s.n];
-    item.Title = s.title;
-    item.FilePath = s.path;
-    item.LengthMs = s.lengthMs;
-    item.Loop = s.loops ? -1 : 0;
-    item.Assigned = 1;
+    item.title = s.title;
+    item.filePath = s.path;
+    item.lengthMs = s.lengthMs;
+    item.loop = s.loops ? -1 : 0;
+    item.assigned = 1;
 }
 
 SlotTable tableOf(const std::vector<Slot>& records)
@@ -97,14 +97,14 @@ protected:
             const auto s = std::find_if(assigned.begin(), assigned.end(), [n](const Slot& x) { return x.n == n; });
             if (s == assigned.end()) {
                 EXPECT_EQ(std::count(applied.begin(), applied.end(), n), 0);
-                EXPECT_EQ(item.Assigned, 0);
+                EXPECT_EQ(item.assigned, 0);
                 continue;
             }
-            EXPECT_EQ(item.Assigned, 1);
-            EXPECT_EQ(item.Title, s->title);
-            EXPECT_EQ(item.FilePath, s->path);
-            EXPECT_EQ(item.LengthMs, s->lengthMs);
-            EXPECT_EQ(item.Loop, s->loops ? -1 : 0);
+            EXPECT_EQ(item.assigned, 1);
+            EXPECT_EQ(item.title, s->title);
+            EXPECT_EQ(item.filePath, s->path);
+            EXPECT_EQ(item.lengthMs, s->lengthMs);
+            EXPECT_EQ(item.loop, s->loops ? -1 : 0);
         }
     }
 
@@ -134,7 +134,7 @@ TEST_F(CartFileTest, WorkedExampleLoadsIntoTwoSlots)
     EXPECT_EQ(applied, (std::vector<int>{1, 12}));
 }
 
-// What LoadCart does with the records: on the wall with their idle captions
+// What readCart does with the records: on the wall with their idle captions
 // and the ready colour; slots the file does not name stay as they were.
 TEST_F(CartFileTest, RecordsGoOntoTheWallOverWhatItHolds)
 {
@@ -149,10 +149,10 @@ TEST_F(CartFileTest, RecordsGoOntoTheWallOverWhatItHolds)
     EXPECT_EQ(wall.caption(1), QStringLiteral("Opener\r\n0:04"));
     EXPECT_EQ(wall.caption(12), QStringLiteral("Bed\r\n1:01 (L)"));
     for (int n : {1, 12}) {
-        EXPECT_EQ(wall.items()[n].Assigned, 1);
+        EXPECT_EQ(wall.items()[n].assigned, 1);
         EXPECT_EQ(wall.color(n), wall.colors().ready);
     }
-    EXPECT_EQ(wall.items()[2].Title, QStringLiteral("Kept"));
+    EXPECT_EQ(wall.items()[2].title, QStringLiteral("Kept"));
     EXPECT_EQ(wall.caption(2), QStringLiteral("as shown"));
     EXPECT_EQ(wall.color(2), wall.colors().played);
     EXPECT_EQ(engine.openStreamCount(), 0);
@@ -171,9 +171,9 @@ TEST_F(CartFileTest, WriterKeepsToItsFormForOddValues)
 {
     SlotTable table;
     assign(table, {3, "x", "/x", -5, false});
-    table[3].Loop = 1;  // any non-zero flag loops
+    table[3].loop = 1;  // any non-zero flag loops
     assign(table, {4, "not 1", "/y", 1, false});
-    table[4].Assigned = 2;  // only Assigned == 1 is written
+    table[4].assigned = 2;  // only Assigned == 1 is written
     writeCartFile(cartPath(), table);
     EXPECT_EQ(contents(cartPath()), QByteArray("3\r\nx\r\n/x\r\n-5\r\n0\r\n"));
 }
@@ -248,7 +248,7 @@ TEST_F(CartFileTest, MalformedNumberStopsTheLoadWhereItIs)
         }
         // The record before stays applied; the one in progress is not.
         EXPECT_EQ(applied, std::vector<int>{1});
-        EXPECT_EQ(table[1].Title, QStringLiteral("A"));
+        EXPECT_EQ(table[1].title, QStringLiteral("A"));
     }
 }
 

@@ -43,7 +43,7 @@ protected:
     void assign(int slot, std::int16_t loop = 0)
     {
         ASSERT_TRUE(wall.assignFile(slot, clip()));
-        wall.items()[slot].Loop = loop;
+        wall.items()[slot].loop = loop;
     }
 };
 
@@ -57,7 +57,7 @@ TEST_F(CartWallTest, ResetCartEmptiesEverySlot)
     for (int n = 1; n <= kSlotCount; ++n) {
         EXPECT_EQ(wall.caption(n), QString::number(n) + QStringLiteral("\r\n--:--"));
         EXPECT_EQ(wall.color(n), wall.colors().empty);
-        EXPECT_EQ(wall.items()[n].Title, QString::number(n));
+        EXPECT_EQ(wall.items()[n].title, QString::number(n));
         EXPECT_FALSE(wall.items()[n].isAssigned());
     }
 }
@@ -67,10 +67,10 @@ TEST_F(CartWallTest, AssigningMeasuresTheFileAndClosesIt)
     const QString path = clip();
     ASSERT_TRUE(wall.assignFile(4, path));
     const SlotRecord& item = wall.items()[4];
-    EXPECT_EQ(item.FilePath, path);
-    EXPECT_EQ(item.Title, QStringLiteral("tone_44k"));
-    EXPECT_EQ(item.Assigned, 1);
-    EXPECT_NEAR(item.LengthMs, 2000, 1);
+    EXPECT_EQ(item.filePath, path);
+    EXPECT_EQ(item.title, QStringLiteral("tone_44k"));
+    EXPECT_EQ(item.assigned, 1);
+    EXPECT_NEAR(item.lengthMs, 2000, 1);
     EXPECT_EQ(wall.caption(4), QStringLiteral("tone_44k\r\n0:02"));
     EXPECT_EQ(wall.color(4), wall.colors().ready);
     EXPECT_EQ(wall.stream(4), 0u);
@@ -207,11 +207,11 @@ TEST_F(CartWallTest, CountdownAfterTicks)
 TEST_F(CartWallTest, MissingFileShowsTheFailureCaption)
 {
     SlotRecord& item = wall.items()[6];
-    item.FilePath = QStringLiteral("/nonexistent/gone.mp3");
-    item.Title = QStringLiteral("gone");
-    item.LengthMs = 4000;
-    item.Assigned = 1;
-    item.Loop = -1;
+    item.filePath = QStringLiteral("/nonexistent/gone.mp3");
+    item.title = QStringLiteral("gone");
+    item.lengthMs = 4000;
+    item.assigned = 1;
+    item.loop = -1;
     wall.setColor(6, wall.colors().played);
     for (int attempt = 0; attempt < 2; ++attempt) {
         wall.press(6, attempt == 1, QStringLiteral("not found"));
@@ -335,10 +335,10 @@ TEST_F(CartWallTest, ALoadedCartIsPreparedBehindTheLoadAndEveryPressStartsFromIt
     const char* files[] = {"tone_44k.wav", "tone_cbr.mp3", "tone_vbr_noxing.mp3", "tone.ogg", "tone.opus", "tone.m4a"};
     for (int n = 1; n <= kSlotCount; ++n) {
         SlotRecord item;
-        item.FilePath = QString::fromStdString(fixturePath(files[n % 6]));
-        item.Title = QStringLiteral("clip %1").arg(n);
-        item.LengthMs = 2000;
-        item.Assigned = 1;
+        item.filePath = QString::fromStdString(fixturePath(files[n % 6]));
+        item.title = QStringLiteral("clip %1").arg(n);
+        item.lengthMs = 2000;
+        item.assigned = 1;
         wall.loadSlot(n, item);
     }
     // The load is back while nothing has been prepared.
@@ -347,7 +347,7 @@ TEST_F(CartWallTest, ALoadedCartIsPreparedBehindTheLoadAndEveryPressStartsFromIt
     engine.holdPreparing(false);
     ASSERT_TRUE(waitUntil([&] { return engine.preparedCount() == kSlotCount; }));
     // A loaded record keeps the length its cart file gave.
-    EXPECT_EQ(wall.items()[1].LengthMs, 2000);
+    EXPECT_EQ(wall.items()[1].lengthMs, 2000);
 
     for (int n = 1; n <= kSlotCount; ++n)
         wall.press(n, false, {});
@@ -393,9 +393,9 @@ TEST_F(CartWallTest, ASecondAssignmentMeasuresAFileRewrittenWithItsTimeSetBack)
     const QString path = dir.filePath(QStringLiteral("measured.wav"));
     ASSERT_TRUE(QFile::copy(clip(), path));
     ASSERT_TRUE(wall.assignFile(1, path));
-    EXPECT_EQ(wall.items()[1].LengthMs, 2000);
+    EXPECT_EQ(wall.items()[1].lengthMs, 2000);
     ASSERT_TRUE(wall.assignFile(2, path));
-    EXPECT_EQ(wall.items()[2].LengthMs, 2000);
+    EXPECT_EQ(wall.items()[2].lengthMs, 2000);
 
     const auto file = std::filesystem::path(path.toStdString());
     const auto modified = std::filesystem::last_write_time(file);
@@ -408,7 +408,7 @@ TEST_F(CartWallTest, ASecondAssignmentMeasuresAFileRewrittenWithItsTimeSetBack)
 
     std::filesystem::last_write_time(file, modified);
     ASSERT_TRUE(wall.assignFile(3, path));
-    EXPECT_EQ(wall.items()[3].LengthMs, 1000) << "an out-of-date length";
+    EXPECT_EQ(wall.items()[3].lengthMs, 1000) << "an out-of-date length";
 }
 
 // The wall on a sound device that can be missing or go away.
@@ -440,11 +440,11 @@ protected:
     void assignByHand(int slot)
     {
         SlotRecord& item = wall->items()[slot];
-        item.FilePath = clip();
-        item.Title = QStringLiteral("tone_44k");
-        item.LengthMs = 2000;
-        item.Assigned = 1;
-        item.Loop = -1;
+        item.filePath = clip();
+        item.title = QStringLiteral("tone_44k");
+        item.lengthMs = 2000;
+        item.assigned = 1;
+        item.loop = -1;
         wall->setColor(slot, wall->colors().ready);
     }
 };

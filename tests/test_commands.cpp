@@ -48,7 +48,7 @@ protected:
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir dir;
-    WallWindow form{AudioOutputKind::Driven, config.path()};
+    WallWindow wallWindow{AudioOutputKind::Driven, config.path()};
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
 
     QTemporaryDir program;
@@ -56,23 +56,23 @@ protected:
     void SetUp() override
     {
         tafelton::test::writeEnglishOnly(program.path(), kLines);
-        form.setProgramFolder(program.path());
-        form.createDialogs();
-        ASSERT_TRUE(form.runStartup());
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.createDialogs();
+        ASSERT_TRUE(wallWindow.runStartup());
     }
     QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     // A change made as the user makes it: a click on an empty slot.
     void assignByClick(int slot)
     {
         script.files.push_back(clip);
-        form.pressSlot(slot);
-        ASSERT_TRUE(form.wall().items()[slot].isAssigned());
+        wallWindow.pressSlot(slot);
+        ASSERT_TRUE(wallWindow.wall().items()[slot].isAssigned());
     }
     // A titled cart with a change on it: opened, then slot 9 assigned.
     void openAndChange(const QString& cart)
     {
         script.files = {cart};
-        form.chooseAndOpenCart();
+        wallWindow.chooseAndOpenCart();
         assignByClick(9);
     }
     QByteArray cartOf(int slot, const char* title) const
@@ -85,26 +85,26 @@ protected:
 
 TEST_F(CommandsTest, NewAsksOnlyWithUnsavedChanges)
 {
-    form.newCart();
+    wallWindow.newCart();
     EXPECT_TRUE(script.shown.empty());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
+    EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("Untitled") + kSuffix);
 
     assignByClick(3);
-    form.pressSlot(3);  // playing
+    wallWindow.pressSlot(3);  // playing
     script.shown.clear();
-    form.newCart();  // Cancel
+    wallWindow.newCart();  // Cancel
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
-    EXPECT_TRUE(form.wall().items()[3].isAssigned());
-    EXPECT_TRUE(form.wall().isPlaying(3));
-    EXPECT_TRUE(saveOffered(form));
+    EXPECT_TRUE(wallWindow.wall().items()[3].isAssigned());
+    EXPECT_TRUE(wallWindow.wall().isPlaying(3));
+    EXPECT_TRUE(saveOffered(wallWindow));
 
     script.confirmations = {true};
-    form.newCart();
-    EXPECT_FALSE(form.wall().items()[3].isAssigned());
-    EXPECT_EQ(form.engine().openStreamCount(), 0);
-    EXPECT_FALSE(saveOffered(form));
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
+    wallWindow.newCart();
+    EXPECT_FALSE(wallWindow.wall().items()[3].isAssigned());
+    EXPECT_EQ(wallWindow.engine().openStreamCount(), 0);
+    EXPECT_FALSE(saveOffered(wallWindow));
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
 }
 
 TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
@@ -112,25 +112,25 @@ TEST_F(CommandsTest, OpenReadsTheCartAndSaveWritesItBack)
     const QString cart = file("morning.cart");
     writeBytes(cart, cartOf(1, "Opener") + cartOf(12, "Bed"));
     script.files = {cart};
-    form.chooseAndOpenCart();
-    EXPECT_EQ(script.shown.back().request.title, form.languageLines()[LanguageLine::OpenCartTitle]);
-    EXPECT_EQ(form.document().currentCartFile(), cart);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
-    EXPECT_EQ(form.slotButton(12)->caption(), QStringLiteral("Bed\r\n0:04"));
-    EXPECT_FALSE(saveOffered(form));
+    wallWindow.chooseAndOpenCart();
+    EXPECT_EQ(script.shown.back().request.title, wallWindow.languageLines()[LanguageLine::OpenCartTitle]);
+    EXPECT_EQ(wallWindow.document().currentCartFile(), cart);
+    EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
+    EXPECT_EQ(wallWindow.slotButton(12)->caption(), QStringLiteral("Bed\r\n0:04"));
+    EXPECT_FALSE(saveOffered(wallWindow));
 
     // Rename a slot, then Save writes to the same file without a dialog.
     script.onExec = [](QDialog* d) {
         part<QLineEdit>(*d, "NewName")->setText(QStringLiteral("Morning bed"));
         return int(QDialog::Accepted);
     };
-    chooseFromContextMenu(form, 12, "RenameItem");
-    EXPECT_TRUE(saveOffered(form));
+    chooseFromContextMenu(wallWindow, 12, "RenameItem");
+    EXPECT_TRUE(saveOffered(wallWindow));
     script.shown.clear();
-    action(form, "SaveButton")->trigger();
+    action(wallWindow, "SaveButton")->trigger();
     EXPECT_TRUE(script.shown.empty() || script.kinds() == QStringList{});
-    EXPECT_FALSE(saveOffered(form));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
+    EXPECT_FALSE(saveOffered(wallWindow));
+    EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
     EXPECT_EQ(fileBytes(cart), cartOf(1, "Opener") + "12\r\nMorning bed\r\n/audio/Bed.wav\r\n4000\r\n1\r\n");
 }
 
@@ -139,9 +139,9 @@ TEST_F(CommandsTest, OpenCancelledChangesNothing)
     assignByClick(2);
     script.confirmations = {true};
     script.files = {QString()};
-    form.chooseAndOpenCart();
-    EXPECT_TRUE(form.wall().items()[2].isAssigned());
-    EXPECT_TRUE(saveOffered(form));
+    wallWindow.chooseAndOpenCart();
+    EXPECT_TRUE(wallWindow.wall().items()[2].isAssigned());
+    EXPECT_TRUE(saveOffered(wallWindow));
 }
 
 // However a damaged cart arrives, the wall it leaves behind is named after
@@ -159,9 +159,9 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
     writeBytes(unreadable, cartOf(4, "Four"));
     QFile::setPermissions(unreadable, QFileDevice::Permissions());
     const bool canReadAnyway = QFile(unreadable).open(QIODevice::ReadOnly);  // running as root
-    form.favourites().setFavouritesFolder(dir.path());
-    form.favourites().addFavourite({QStringLiteral("Damaged"), damaged});
-    WallRequests requests{form, form.document(), form.languageLines()};
+    wallWindow.favourites().setFavouritesFolder(dir.path());
+    wallWindow.favourites().addFavourite({QStringLiteral("Damaged"), damaged});
+    WallRequests requests{wallWindow, wallWindow.document(), wallWindow.languageLines()};
     requests.start();
 
     const struct {
@@ -171,17 +171,17 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         {"Open",
          [&] {
              script.files = {damaged};
-             form.chooseAndOpenCart();
+             wallWindow.chooseAndOpenCart();
          }},
-        {"favourite", [&] { part<QMenu>(form, "FavouritesMenu")->actions().last()->trigger(); }},
-        {"drop", [&] { tafelton::test::dropAt(form, tafelton::test::slotCentre(form, 20), {damaged}); }},
+        {"favourite", [&] { part<QMenu>(wallWindow, "FavouritesMenu")->actions().last()->trigger(); }},
+        {"drop", [&] { tafelton::test::dropAt(wallWindow, tafelton::test::slotCentre(wallWindow, 20), {damaged}); }},
         {"hand-over", [&] { requests.take({damaged}); }},
     };
     for (const auto& r : routes) {
         SCOPED_TRACE(r.route);
         script.files = {previous};
-        form.chooseAndOpenCart();
-        ASSERT_EQ(form.document().currentCartFile(), previous);
+        wallWindow.chooseAndOpenCart();
+        ASSERT_EQ(wallWindow.document().currentCartFile(), previous);
         script.shown.clear();
 
         runGuarded(r.open);
@@ -190,34 +190,34 @@ TEST_F(CommandsTest, AFailedOpenLeavesAnUntitledChangedWall)
         shown.removeAll(QStringLiteral("open"));  // the Open route's file dialog
         EXPECT_EQ(shown, QStringList{QStringLiteral("error")});
         EXPECT_TRUE(script.shown.back().text.contains(damaged)) << script.shown.back().text.toStdString();
-        EXPECT_TRUE(form.wall().items()[7].isAssigned());   // read before the fault
-        EXPECT_FALSE(form.wall().items()[1].isAssigned());  // the wall was reset
-        EXPECT_TRUE(form.document().currentCartFile().isEmpty());
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
-        ASSERT_TRUE(saveOffered(form));
+        EXPECT_TRUE(wallWindow.wall().items()[7].isAssigned());   // read before the fault
+        EXPECT_FALSE(wallWindow.wall().items()[1].isAssigned());  // the wall was reset
+        EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
+        EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("Untitled") + kSuffix);
+        ASSERT_TRUE(saveOffered(wallWindow));
 
         // Save asks for a name; cancelled, neither cart is touched.
         script.shown.clear();
-        action(form, "SaveItem")->trigger();
+        action(wallWindow, "SaveItem")->trigger();
         EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("save")});
         EXPECT_EQ(fileBytes(previous), previousBytes);
         EXPECT_EQ(fileBytes(damaged), damagedBytes);
-        EXPECT_TRUE(saveOffered(form));
+        EXPECT_TRUE(saveOffered(wallWindow));
         script.confirmations = {true};
-        form.newCart();
+        wallWindow.newCart();
         script.shown.clear();
     }
 
     // A cart that cannot be read at all leaves an empty wall: nothing to save.
     if (!canReadAnyway) {
         script.files = {previous};
-        form.chooseAndOpenCart();
+        wallWindow.chooseAndOpenCart();
         script.files = {unreadable};
-        EXPECT_FALSE(runGuarded([&] { form.chooseAndOpenCart(); }));
+        EXPECT_FALSE(runGuarded([&] { wallWindow.chooseAndOpenCart(); }));
         EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
-        EXPECT_TRUE(form.document().currentCartFile().isEmpty());
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("Untitled") + kSuffix);
-        EXPECT_FALSE(saveOffered(form));
+        EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
+        EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("Untitled") + kSuffix);
+        EXPECT_FALSE(saveOffered(wallWindow));
     }
 }
 
@@ -253,18 +253,18 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
     const QString cart = file("show.cart");
     writeBytes(cart, "1\r\nOpener\r\n" + clip.toUtf8() + "\r\n4000\r\n1\r\n");
     script.files = {cart};
-    form.chooseAndOpenCart();
-    form.pressSlot(1);
-    ASSERT_TRUE(form.wall().isPlaying(1));
+    wallWindow.chooseAndOpenCart();
+    wallWindow.pressSlot(1);
+    ASSERT_TRUE(wallWindow.wall().isPlaying(1));
     const auto expectWallAsItWas = [&](const QString& path) {
-        EXPECT_TRUE(form.wall().isPlaying(1)) << path.toStdString();
-        EXPECT_EQ(form.document().currentCartFile(), cart);
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
+        EXPECT_TRUE(wallWindow.wall().isPlaying(1)) << path.toStdString();
+        EXPECT_EQ(wallWindow.document().currentCartFile(), cart);
+        EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("show.cart") + kSuffix);
     };
     for (const auto& c : cases) {
         script.shown.clear();
         script.files = {c.path};
-        form.chooseAndOpenCart();
+        wallWindow.chooseAndOpenCart();
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("information")}));
         EXPECT_EQ(script.shown.back().text, c.message);
         expectWallAsItWas(c.path);
@@ -274,7 +274,7 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
         // Dropped, as a later start hands it over too: refused before the
         // question about the wall is asked.
         script.shown.clear();
-        tafelton::test::dropAt(form, QPoint(2, 2), {c.path});
+        tafelton::test::dropAt(wallWindow, QPoint(2, 2), {c.path});
         EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("information")}) << c.path.toStdString();
         EXPECT_EQ(script.shown.back().text, c.message);
         expectWallAsItWas(c.path);
@@ -295,15 +295,15 @@ TEST_F(CommandsTest, CartsThatAreNotFilesOrTooLargeLeaveThePlayingWallAlone)
 TEST_F(CommandsTest, SaveAsCompletesTheName)
 {
     assignByClick(1);
-    action(form, "SaveButton")->trigger();  // untitled: runs Save as; cancelled
+    action(wallWindow, "SaveButton")->trigger();  // untitled: runs Save as; cancelled
     EXPECT_EQ(script.kinds().last(), QStringLiteral("save"));
-    EXPECT_TRUE(saveOffered(form));
+    EXPECT_TRUE(saveOffered(wallWindow));
 
     script.files = {file("show")};
-    form.saveCartAs();
-    EXPECT_EQ(form.document().currentCartFile(), file("show.cart"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
-    EXPECT_FALSE(saveOffered(form));
+    wallWindow.saveCartAs();
+    EXPECT_EQ(wallWindow.document().currentCartFile(), file("show.cart"));
+    EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("show.cart") + kSuffix);
+    EXPECT_FALSE(saveOffered(wallWindow));
     EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("1\r\ntone_44k\r\n"));
     EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("open"), QStringLiteral("save"), QStringLiteral("save")}));
 }
@@ -316,29 +316,29 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
     const QString current = file("current.cart");
     writeBytes(current, cartOf(4, "Current"));
     openAndChange(current);
-    const QString caption = form.windowTitle();
+    const QString caption = wallWindow.windowTitle();
 
     for (const char* entered : {"show.cart", "show"}) {
         SCOPED_TRACE(entered);
         writeBytes(file("show.cart"), cartOf(2, "Other show"));
         script.shown.clear();
         script.files = {file(entered)};
-        form.saveCartAs();  // no answer: Cancel
+        wallWindow.saveCartAs();  // no answer: Cancel
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_EQ(script.shown.back().text, QStringLiteral("Replace show.cart?"));
         EXPECT_EQ(fileBytes(file("show.cart")), cartOf(2, "Other show"));
-        EXPECT_EQ(form.document().currentCartFile(), current);
-        EXPECT_EQ(form.windowTitle(), caption);
-        EXPECT_TRUE(saveOffered(form));
+        EXPECT_EQ(wallWindow.document().currentCartFile(), current);
+        EXPECT_EQ(wallWindow.windowTitle(), caption);
+        EXPECT_TRUE(saveOffered(wallWindow));
 
         script.shown.clear();
         script.files = {file(entered)};
         script.confirmations = {true};
-        form.saveCartAs();
+        wallWindow.saveCartAs();
         EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("confirm")}));
         EXPECT_TRUE(fileBytes(file("show.cart")).startsWith("4\r\nCurrent\r\n"));
-        EXPECT_EQ(form.document().currentCartFile(), file("show.cart"));
-        EXPECT_FALSE(saveOffered(form));
+        EXPECT_EQ(wallWindow.document().currentCartFile(), file("show.cart"));
+        EXPECT_FALSE(saveOffered(wallWindow));
 
         openAndChange(current);  // back to where the round started
     }
@@ -347,19 +347,19 @@ TEST_F(CommandsTest, SaveAsAsksOnceBeforeReplacingAnExistingFile)
     // current file.
     script.shown.clear();
     script.files = {file("new.cart")};
-    form.saveCartAs();
+    wallWindow.saveCartAs();
     assignByClick(10);
-    form.saveCart();
+    wallWindow.saveCart();
     EXPECT_EQ(script.kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("open")}));
     EXPECT_TRUE(fileBytes(file("new.cart")).contains("10\r\ntone_44k"));
 }
 
 TEST_F(CommandsTest, QuestionInTheToolkitsWordsWhenTheLanguageHasNoLineForIt)
 {
-    form.languageLines().set(58, QString());
+    wallWindow.languageLines().set(58, QString());
     writeBytes(file("show.cart"), cartOf(2, "Other show"));
     script.files = {file("show.cart")};
-    form.saveCartAs();
+    wallWindow.saveCartAs();
     ASSERT_EQ(script.kinds().last(), QStringLiteral("confirm"));
     EXPECT_TRUE(script.shown.back().text.contains(QStringLiteral("show.cart")))
         << script.shown.back().text.toStdString();
@@ -371,24 +371,24 @@ TEST_F(CommandsTest, QuestionInTheToolkitsWordsWhenTheLanguageHasNoLineForIt)
 TEST_F(CommandsTest, BusyCursorWhileAChosenFileIsMeasured)
 {
     std::vector<int> shapesSeen;  // the cursor as the slot changed
-    QObject::connect(&form.wall(), &CartWall::slotChanged, [&] {
+    QObject::connect(&wallWindow.wall(), &CartWall::slotChanged, [&] {
         const QCursor* cursor = QGuiApplication::overrideCursor();
         shapesSeen.push_back(cursor ? int(cursor->shape()) : -1);
     });
     assignByClick(1);
     script.files = {clip};
-    chooseFromContextMenu(form, 1, "AssignItem");
+    chooseFromContextMenu(wallWindow, 1, "AssignItem");
     EXPECT_EQ(shapesSeen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
-    form.pressSlot(2);
-    EXPECT_FALSE(form.wall().items()[2].isAssigned());
+    wallWindow.pressSlot(2);
+    EXPECT_FALSE(wallWindow.wall().items()[2].isAssigned());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // No cursor while the file dialog is open, nor after it was cancelled.
     script.files = {QString()};
-    form.pressSlot(3);
+    wallWindow.pressSlot(3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -400,24 +400,24 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTheState)
     // A folder where the cart should be: no one can write there, not even root.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.cart")));
     script.files = {file("blocked.cart")};
-    EXPECT_FALSE(runGuarded([&] { form.saveCartAs(); }));
-    EXPECT_EQ(form.document().currentCartFile(), cart);
-    EXPECT_TRUE(saveOffered(form));
+    EXPECT_FALSE(runGuarded([&] { wallWindow.saveCartAs(); }));
+    EXPECT_EQ(wallWindow.document().currentCartFile(), cart);
+    EXPECT_TRUE(saveOffered(wallWindow));
     EXPECT_EQ(fileBytes(cart), cartOf(4, "Old"));
 }
 
 TEST_F(CommandsTest, CloseAsksWithUnsavedChanges)
 {
-    form.show();
+    wallWindow.show();
     assignByClick(1);
-    form.pressSlot(1);
-    EXPECT_FALSE(form.close());  // Cancel
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.wall().isPlaying(1));
+    wallWindow.pressSlot(1);
+    EXPECT_FALSE(wallWindow.close());  // Cancel
+    EXPECT_TRUE(wallWindow.isVisible());
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
     script.confirmations = {true};
-    action(form, "QuitItem")->trigger();
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.engine().openStreamCount(), 0);
+    action(wallWindow, "QuitItem")->trigger();
+    EXPECT_FALSE(wallWindow.isVisible());
+    EXPECT_EQ(wallWindow.engine().openStreamCount(), 0);
 }
 
 TEST(CommandLineCart, LoadedMissingOrAbsent)
@@ -437,19 +437,19 @@ TEST(CommandLineCart, LoadedMissingOrAbsent)
     };
     for (const auto& c : cases) {
         ScriptedDialogs script;
-        WallWindow form(AudioOutputKind::Driven, config.path());
-        form.setProgramFolder(program.path());
-        ASSERT_TRUE(form.runStartup({c.argument, QStringLiteral("ignored")}));
+        WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+        wallWindow.setProgramFolder(program.path());
+        ASSERT_TRUE(wallWindow.runStartup({c.argument, QStringLiteral("ignored")}));
         EXPECT_EQ(script.kinds(), c.shown) << c.argument.toStdString();
         if (!c.shown.isEmpty()) {  // which file is missing, on a line of its own
             EXPECT_EQ(script.shown[0].text, QStringLiteral("Cart not found\n") + c.argument);
         }
-        EXPECT_EQ(form.wall().items()[7].isAssigned(), c.loaded);
-        EXPECT_EQ(form.document().currentCartFile(), c.loaded ? cart : QString());
-        EXPECT_FALSE(saveOffered(form));
+        EXPECT_EQ(wallWindow.wall().items()[7].isAssigned(), c.loaded);
+        EXPECT_EQ(wallWindow.document().currentCartFile(), c.loaded ? cart : QString());
+        EXPECT_FALSE(saveOffered(wallWindow));
         if (c.loaded) {
-            EXPECT_EQ(form.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
-            EXPECT_EQ(form.windowTitle(), QStringLiteral("show.cart") + kSuffix);
+            EXPECT_EQ(wallWindow.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
+            EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("show.cart") + kSuffix);
         }
     }
 }
@@ -462,22 +462,22 @@ TEST(CommandLineCart, RelativePathIsMadeAbsolute)
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     ScriptedDialogs script;
-    WallWindow form(AudioOutputKind::Driven, config.path());
-    form.setProgramFolder(program.path());
-    ASSERT_TRUE(form.runStartup({QStringLiteral("rel.cart")}));
+    WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+    wallWindow.setProgramFolder(program.path());
+    ASSERT_TRUE(wallWindow.runStartup({QStringLiteral("rel.cart")}));
     QDir::setCurrent(before);
-    EXPECT_EQ(form.document().currentCartFile(), QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
+    EXPECT_EQ(wallWindow.document().currentCartFile(), QDir(dir.path()).absoluteFilePath(QStringLiteral("rel.cart")));
 }
 
 TEST_F(CommandsTest, ContextMenuEnabledStates)
 {
     assignByClick(2);  // ready
     assignByClick(3);
-    form.pressSlot(3);  // playing
+    wallWindow.pressSlot(3);  // playing
     assignByClick(4);
-    form.pressSlot(4);
-    form.pressSlot(4);  // played
-    form.wall().items()[4].Loop = -1;
+    wallWindow.pressSlot(4);
+    wallWindow.pressSlot(4);  // played
+    wallWindow.wall().items()[4].loop = -1;
     const struct {
         int slot;
         bool del, assign, reset, rename, loop, loopChecked;
@@ -489,63 +489,63 @@ TEST_F(CommandsTest, ContextMenuEnabledStates)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        tafelton::test::rightClick(form, c.slot)->hide();
-        EXPECT_EQ(form.contextMenu().contextSlot(), c.slot);
-        EXPECT_EQ(action(form, "ClearItem")->isEnabled(), c.del);
-        EXPECT_EQ(action(form, "AssignItem")->isEnabled(), c.assign);
-        EXPECT_EQ(action(form, "ResetColourItem")->isEnabled(), c.reset);
-        EXPECT_EQ(action(form, "RenameItem")->isEnabled(), c.rename);
-        EXPECT_EQ(action(form, "LoopItem")->isEnabled(), c.loop);
+        tafelton::test::rightClick(wallWindow, c.slot)->hide();
+        EXPECT_EQ(wallWindow.contextMenu().contextSlot(), c.slot);
+        EXPECT_EQ(action(wallWindow, "ClearItem")->isEnabled(), c.del);
+        EXPECT_EQ(action(wallWindow, "AssignItem")->isEnabled(), c.assign);
+        EXPECT_EQ(action(wallWindow, "ResetColourItem")->isEnabled(), c.reset);
+        EXPECT_EQ(action(wallWindow, "RenameItem")->isEnabled(), c.rename);
+        EXPECT_EQ(action(wallWindow, "LoopItem")->isEnabled(), c.loop);
         if (c.loop) {
-            EXPECT_EQ(action(form, "LoopItem")->isChecked(), c.loopChecked);
+            EXPECT_EQ(action(wallWindow, "LoopItem")->isChecked(), c.loopChecked);
         }
     }
 
     // Reset colour turns a played button ready, caption untouched.
-    const QString caption = form.slotButton(4)->caption();
-    chooseFromContextMenu(form, 4, "ResetColourItem");
-    EXPECT_EQ(form.wall().color(4), form.wall().colors().ready);
-    EXPECT_EQ(form.slotButton(4)->caption(), caption);
+    const QString caption = wallWindow.slotButton(4)->caption();
+    chooseFromContextMenu(wallWindow, 4, "ResetColourItem");
+    EXPECT_EQ(wallWindow.wall().color(4), wallWindow.wall().colors().ready);
+    EXPECT_EQ(wallWindow.slotButton(4)->caption(), caption);
 }
 
 TEST_F(CommandsTest, AssignAnewKeepsTheOldFileWhenTheNewOneCannotBeOpened)
 {
     assignByClick(6);
-    chooseFromContextMenu(form, 6, "LoopItem");
-    ASSERT_EQ(form.wall().items()[6].Loop, -1);
-    const SlotRecord before = form.wall().items()[6];
+    chooseFromContextMenu(wallWindow, 6, "LoopItem");
+    ASSERT_EQ(wallWindow.wall().items()[6].loop, -1);
+    const SlotRecord before = wallWindow.wall().items()[6];
 
     script.files = {QString::fromStdString(fixturePath("not_audio.txt"))};
-    chooseFromContextMenu(form, 6, "AssignItem");
-    EXPECT_EQ(form.wall().items()[6].FilePath, before.FilePath);
-    EXPECT_EQ(form.wall().items()[6].Loop, -1);
-    EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    chooseFromContextMenu(wallWindow, 6, "AssignItem");
+    EXPECT_EQ(wallWindow.wall().items()[6].filePath, before.filePath);
+    EXPECT_EQ(wallWindow.wall().items()[6].loop, -1);
+    EXPECT_EQ(wallWindow.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 
     script.files = {clip};
-    chooseFromContextMenu(form, 6, "AssignItem");
-    EXPECT_EQ(form.wall().items()[6].Loop, 0);  // a new assignment starts without loop
-    EXPECT_EQ(form.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02"));
-    EXPECT_EQ(form.wall().color(6), form.wall().colors().ready);
+    chooseFromContextMenu(wallWindow, 6, "AssignItem");
+    EXPECT_EQ(wallWindow.wall().items()[6].loop, 0);  // a new assignment starts without loop
+    EXPECT_EQ(wallWindow.slotButton(6)->caption(), QStringLiteral("tone_44k\r\n0:02"));
+    EXPECT_EQ(wallWindow.wall().color(6), wallWindow.wall().colors().ready);
 }
 
 TEST_F(CommandsTest, LoopSwitchedWhilePlaying)
 {
     assignByClick(8);
-    form.pressSlot(8);
-    chooseFromContextMenu(form, 8, "LoopItem");  // on: repeats without end
-    EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
-    form.engine().render(44100 * 5);
-    ASSERT_TRUE(form.engine().waitForNotices());
+    wallWindow.pressSlot(8);
+    chooseFromContextMenu(wallWindow, 8, "LoopItem");  // on: repeats without end
+    EXPECT_EQ(wallWindow.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    wallWindow.engine().render(44100 * 5);
+    ASSERT_TRUE(wallWindow.engine().waitForNotices());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.wall().isPlaying(8));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(8));
 
-    chooseFromContextMenu(form, 8, "LoopItem");  // off: ends after this pass
-    EXPECT_EQ(form.wall().items()[8].Loop, 0);
-    form.engine().render(44100 * 2);
-    ASSERT_TRUE(form.engine().waitForNotices());
-    ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(8); }));
-    EXPECT_EQ(form.wall().color(8), form.wall().colors().played);
-    EXPECT_EQ(form.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02"));
+    chooseFromContextMenu(wallWindow, 8, "LoopItem");  // off: ends after this pass
+    EXPECT_EQ(wallWindow.wall().items()[8].loop, 0);
+    wallWindow.engine().render(44100 * 2);
+    ASSERT_TRUE(wallWindow.engine().waitForNotices());
+    ASSERT_TRUE(tafelton::test::waitUntil([&] { return !wallWindow.wall().isPlaying(8); }));
+    EXPECT_EQ(wallWindow.wall().color(8), wallWindow.wall().colors().played);
+    EXPECT_EQ(wallWindow.slotButton(8)->caption(), QStringLiteral("tone_44k\r\n0:02"));
 }
 
 TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
@@ -556,35 +556,35 @@ TEST_F(CommandsTest, RenameAndLoopOnIdleSlots)
         part<QLineEdit>(*d, "NewName")->setText(QString());
         return int(QDialog::Accepted);
     };
-    chooseFromContextMenu(form, 10, "RenameItem");
-    EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
+    chooseFromContextMenu(wallWindow, 10, "RenameItem");
+    EXPECT_EQ(wallWindow.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 
     // A failure caption gets " (L)" appended as it stands.
-    form.wall().items()[10].FilePath = QStringLiteral("/nonexistent.wav");
-    form.languageLines().set(24, QStringLiteral("missing"));
-    form.pressSlot(10);
-    chooseFromContextMenu(form, 10, "LoopItem");
-    EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02 (missing) (L)"));
-    chooseFromContextMenu(form, 10, "LoopItem");
-    EXPECT_EQ(form.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
+    wallWindow.wall().items()[10].filePath = QStringLiteral("/nonexistent.wav");
+    wallWindow.languageLines().set(24, QStringLiteral("missing"));
+    wallWindow.pressSlot(10);
+    chooseFromContextMenu(wallWindow, 10, "LoopItem");
+    EXPECT_EQ(wallWindow.slotButton(10)->caption(), QStringLiteral("\r\n0:02 (missing) (L)"));
+    chooseFromContextMenu(wallWindow, 10, "LoopItem");
+    EXPECT_EQ(wallWindow.slotButton(10)->caption(), QStringLiteral("\r\n0:02"));
 }
 
 TEST(RenameDialog, EnterIsOkAndEscapeIsCancel)
 {
-    RenameDialog form;
-    form.setNames(QStringLiteral("Old"));
-    form.show();
-    auto* newName = part<QLineEdit>(form, "NewName");
+    RenameDialog wallWindow;
+    wallWindow.setNames(QStringLiteral("Old"));
+    wallWindow.show();
+    auto* newName = part<QLineEdit>(wallWindow, "NewName");
     EXPECT_TRUE(newName->hasFocus() || QApplication::focusWidget() == nullptr);
     EXPECT_EQ(newName->selectedText(), QStringLiteral("Old"));
     QTest::keyClick(newName, Qt::Key_Escape);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.result(), QDialog::Rejected);
-    form.show();
+    EXPECT_FALSE(wallWindow.isVisible());
+    EXPECT_EQ(wallWindow.result(), QDialog::Rejected);
+    wallWindow.show();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(newName, &enter);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(wallWindow.isVisible());
+    EXPECT_EQ(wallWindow.result(), QDialog::Accepted);
 }
 
 // Escape is Cancel in every dialog of the program: the dialog closes, and
@@ -592,7 +592,7 @@ TEST(RenameDialog, EnterIsOkAndEscapeIsCancel)
 TEST_F(CommandsTest, EscapeCancelsEveryDialog)
 {
     assignByClick(5);
-    const int fadeBefore = form.liveSettings().fadeMs();
+    const int fadeBefore = wallWindow.liveSettings().fadeMs();
     std::function<void(QDialog*)> edit;
     QStringList leftOpen;
     script.onExec = [&](QDialog* dialog) {
@@ -620,18 +620,18 @@ TEST_F(CommandsTest, EscapeCancelsEveryDialog)
         {"ButtonColoursItem", nullptr},
         {"AboutItem", nullptr},
     };
-    const QString title = form.wall().items()[5].Title;
+    const QString title = wallWindow.wall().items()[5].title;
     for (const auto& d : dialogs) {
         edit = d.edit;
         const size_t before = script.shown.size();
         if (QString::fromLatin1(d.command) == QStringLiteral("RenameItem"))
-            chooseFromContextMenu(form, 5, d.command);
+            chooseFromContextMenu(wallWindow, 5, d.command);
         else
-            action(form, d.command)->trigger();
+            action(wallWindow, d.command)->trigger();
         EXPECT_EQ(script.shown.size(), before + 1) << d.command << ": no dialog came up";
     }
     EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(form.wall().items()[5].Title, title);
-    EXPECT_TRUE(form.favourites().entries().empty());
-    EXPECT_EQ(form.liveSettings().fadeMs(), fadeBefore);
+    EXPECT_EQ(wallWindow.wall().items()[5].title, title);
+    EXPECT_TRUE(wallWindow.favourites().entries().empty());
+    EXPECT_EQ(wallWindow.liveSettings().fadeMs(), fadeBefore);
 }

@@ -44,32 +44,32 @@ const std::map<int, QString> kLines = {{18, QStringLiteral("Folder failed")},  {
                                        {28, QStringLiteral("Open cart")},      {134, QStringLiteral("Delete %1?")},
                                        {161, QStringLiteral("Not a file")}};
 
-QComboBox* combo(const WallWindow& form)
+QComboBox* combo(const WallWindow& wallWindow)
 {
-    return part<QComboBox>(form, "FavouritesList");
+    return part<QComboBox>(wallWindow, "FavouritesList");
 }
 
-QStringList comboTexts(const WallWindow& form)
+QStringList comboTexts(const WallWindow& wallWindow)
 {
     QStringList texts;
-    for (int i = 0; i < combo(form)->count(); ++i)
-        texts << combo(form)->itemText(i);
+    for (int i = 0; i < combo(wallWindow)->count(); ++i)
+        texts << combo(wallWindow)->itemText(i);
     return texts;
 }
 
 // The Favourites menu's items after Add, Manage and the separator.
-QList<QAction*> favouriteItems(const WallWindow& form)
+QList<QAction*> favouriteItems(const WallWindow& wallWindow)
 {
-    const QList<QAction*> all = part<QMenu>(form, "FavouritesMenu")->actions();
+    const QList<QAction*> all = part<QMenu>(wallWindow, "FavouritesMenu")->actions();
     EXPECT_GE(all.size(), 3);
     EXPECT_TRUE(all.value(2) && all[2]->isSeparator());
     return all.mid(3);
 }
 
-QStringList menuTexts(const WallWindow& form)
+QStringList menuTexts(const WallWindow& wallWindow)
 {
     QStringList texts;
-    for (QAction* item : favouriteItems(form))
+    for (QAction* item : favouriteItems(wallWindow))
         texts << item->text();
     return texts;
 }
@@ -78,15 +78,15 @@ class FavouritesTest : public ::testing::Test {
 protected:
     ScriptedDialogs script;
     QTemporaryDir config, program, data, dir;
-    WallWindow form{AudioOutputKind::Driven, config.path()};
+    WallWindow wallWindow{AudioOutputKind::Driven, config.path()};
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
 
     void SetUp() override
     {
         tafelton::test::writeEnglishOnly(program.path(), kLines);
-        form.setProgramFolder(program.path());
-        form.favourites().setFavouritesFolder(data.path());
-        form.createDialogs();
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.favourites().setFavouritesFolder(data.path());
+        wallWindow.createDialogs();
     }
     QString favFile() const { return data.filePath(QStringLiteral("fav.sav")); }
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -94,7 +94,7 @@ protected:
     void start(const QByteArray& favourites)
     {
         writeBytes(favFile(), favourites);
-        ASSERT_TRUE(form.runStartup());
+        ASSERT_TRUE(wallWindow.runStartup());
         ASSERT_TRUE(script.shown.empty());
     }
     // A cart in dir with one slot.
@@ -112,15 +112,15 @@ protected:
     void play(std::initializer_list<int> numbers)
     {
         for (int n : numbers) {
-            ASSERT_TRUE(form.wall().assignFile(n, clip));
-            form.pressSlot(n);
-            ASSERT_TRUE(form.wall().isPlaying(n));
+            ASSERT_TRUE(wallWindow.wall().assignFile(n, clip));
+            wallWindow.pressSlot(n);
+            ASSERT_TRUE(wallWindow.wall().isPlaying(n));
         }
     }
     void keyOnList(int key, const QString& text = {})
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(combo(form), &press);
+        QApplication::sendEvent(combo(wallWindow), &press);
     }
 };
 
@@ -160,28 +160,28 @@ TEST(FavouritesStart, FolderFileAndReadError)
         const QString commandLineCart = dir.filePath(QStringLiteral("show.cart"));
         writeBytes(commandLineCart, "7\r\nSeven\r\n/a/seven.mp3\r\n61000\r\n0\r\n");
         ScriptedDialogs script;
-        WallWindow form(AudioOutputKind::Driven, config.path());
-        form.setProgramFolder(program.path());
-        form.favourites().setFavouritesFolder(c.folder);
-        ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(form.runStartup({commandLineCart})); }));
+        WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.favourites().setFavouritesFolder(c.folder);
+        ASSERT_TRUE(runGuarded([&] { ASSERT_TRUE(wallWindow.runStartup({commandLineCart})); }));
 
         QStringList shown;
         for (const auto& s : script.shown)
             shown << (s.kind == QStringLiteral("error") ? s.kind : s.text);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(comboTexts(form), c.favourites);
-        EXPECT_EQ(combo(form)->currentIndex(), -1);
-        EXPECT_EQ(favouriteItems(form).size(), c.favourites.size());
+        EXPECT_EQ(comboTexts(wallWindow), c.favourites);
+        EXPECT_EQ(combo(wallWindow)->currentIndex(), -1);
+        EXPECT_EQ(favouriteItems(wallWindow).size(), c.favourites.size());
         if (!c.favourites.isEmpty()) {  // user text: no accelerator
-            EXPECT_EQ(favouriteItems(form)[0]->text(), QStringLiteral("Rock && Roll"));
+            EXPECT_EQ(favouriteItems(wallWindow)[0]->text(), QStringLiteral("Rock && Roll"));
         }
         // A read error is reported and ends only the favourites: the
         // command-line cart still loads.
         if (shown == QStringList{QStringLiteral("error")}) {
             EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("fav.sav"))) << script.shown[0].text.toStdString();
         }
-        EXPECT_TRUE(form.wall().items()[7].isAssigned());
-        EXPECT_EQ(form.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
+        EXPECT_TRUE(wallWindow.wall().items()[7].isAssigned());
+        EXPECT_EQ(wallWindow.slotButton(7)->caption(), QStringLiteral("Seven\r\n1:01 (L)"));
     }
 }
 
@@ -196,16 +196,16 @@ TEST(FavouritesStart, NoFileIsToldOnceAndLeavesAnEmptyFile)
         QTemporaryDir config, program;
         tafelton::test::writeEnglishOnly(program.path(), kLines);
         ScriptedDialogs script;
-        WallWindow form(AudioOutputKind::Driven, config.path());
-        form.setProgramFolder(program.path());
-        form.favourites().setFavouritesFolder(folder);
-        ASSERT_TRUE(form.runStartup());
+        WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.favourites().setFavouritesFolder(folder);
+        ASSERT_TRUE(wallWindow.runStartup());
         QStringList shown;
         for (const auto& s : script.shown)
             shown << s.text;
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(fileBytes(favFile), QByteArray());
-        EXPECT_TRUE(form.favourites().entries().empty());
+        EXPECT_TRUE(wallWindow.favourites().entries().empty());
     }
     // Only the empty list went there: nothing of the user's beside it.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fav.sav")});
@@ -233,43 +233,43 @@ TEST_F(FavouritesTest, ChoosingStopsTheWallAndOpensTheCart)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.favourite);
         const QString outcome = QString::fromLatin1(c.outcome);
-        const QString captionBefore = form.windowTitle();
-        const QString fileBefore = form.document().currentCartFile();
-        form.wall().stopAll();
+        const QString captionBefore = wallWindow.windowTitle();
+        const QString fileBefore = wallWindow.document().currentCartFile();
+        wallWindow.wall().stopAll();
         play({2, 4, 6});
         script.shown.clear();
 
-        runGuarded([&] { favouriteItems(form)[c.favourite]->trigger(); });
-        EXPECT_EQ(combo(form)->currentIndex(), c.favourite);
+        runGuarded([&] { favouriteItems(wallWindow)[c.favourite]->trigger(); });
+        EXPECT_EQ(combo(wallWindow)->currentIndex(), c.favourite);
         if (outcome == QStringLiteral("not found") || outcome == QStringLiteral("not a file")) {
             ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
             EXPECT_EQ(script.shown[0].text,
                       outcome == QStringLiteral("not found") ? QStringLiteral("Cart not found")
                                                              : QStringLiteral("Not a file\n") + c.path);
-            EXPECT_EQ(form.engine().openStreamCount(), 3);  // nothing stopped
-            EXPECT_EQ(form.windowTitle(), captionBefore);
+            EXPECT_EQ(wallWindow.engine().openStreamCount(), 3);  // nothing stopped
+            EXPECT_EQ(wallWindow.windowTitle(), captionBefore);
             continue;
         }
         for (int n : {2, 4, 6})
-            EXPECT_FALSE(form.wall().isPlaying(n));
-        EXPECT_EQ(form.engine().openStreamCount(), 0);
+            EXPECT_FALSE(wallWindow.wall().isPlaying(n));
+        EXPECT_EQ(wallWindow.engine().openStreamCount(), 0);
         if (outcome == QStringLiteral("error")) {
             ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
             EXPECT_TRUE(script.shown[0].text.contains(broken));
-            EXPECT_TRUE(form.wall().items()[3].isAssigned());  // read before the fault
-            EXPECT_FALSE(form.wall().items()[2].isAssigned());
+            EXPECT_TRUE(wallWindow.wall().items()[3].isAssigned());  // read before the fault
+            EXPECT_FALSE(wallWindow.wall().items()[2].isAssigned());
             // Named after neither cart: Save must ask where to write.
             EXPECT_FALSE(fileBefore.isEmpty());
-            EXPECT_NE(form.windowTitle(), captionBefore);
-            EXPECT_TRUE(form.document().currentCartFile().isEmpty());
-            EXPECT_TRUE(saveOffered(form));
+            EXPECT_NE(wallWindow.windowTitle(), captionBefore);
+            EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
+            EXPECT_TRUE(saveOffered(wallWindow));
         } else {
             EXPECT_TRUE(script.shown.empty());
-            EXPECT_TRUE(form.wall().items()[5].isAssigned());
-            EXPECT_FALSE(form.wall().items()[3].isAssigned());
-            EXPECT_EQ(form.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
-            EXPECT_EQ(form.document().currentCartFile(), present);
-            EXPECT_FALSE(saveOffered(form));
+            EXPECT_TRUE(wallWindow.wall().items()[5].isAssigned());
+            EXPECT_FALSE(wallWindow.wall().items()[3].isAssigned());
+            EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("morning.cart") + kSuffix);
+            EXPECT_EQ(wallWindow.document().currentCartFile(), present);
+            EXPECT_FALSE(saveOffered(wallWindow));
         }
     }
 }
@@ -279,62 +279,62 @@ TEST_F(FavouritesTest, UnsavedChangesAreAskedAboutAndCancelPutsTheSelectionBack)
     const QString morning = cart(QStringLiteral("morning.cart"), 5);
     start(entry("Morning", morning) + entry("News", cart(QStringLiteral("news.cart"), 9)));
     script.files = {clip};
-    form.pressSlot(1);  // assigned: an unsaved change
-    ASSERT_TRUE(saveOffered(form));
+    wallWindow.pressSlot(1);  // assigned: an unsaved change
+    ASSERT_TRUE(saveOffered(wallWindow));
     script.shown.clear();
 
     // A choice from the menu; Cancel puts the list's selection back.
-    favouriteItems(form)[0]->trigger();
+    favouriteItems(wallWindow)[0]->trigger();
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
-    EXPECT_EQ(combo(form)->currentIndex(), -1);
-    EXPECT_TRUE(form.wall().items()[1].isAssigned());
-    EXPECT_TRUE(saveOffered(form));
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), -1);
+    EXPECT_TRUE(wallWindow.wall().items()[1].isAssigned());
+    EXPECT_TRUE(saveOffered(wallWindow));
 
     script.confirmations = {true};
-    favouriteItems(form)[0]->trigger();
-    EXPECT_EQ(combo(form)->currentIndex(), 0);
-    EXPECT_FALSE(form.wall().items()[1].isAssigned());
-    EXPECT_EQ(form.document().currentCartFile(), morning);
+    favouriteItems(wallWindow)[0]->trigger();
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), 0);
+    EXPECT_FALSE(wallWindow.wall().items()[1].isAssigned());
+    EXPECT_EQ(wallWindow.document().currentCartFile(), morning);
 
     // The loaded favourite again, from the menu, with a change: asked again.
     script.files = {clip};
-    form.pressSlot(2);
-    favouriteItems(form)[1]->trigger();  // to News: Cancel
-    EXPECT_EQ(combo(form)->currentIndex(), 0);
+    wallWindow.pressSlot(2);
+    favouriteItems(wallWindow)[1]->trigger();  // to News: Cancel
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), 0);
     script.shown.clear();
     script.confirmations = {true};
-    favouriteItems(form)[0]->trigger();
+    favouriteItems(wallWindow)[0]->trigger();
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
-    EXPECT_FALSE(form.wall().items()[2].isAssigned());
-    EXPECT_TRUE(form.wall().items()[5].isAssigned());
-    EXPECT_FALSE(saveOffered(form));
+    EXPECT_FALSE(wallWindow.wall().items()[2].isAssigned());
+    EXPECT_TRUE(wallWindow.wall().items()[5].isAssigned());
+    EXPECT_FALSE(saveOffered(wallWindow));
 }
 
 TEST_F(FavouritesTest, TypedCharactersFireSlotsAndNeverMoveTheList)
 {
     start(entry("mittag", cart(QStringLiteral("mittag.cart"), 5)) + entry("other", file(QStringLiteral("o.cart"))));
-    form.languageLines().set(50, QStringLiteral("xm o"));
+    wallWindow.languageLines().set(50, QStringLiteral("xm o"));
     for (int n : {1, 2, 3, 4})
-        ASSERT_TRUE(form.wall().assignFile(n, clip));
-    form.show();
-    combo(form)->setFocus();
+        ASSERT_TRUE(wallWindow.wall().assignFile(n, clip));
+    wallWindow.show();
+    combo(wallWindow)->setFocus();
 
     // The popup's own type-ahead is off too.
-    const QModelIndex highlighted = combo(form)->view()->currentIndex();
+    const QModelIndex highlighted = combo(wallWindow)->view()->currentIndex();
     QKeyEvent m(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
-    QApplication::sendEvent(combo(form)->view(), &m);
-    EXPECT_EQ(combo(form)->view()->currentIndex(), highlighted);
+    QApplication::sendEvent(combo(wallWindow)->view(), &m);
+    EXPECT_EQ(combo(wallWindow)->view()->currentIndex(), highlighted);
 
     // "m" first: a type-ahead would take it as the start of "mittag".
     for (const auto& [text, slot] : {std::pair{"m", 2}, {"x", 1}, {" ", 3}, {"o", 4}}) {
         keyOnList(0, QString::fromLatin1(text));
-        EXPECT_TRUE(form.wall().isPlaying(slot)) << text;
+        EXPECT_TRUE(wallWindow.wall().isPlaying(slot)) << text;
     }
 
-    EXPECT_EQ(combo(form)->currentIndex(), -1);
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
-    EXPECT_EQ(form.engine().openStreamCount(), 4);
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), -1);
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
+    EXPECT_EQ(wallWindow.engine().openStreamCount(), 4);
 }
 
 // The list holds the focus on air: no key may switch carts while it is
@@ -343,110 +343,110 @@ TEST_F(FavouritesTest, NoKeyMovesTheClosedList)
 {
     start(entry("one", cart(QStringLiteral("one.cart"), 5)) + entry("two", cart(QStringLiteral("two.cart"), 6))
           + entry("three", cart(QStringLiteral("three.cart"), 7)));
-    form.languageLines().set(50, QStringLiteral("ab"));
+    wallWindow.languageLines().set(50, QStringLiteral("ab"));
     play({1});
-    ASSERT_TRUE(form.wall().assignFile(2, clip));
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    combo(form)->setFocus();
-    ASSERT_TRUE(combo(form)->hasFocus());
+    ASSERT_TRUE(wallWindow.wall().assignFile(2, clip));
+    wallWindow.show();
+    wallWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wallWindow));
+    combo(wallWindow)->setFocus();
+    ASSERT_TRUE(combo(wallWindow)->hasFocus());
 
     for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
                               Qt::Key_Right, Qt::Key_Left}) {
-        QTest::keyClick(combo(form), key);
-        EXPECT_EQ(combo(form)->currentIndex(), -1) << key;
-        EXPECT_FALSE(combo(form)->view()->isVisible()) << key;
+        QTest::keyClick(combo(wallWindow), key);
+        EXPECT_EQ(combo(wallWindow)->currentIndex(), -1) << key;
+        EXPECT_FALSE(combo(wallWindow)->view()->isVisible()) << key;
     }
-    EXPECT_TRUE(form.wall().isPlaying(1));
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
 
     // The wall's keys, with the list focused: a slot fires, Escape stops all.
-    QTest::keyClick(combo(form), Qt::Key_B);
-    EXPECT_TRUE(form.wall().isPlaying(2));
-    QTest::keyClick(combo(form), Qt::Key_Escape);
-    EXPECT_FALSE(form.wall().isPlaying(1));
-    EXPECT_FALSE(form.wall().isPlaying(2));
+    QTest::keyClick(combo(wallWindow), Qt::Key_B);
+    EXPECT_TRUE(wallWindow.wall().isPlaying(2));
+    QTest::keyClick(combo(wallWindow), Qt::Key_Escape);
+    EXPECT_FALSE(wallWindow.wall().isPlaying(1));
+    EXPECT_FALSE(wallWindow.wall().isPlaying(2));
 
     // Alt+Down opens the list; moving in it only highlights, Return chooses.
-    QTest::keyClick(combo(form), Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(combo(form)->view()->isVisible());
+    QTest::keyClick(combo(wallWindow), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo(wallWindow)->view()->isVisible());
     EXPECT_TRUE(script.shown.empty());
-    QTest::keyClick(combo(form)->view(), Qt::Key_End);
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
-    QTest::keyClick(combo(form)->view(), Qt::Key_Return);
-    EXPECT_FALSE(combo(form)->view()->isVisible());
-    EXPECT_EQ(combo(form)->currentIndex(), 2);
-    EXPECT_TRUE(form.document().currentCartFile().endsWith(QStringLiteral("three.cart")));
+    QTest::keyClick(combo(wallWindow)->view(), Qt::Key_End);
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
+    QTest::keyClick(combo(wallWindow)->view(), Qt::Key_Return);
+    EXPECT_FALSE(combo(wallWindow)->view()->isVisible());
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), 2);
+    EXPECT_TRUE(wallWindow.document().currentCartFile().endsWith(QStringLiteral("three.cart")));
 }
 
 TEST_F(FavouritesTest, AWheelOverTheClosedListChoosesNothing)
 {
     start(entry("one", cart(QStringLiteral("one.cart"), 5)) + entry("two", cart(QStringLiteral("two.cart"), 6)));
-    ASSERT_TRUE(form.wall().assignFile(1, clip));
-    form.pressSlot(1);
-    form.show();
-    const QPointF centre = QRectF(combo(form)->rect()).center();
+    ASSERT_TRUE(wallWindow.wall().assignFile(1, clip));
+    wallWindow.pressSlot(1);
+    wallWindow.show();
+    const QPointF centre = QRectF(combo(wallWindow)->rect()).center();
     for (const int delta : {-120, 120, -120}) {
-        QWheelEvent wheel(centre, combo(form)->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+        QWheelEvent wheel(centre, combo(wallWindow)->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo(form), &wheel);
+        QApplication::sendEvent(combo(wallWindow), &wheel);
     }
-    EXPECT_EQ(combo(form)->currentIndex(), -1);
-    EXPECT_TRUE(form.wall().isPlaying(1));
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), -1);
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
 }
 
 TEST_F(FavouritesTest, DeletingTheShownFavourite)
 {
     const QString loaded = cart(QStringLiteral("a.cart"), 5);
     start(entry("A", loaded) + entry("B", file(QStringLiteral("b.cart"))) + entry("C", file(QStringLiteral("c.cart"))));
-    action(form, "DeleteFavouriteButton")->trigger();  // none shown: nothing happens
-    EXPECT_EQ(comboTexts(form).size(), 3);
+    action(wallWindow, "DeleteFavouriteButton")->trigger();  // none shown: nothing happens
+    EXPECT_EQ(comboTexts(wallWindow).size(), 3);
 
-    favouriteItems(form)[0]->trigger();  // loads A
-    favouriteItems(form)[1]->trigger();  // B: not found, but shown
+    favouriteItems(wallWindow)[0]->trigger();  // loads A
+    favouriteItems(wallWindow)[1]->trigger();  // B: not found, but shown
     // The red cross sits beside the list: it asks first, naming the
     // favourite, and No keeps it.
     script.shown.clear();
     script.confirmations = {false};
-    action(form, "DeleteFavouriteButton")->trigger();
+    action(wallWindow, "DeleteFavouriteButton")->trigger();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Delete B?"));
-    EXPECT_EQ(comboTexts(form).size(), 3);
-    EXPECT_EQ(combo(form)->currentIndex(), 1);
+    EXPECT_EQ(comboTexts(wallWindow).size(), 3);
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), 1);
     EXPECT_EQ(fileBytes(favFile()),
               entry("A", loaded) + entry("B", file(QStringLiteral("b.cart")))
                   + entry("C", file(QStringLiteral("c.cart"))));
 
     script.confirmations = {true};
-    action(form, "DeleteFavouriteButton")->trigger();
-    EXPECT_EQ(comboTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-    EXPECT_EQ(menuTexts(form), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    action(wallWindow, "DeleteFavouriteButton")->trigger();
+    EXPECT_EQ(comboTexts(wallWindow), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(menuTexts(wallWindow), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), -1);
     EXPECT_EQ(fileBytes(favFile()), entry("A", loaded) + entry("C", file(QStringLiteral("c.cart"))));
 
     // The loaded cart's own favourite: the wall and the caption stay.
-    favouriteItems(form)[0]->trigger();
+    favouriteItems(wallWindow)[0]->trigger();
     script.confirmations = {true};
-    action(form, "DeleteFavouriteButton")->trigger();
-    EXPECT_EQ(form.document().currentCartFile(), loaded);
-    EXPECT_TRUE(form.wall().items()[5].isAssigned());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("a.cart") + kSuffix);
+    action(wallWindow, "DeleteFavouriteButton")->trigger();
+    EXPECT_EQ(wallWindow.document().currentCartFile(), loaded);
+    EXPECT_TRUE(wallWindow.wall().items()[5].isAssigned());
+    EXPECT_EQ(wallWindow.windowTitle(), QStringLiteral("a.cart") + kSuffix);
 
     // A menu item acts on its own favourite after the list shrank.
     script.shown.clear();
-    favouriteItems(form)[0]->trigger();
+    favouriteItems(wallWindow)[0]->trigger();
     EXPECT_EQ(script.shown.back().text, QStringLiteral("Cart not found"));  // C
     script.confirmations = {true};
-    action(form, "DeleteFavouriteButton")->trigger();
-    EXPECT_TRUE(comboTexts(form).isEmpty());
-    EXPECT_TRUE(favouriteItems(form).isEmpty());
+    action(wallWindow, "DeleteFavouriteButton")->trigger();
+    EXPECT_TRUE(comboTexts(wallWindow).isEmpty());
+    EXPECT_TRUE(favouriteItems(wallWindow).isEmpty());
     EXPECT_EQ(fileBytes(favFile()), QByteArray());
 
     // Closing lets the list go and writes nothing.
     writeBytes(favFile(), "kept\r\n");
-    form.close();
+    wallWindow.close();
     EXPECT_EQ(fileBytes(favFile()), QByteArray("kept\r\n"));
 }
 
@@ -455,7 +455,7 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
     start({});
     const QString morning = cart(QStringLiteral("morning.cart"), 5);
     const QString other = cart(QStringLiteral("archive.tar.cart"), 6);
-    auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
+    auto* addDialog = part<AddFavouriteDialog>(wallWindow, "AddFavouriteDialog");
 
     // No cart: nothing proposed, OK only once a file is picked. Browsing
     // replaces a typed name.
@@ -471,26 +471,26 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
         part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
-    action(form, "AddFavouriteItem")->trigger();
+    action(wallWindow, "AddFavouriteItem")->trigger();
     EXPECT_EQ(script.shown[1].request.title, QStringLiteral("Open cart"));
     EXPECT_EQ(script.shown[1].request.filter, QStringLiteral("Carts|*.cart"));
-    EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("archive.tar")});
-    EXPECT_EQ(combo(form)->currentIndex(), 0);
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());  // shown, not chosen
-    EXPECT_FALSE(form.wall().items()[6].isAssigned());
+    EXPECT_EQ(comboTexts(wallWindow), QStringList{QStringLiteral("archive.tar")});
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), 0);
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());  // shown, not chosen
+    EXPECT_FALSE(wallWindow.wall().items()[6].isAssigned());
 
     // The loaded cart, OK at once.
-    favouriteItems(form)[0]->trigger();
+    favouriteItems(wallWindow)[0]->trigger();
     script.files = {morning};
-    form.chooseAndOpenCart();
+    wallWindow.chooseAndOpenCart();
     script.onExec = [](QDialog* d) {
         EXPECT_EQ(part<QLineEdit>(*d, "NameEdit")->text(), QStringLiteral("morning"));
         EXPECT_TRUE(part<QPushButton>(*d, "OKButton")->isEnabled());
         part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
-    action(form, "AddFavouriteButton")->trigger();
-    EXPECT_EQ(combo(form)->currentIndex(), 1);
+    action(wallWindow, "AddFavouriteButton")->trigger();
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), 1);
     EXPECT_EQ(fileBytes(favFile()), entry("archive.tar", other) + entry("morning", morning));
 
     // Cancel after browsing: nothing added, the last OK's fields stay.
@@ -501,9 +501,9 @@ TEST_F(FavouritesTest, AddDialogProposesTheCartOnTheWall)
         part<QPushButton>(*d, "CancelButton")->click();
         return d->result();
     };
-    action(form, "AddFavouriteItem")->trigger();
+    action(wallWindow, "AddFavouriteItem")->trigger();
     EXPECT_EQ(script.shown[1].request.initialPath, morning);
-    EXPECT_EQ(comboTexts(form).size(), 2);
+    EXPECT_EQ(comboTexts(wallWindow).size(), 2);
     EXPECT_EQ(addDialog->favouriteName(), QStringLiteral("morning"));
     EXPECT_EQ(addDialog->favouriteFile(), morning);
 }
@@ -520,21 +520,21 @@ TEST_F(FavouritesTest, AFailedWriteKeepsTheChangeShownAndTheOldFileWhole)
         part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
-    EXPECT_FALSE(runGuarded([&] { form.addFavourite(); }));
+    EXPECT_FALSE(runGuarded([&] { wallWindow.addFavourite(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
     EXPECT_TRUE(script.shown.back().text.contains(favFile()));
     EXPECT_EQ(fileBytes(favFile()), before);
-    EXPECT_EQ(comboTexts(form).size(), 2);  // in the list and both views
-    EXPECT_EQ(favouriteItems(form).size(), 2);
-    EXPECT_EQ(combo(form)->currentIndex(), -1);  // but not shown as selected
+    EXPECT_EQ(comboTexts(wallWindow).size(), 2);  // in the list and both views
+    EXPECT_EQ(favouriteItems(wallWindow).size(), 2);
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), -1);  // but not shown as selected
 
     // The data folder gone: deleting reports it, the entry is gone in memory.
-    form.favourites().setFavouritesFolder(data.filePath(QStringLiteral("gone")));
-    favouriteItems(form)[0]->trigger();
+    wallWindow.favourites().setFavouritesFolder(data.filePath(QStringLiteral("gone")));
+    favouriteItems(wallWindow)[0]->trigger();
     script.confirmations = {true};
-    EXPECT_FALSE(runGuarded([&] { form.deleteFavourite(); }));
+    EXPECT_FALSE(runGuarded([&] { wallWindow.deleteFavourite(); }));
     EXPECT_EQ(script.kinds().last(), QStringLiteral("error"));
-    EXPECT_EQ(comboTexts(form).size(), 1);
+    EXPECT_EQ(comboTexts(wallWindow).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("gone"))));
 }
 
@@ -543,7 +543,7 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
     const QString a = file(QStringLiteral("a.cart")), b = file(QStringLiteral("b.cart")),
                   c = file(QStringLiteral("c.cart"));
     start(entry("A", a) + entry("B", b) + entry("C", c));
-    favouriteItems(form)[2]->trigger();  // shown; OK will clear it
+    favouriteItems(wallWindow)[2]->trigger();  // shown; OK will clear it
     const QString late = file(QStringLiteral("late night.cart"));
     const QString moved = file(QStringLiteral("moved.cart"));
     script.files = {moved, late};
@@ -577,11 +577,11 @@ TEST_F(FavouritesTest, EditorOkReplacesListViewsAndFileAtOnce)
         part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
-    action(form, "EditFavouritesItem")->trigger();
+    action(wallWindow, "EditFavouritesItem")->trigger();
     const QStringList names = {QStringLiteral("Bed"), QStringLiteral("C"), QStringLiteral("late night")};
-    EXPECT_EQ(comboTexts(form), names);
-    EXPECT_EQ(menuTexts(form), names);
-    EXPECT_EQ(combo(form)->currentIndex(), -1);
+    EXPECT_EQ(comboTexts(wallWindow), names);
+    EXPECT_EQ(menuTexts(wallWindow), names);
+    EXPECT_EQ(combo(wallWindow)->currentIndex(), -1);
     EXPECT_EQ(fileBytes(favFile()), entry("Bed", moved) + entry("C", c) + entry("late night", late));
 }
 
@@ -595,8 +595,8 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         part<QPushButton>(*d, "CancelButton")->click();
         return d->result();
     };
-    action(form, "EditFavouritesItem")->trigger();
-    EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("A")});
+    action(wallWindow, "EditFavouritesItem")->trigger();
+    EXPECT_EQ(comboTexts(wallWindow), QStringList{QStringLiteral("A")});
     EXPECT_EQ(fileBytes(favFile()), before);
 
     // Next opening: the old name. A name pasted in, then OK at once, counts.
@@ -609,8 +609,8 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
-    action(form, "EditFavouritesItem")->trigger();
-    EXPECT_EQ(comboTexts(form), QStringList{QStringLiteral("Pasted")});
+    action(wallWindow, "EditFavouritesItem")->trigger();
+    EXPECT_EQ(comboTexts(wallWindow), QStringList{QStringLiteral("Pasted")});
 
     // Deleting the only entry: only add is left; OK writes an empty file.
     script.onExec = [](QDialog* d) {
@@ -624,8 +624,8 @@ TEST_F(FavouritesTest, EditorCancelDropsEverythingAndPastedNamesCount)
         part<QPushButton>(*d, "OKButton")->click();
         return d->result();
     };
-    action(form, "EditFavouritesItem")->trigger();
-    EXPECT_TRUE(comboTexts(form).isEmpty());
+    action(wallWindow, "EditFavouritesItem")->trigger();
+    EXPECT_TRUE(comboTexts(wallWindow).isEmpty());
     EXPECT_EQ(fileBytes(favFile()), QByteArray());
 }
 
@@ -637,18 +637,18 @@ TEST(FavouritesDialogs, EveryShippedLanguageFillsAndFitsThem)
     QDir().mkpath(program.filePath(QStringLiteral("lang")));
     for (const QString& name : source.entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(source.filePath(name), program.filePath(QStringLiteral("lang/") + name)));
-    WallWindow form(AudioOutputKind::Driven, config.path());
-    form.setProgramFolder(program.path());
-    form.favourites().setFavouritesFolder(data.path());
-    form.createDialogs();
-    ASSERT_TRUE(form.runStartup());
-    const auto* addDialog = part<AddFavouriteDialog>(form, "AddFavouriteDialog");
-    const auto* editor = part<FavouritesEditor>(form, "FavouritesEditor");
+    WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+    wallWindow.setProgramFolder(program.path());
+    wallWindow.favourites().setFavouritesFolder(data.path());
+    wallWindow.createDialogs();
+    ASSERT_TRUE(wallWindow.runStartup());
+    const auto* addDialog = part<AddFavouriteDialog>(wallWindow, "AddFavouriteDialog");
+    const auto* editor = part<FavouritesEditor>(wallWindow, "FavouritesEditor");
 
-    ASSERT_EQ(form.languages().catalogue().size(), 5u);
+    ASSERT_EQ(wallWindow.languages().catalogue().size(), 5u);
     for (int k = 0; k < 5; ++k) {
-        form.languages().chooseLanguage(k);
-        const std::string id = form.languages().currentLanguage().toStdString();
+        wallWindow.languages().chooseLanguage(k);
+        const std::string id = wallWindow.languages().currentLanguage().toStdString();
         for (const QDialog* dialog : {static_cast<const QDialog*>(addDialog), static_cast<const QDialog*>(editor)})
             EXPECT_FALSE(dialog->windowTitle().isEmpty()) << id;
         for (const auto& [dialog, name] : {std::pair<const QDialog*, const char*>{addDialog, "OKButton"},

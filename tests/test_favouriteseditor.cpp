@@ -22,7 +22,7 @@ QStringList namesOf(const FavouritesEditorModel& model)
 {
     QStringList names;
     for (const Favourite& e : model.rows())
-        names << e.Name;
+        names << e.name;
     return names;
 }
 

@@ -19,7 +19,7 @@ std::string describe(const List& list)
 {
     std::string text;
     for (const Favourite& e : list)
-        text += "[" + e.Name.toStdString() + "|" + e.FilePath.toStdString() + "]";
+        text += "[" + e.name.toStdString() + "|" + e.filePath.toStdString() + "]";
     return text;
 }
 

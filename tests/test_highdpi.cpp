@@ -42,16 +42,16 @@ protected:
     tafelton::test::ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    WallWindow form{AudioOutputKind::Driven, config.path()};
+    WallWindow wallWindow{AudioOutputKind::Driven, config.path()};
 
     void SetUp() override
     {
         tafelton::test::writeEnglishOnly(program.path());
-        form.setProgramFolder(program.path());
-        form.createDialogs();
-        ASSERT_TRUE(form.runStartup());
-        form.show();
-        ASSERT_EQ(form.devicePixelRatio(), kFactor) << "the test needs QT_SCALE_FACTOR=2";
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.createDialogs();
+        ASSERT_TRUE(wallWindow.runStartup());
+        wallWindow.show();
+        ASSERT_EQ(wallWindow.devicePixelRatio(), kFactor) << "the test needs QT_SCALE_FACTOR=2";
     }
 };
 
@@ -62,20 +62,20 @@ TEST_F(HighDpiTest, CaptionsFitTheirButtonsAndTheGridFitsTheWindow)
     const QStringList titles = {QStringLiteral("Station ID"), QStringLiteral("News bed"),
                                 QStringLiteral("Traffic jingle"), QStringLiteral("Weather opener")};
     for (int i = 0; i < titles.size(); ++i) {
-        ASSERT_TRUE(form.wall().assignFile(11 + i, clip));
-        form.wall().renameSlot(11 + i, titles[i]);
+        ASSERT_TRUE(wallWindow.wall().assignFile(11 + i, clip));
+        wallWindow.wall().renameSlot(11 + i, titles[i]);
     }
-    form.wall().setSlotLoop(14, true);
+    wallWindow.wall().setSlotLoop(14, true);
 
     for (const QSize size : {QSize(708, 578), QSize(600, 520), QSize(1024, 768)}) {
-        form.resize(size);
-        const QRect client = form.centralWidget()->rect();
+        wallWindow.resize(size);
+        const QRect client = wallWindow.centralWidget()->rect();
         for (int n = 1; n <= kSlotCount; ++n) {
             SCOPED_TRACE("slot " + std::to_string(n) + " at " + std::to_string(size.width()));
-            SlotButton* button = form.slotButton(n);
+            SlotButton* button = wallWindow.slotButton(n);
             EXPECT_TRUE(client.contains(button->geometry())) << "the grid runs off the window";
             if (n < kSlotCount && n % 10 != 0) {
-                EXPECT_LT(button->geometry().bottom(), form.slotButton(n + 1)->geometry().top());
+                EXPECT_LT(button->geometry().bottom(), wallWindow.slotButton(n + 1)->geometry().top());
             }
 
             const QString text = button->caption().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -115,7 +115,7 @@ TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
     EXPECT_TRUE(pictureIcon(11).isNull());
     expectSharp(applicationIcon(), 32, "program icon in the About box");
     expectSharp(applicationIcon(), 16, "program icon in a title bar");
-    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_FALSE(wallWindow.windowIcon().isNull());
 
     // The About box shows the window's icon at the screen's resolution.
     QPixmap about;
@@ -125,7 +125,7 @@ TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
         box->hide();
         return int(QDialog::Accepted);
     };
-    tafelton::test::action(form, "AboutItem")->trigger();
+    tafelton::test::action(wallWindow, "AboutItem")->trigger();
     ASSERT_FALSE(about.isNull());
     EXPECT_EQ(about.devicePixelRatio(), kFactor);
     EXPECT_EQ(about.size(), about.deviceIndependentSize().toSize() * kFactor);

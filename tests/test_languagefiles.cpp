@@ -34,8 +34,8 @@ TEST(LanguageCatalogue, PairsOfLines)
         const auto catalogue = readLanguageCatalogue(write(dir, "lang.ini", c.bytes));
         ASSERT_EQ(catalogue.size(), c.entries.size()) << c.bytes.toStdString();
         for (std::size_t k = 0; k < catalogue.size(); ++k) {
-            EXPECT_EQ(catalogue[k].Name.toStdString(), c.entries[k].first);
-            EXPECT_EQ(catalogue[k].LanguageId.toStdString(), c.entries[k].second);
+            EXPECT_EQ(catalogue[k].name.toStdString(), c.entries[k].first);
+            EXPECT_EQ(catalogue[k].languageId.toStdString(), c.entries[k].second);
         }
     }
 }

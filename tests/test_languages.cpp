@@ -29,7 +29,7 @@ const QString kMissingConfigured = QStringLiteral("Could not load configured lan
 struct Start {
     QTemporaryDir program, config;
     ScriptedDialogs script;
-    std::unique_ptr<WallWindow> form;
+    std::unique_ptr<WallWindow> wallWindow;
 
     void storeChoice(const QString& id)
     {
@@ -39,16 +39,16 @@ struct Start {
     QString storedChoice()
     {
         SettingsStore store(config.path());
-        if (!store.OpenKey(kSettingsKey, false) || !store.ValueExists(QStringLiteral("sprachid")))
+        if (!store.openKey(kSettingsKey, false) || !store.valueExists(QStringLiteral("sprachid")))
             return QStringLiteral("<none>");
-        return store.ReadString(QStringLiteral("sprachid"));
+        return store.readString(QStringLiteral("sprachid"));
     }
     bool run()
     {
-        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
-        form->setProgramFolder(program.path());
-        form->createDialogs();
-        return form->runStartup();
+        wallWindow = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
+        wallWindow->setProgramFolder(program.path());
+        wallWindow->createDialogs();
+        return wallWindow->runStartup();
     }
     QStringList texts() const
     {
@@ -60,7 +60,7 @@ struct Start {
     std::vector<bool> ticks() const
     {
         std::vector<bool> result;
-        for (QAction* item : languageItems(*form))
+        for (QAction* item : languageItems(*wallWindow))
             result.push_back(item->isChecked());
         return result;
     }
@@ -90,8 +90,8 @@ TEST(LanguageStart, ExitsAndFallbacks)
         EXPECT_TRUE(s.run());
         EXPECT_EQ(s.texts(),
                   (QStringList{QStringLiteral("Could not find language file: de.lang"), kMissingConfigured}));
-        EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
-        EXPECT_EQ(s.form->languages().currentLanguage(), en);
+        EXPECT_EQ(action(*s.wallWindow, "NewCartItem")->text(), QStringLiteral("&New"));
+        EXPECT_EQ(s.wallWindow->languages().currentLanguage(), en);
         EXPECT_EQ(s.storedChoice(), de);  // tried again at the next start
         EXPECT_EQ(s.ticks(), (std::vector<bool>{true, false}));
     }
@@ -140,7 +140,7 @@ TEST(LanguageLinesReachTheirComponents, EveryLine)
         lines[n] = QStringLiteral("L %1").arg(n);
     writeEnglishOnly(s.program.path(), lines);
     ASSERT_TRUE(s.run());
-    WallWindow& f = *s.form;
+    WallWindow& f = *s.wallWindow;
     const auto L = [](int n) { return QStringLiteral("L %1").arg(n); };
     const auto menu = [&](const char* name) { return part<QMenu>(f, name)->title(); };
     const auto item = [&](const char* name) { return action(f, name)->text(); };
@@ -227,7 +227,7 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     writeLanguage(s.program.path(), en);
     writeLanguage(s.program.path(), de, {}, 40);
     ASSERT_TRUE(s.run());
-    const QList<QAction*> items = languageItems(*s.form);
+    const QList<QAction*> items = languageItems(*s.wallWindow);
     EXPECT_EQ(items[2]->text(), QStringLiteral("Fran&&çais"));  // shown literally
     // A choice of one: the menu shows its items as radio items.
     for (QAction* item : items) {
@@ -236,17 +236,17 @@ TEST(LanguageSwitch, ShorterFileKeepsUpperLinesAndAFailedSwitchChangesNothing)
     }
 
     items[1]->trigger();
-    EXPECT_EQ(s.form->languages().currentLanguage(), de);
+    EXPECT_EQ(s.wallWindow->languages().currentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
-    EXPECT_EQ(part<QMenu>(*s.form, "FileMenu")->title(), QStringLiteral("de 1"));
-    EXPECT_EQ(action(*s.form, "StayOnTopItem")->text(), QStringLiteral("en 57"));  // beyond the shorter file
+    EXPECT_EQ(part<QMenu>(*s.wallWindow, "FileMenu")->title(), QStringLiteral("de 1"));
+    EXPECT_EQ(action(*s.wallWindow, "StayOnTopItem")->text(), QStringLiteral("en 57"));  // beyond the shorter file
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
 
     items[2]->trigger();  // fr.lang is missing
     EXPECT_EQ(s.texts().last(), QStringLiteral("Could not find language file: fr.lang"));
-    EXPECT_EQ(s.form->languages().currentLanguage(), de);
+    EXPECT_EQ(s.wallWindow->languages().currentLanguage(), de);
     EXPECT_EQ(s.storedChoice(), de);
-    EXPECT_EQ(part<QMenu>(*s.form, "FileMenu")->title(), QStringLiteral("de 1"));
+    EXPECT_EQ(part<QMenu>(*s.wallWindow, "FileMenu")->title(), QStringLiteral("de 1"));
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, true, false}));
 }
 
@@ -261,7 +261,7 @@ TEST(LanguageSwitch, FailedSwitchWithoutATickLeavesNoneTicked)
     writeLanguage(s.program.path(), QStringLiteral("en"));
     ASSERT_TRUE(s.run());  // the fallback to English, which the catalogue does not list
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, false}));
-    languageItems(*s.form)[1]->trigger();
+    languageItems(*s.wallWindow)[1]->trigger();
     EXPECT_EQ(s.texts().last(), QStringLiteral("Could not find language file: fr.lang"));
     EXPECT_EQ(s.ticks(), (std::vector<bool>{false, false}));
 }
@@ -282,7 +282,7 @@ TEST(LanguageSwitch, ToolkitTextsFollowTheLanguage)
     ASSERT_TRUE(s.run());
     EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
 
-    const QList<QAction*> items = languageItems(*s.form);
+    const QList<QAction*> items = languageItems(*s.wallWindow);
     items[0]->trigger();
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
     items[1]->trigger();
@@ -292,7 +292,7 @@ TEST(LanguageSwitch, ToolkitTextsFollowTheLanguage)
     EXPECT_TRUE(s.script.shown.empty());
 
     items[1]->trigger();
-    s.form.reset();  // the window's end takes its translation along
+    s.wallWindow.reset();  // the window's end takes its translation along
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
@@ -305,12 +305,12 @@ TEST(LanguageSwitch, LoadedCartKeepsItsNameInTheCaption)
     const QString cart = s.program.filePath(QStringLiteral("show.cart"));
     QFile(cart).open(QIODevice::WriteOnly);
     s.script.files = {cart};
-    action(*s.form, "OpenItem")->trigger();
-    languageItems(*s.form)[0]->trigger();
-    EXPECT_EQ(s.form->windowTitle(), QStringLiteral("show.cart") + kTitleSuffix);
-    action(*s.form, "NewCartButton")->trigger();
-    languageItems(*s.form)[0]->trigger();
-    EXPECT_EQ(s.form->windowTitle(), QStringLiteral("en 25") + kTitleSuffix);
+    action(*s.wallWindow, "OpenItem")->trigger();
+    languageItems(*s.wallWindow)[0]->trigger();
+    EXPECT_EQ(s.wallWindow->windowTitle(), QStringLiteral("show.cart") + kTitleSuffix);
+    action(*s.wallWindow, "NewCartButton")->trigger();
+    languageItems(*s.wallWindow)[0]->trigger();
+    EXPECT_EQ(s.wallWindow->windowTitle(), QStringLiteral("en 25") + kTitleSuffix);
 }
 
 // Every row of the language table reaches a text property of one component:
@@ -323,13 +323,14 @@ TEST(LanguageTable, EveryRowFindsItsOneComponent)
     ASSERT_TRUE(s.run());
     for (const LanguageRow& row : languageTable()) {
         SCOPED_TRACE(std::string(row.window) + " " + (row.component ? row.component : "") + " " + row.property);
-        const LanguageTarget target = findLanguageTarget(s.form.get(), row);
+        const LanguageTarget target = findLanguageTarget(s.wallWindow.get(), row);
         ASSERT_NE(target.object, nullptr);
         EXPECT_TRUE(target.property.isWritable());
         EXPECT_EQ(target.property.metaType(), QMetaType::fromType<QString>());
         if (row.component) {
-            QObject* window =
-                s.form->objectName() == QLatin1String(row.window) ? s.form.get() : part<QObject>(*s.form, row.window);
+            QObject* window = s.wallWindow->objectName() == QLatin1String(row.window)
+                ? s.wallWindow.get()
+                : part<QObject>(*s.wallWindow, row.window);
             EXPECT_EQ(window->findChildren<QObject*>(QString::fromLatin1(row.component)).size(), 1);
         }
     }

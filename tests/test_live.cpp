@@ -63,13 +63,13 @@ protected:
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    std::unique_ptr<WallWindow> form;
+    std::unique_ptr<WallWindow> wallWindow;
 
     void SetUp() override { start(); }
 
     void start()
     {
-        form.reset();
+        wallWindow.reset();
         tafelton::test::writeEnglishOnly(program.path(),
                                          {{91, QStringLiteral("ignored %1")},
                                           {92, QStringLiteral("port %1: %2")},
@@ -80,15 +80,15 @@ protected:
                                           {97, QStringLiteral("port %1")},
                                           {98, QStringLiteral("no MIDI")},
                                           {151, QStringLiteral("dropped %1")}});
-        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
-        form->setProgramFolder(program.path());
-        form->createDialogs();
-        ASSERT_TRUE(form->runStartup());
+        wallWindow = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
+        wallWindow->setProgramFolder(program.path());
+        wallWindow->createDialogs();
+        ASSERT_TRUE(wallWindow->runStartup());
     }
     void assign(int slot, bool loop = false)
     {
-        ASSERT_TRUE(form->wall().assignFile(slot, QString::fromStdString(fixturePath("tone_44k.wav"))));
-        form->wall().items()[slot].Loop = loop ? -1 : 0;
+        ASSERT_TRUE(wallWindow->wall().assignFile(slot, QString::fromStdString(fixturePath("tone_44k.wav"))));
+        wallWindow->wall().items()[slot].loop = loop ? -1 : 0;
     }
     // Options › Live control, answered by setting the dialog's controls.
     void liveControl(const std::function<void(QDialog*)>& change)
@@ -97,7 +97,7 @@ protected:
             change(dialog);
             return int(QDialog::Accepted);
         };
-        action(*form, "LiveControlItem")->trigger();
+        action(*wallWindow, "LiveControlItem")->trigger();
         script.onExec = [](QDialog*) { return int(QDialog::Rejected); };
     }
     static void enableOsc(QDialog* dialog, int port, bool allInterfaces = false)
@@ -108,11 +108,11 @@ protected:
     }
     std::optional<std::int32_t> storedInteger(const char* name)
     {
-        SettingsStore& store = form->settings();
+        SettingsStore& store = wallWindow->settings();
         std::optional<std::int32_t> value;
-        if (store.OpenKey(kSettingsKey, true) && store.ValueExists(QString::fromLatin1(name)))
-            value = store.ReadInteger(QString::fromLatin1(name));
-        store.CloseKey();
+        if (store.openKey(kSettingsKey, true) && store.valueExists(QString::fromLatin1(name)))
+            value = store.readInteger(QString::fromLatin1(name));
+        store.closeKey();
         return value;
     }
 };
@@ -122,65 +122,65 @@ protected:
 TEST_F(LiveWindowTest, EscapeStopsEveryPlayingSlotAndTheToolButtonDoesToo)
 {
     // Off until the user asks: no fade on a press, no OSC.
-    EXPECT_FALSE(action(*form, "FadeOnStopItem")->isChecked());
-    EXPECT_EQ(form->wall().stopFadeMs(), 0);
-    EXPECT_FALSE(form->live().oscListening());
-    EXPECT_EQ(action(*form, "StopAllItem")->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(action(*wallWindow, "FadeOnStopItem")->isChecked());
+    EXPECT_EQ(wallWindow->wall().stopFadeMs(), 0);
+    EXPECT_FALSE(wallWindow->live().oscListening());
+    EXPECT_EQ(action(*wallWindow, "StopAllItem")->shortcut(), QKeySequence(Qt::Key_Escape));
 
     assign(1, true);
     assign(2);
     assign(3);
-    form->pressSlot(1);
-    form->pressSlot(2);
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    part<QComboBox>(*form, "FavouritesList")->setFocus();  // where the focus normally is
-    QTest::keyClick(form.get(), Qt::Key_Escape);
+    wallWindow->pressSlot(1);
+    wallWindow->pressSlot(2);
+    wallWindow->show();
+    wallWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wallWindow.get()));
+    part<QComboBox>(*wallWindow, "FavouritesList")->setFocus();  // where the focus normally is
+    QTest::keyClick(wallWindow.get(), Qt::Key_Escape);
     for (int n : {1, 2}) {
-        EXPECT_FALSE(form->wall().isPlaying(n)) << n;
-        EXPECT_EQ(form->slotButton(n)->fillColor(), toQColor(form->wall().colors().played)) << n;
+        EXPECT_FALSE(wallWindow->wall().isPlaying(n)) << n;
+        EXPECT_EQ(wallWindow->slotButton(n)->fillColor(), toQColor(wallWindow->wall().colors().played)) << n;
     }
-    EXPECT_EQ(form->slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
-    EXPECT_EQ(form->slotButton(3)->fillColor(), toQColor(form->wall().colors().ready));
+    EXPECT_EQ(wallWindow->slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    EXPECT_EQ(wallWindow->slotButton(3)->fillColor(), toQColor(wallWindow->wall().colors().ready));
 
-    form->pressSlot(3);
-    action(*form, "StopAllButton")->trigger();
-    EXPECT_FALSE(form->wall().isPlaying(3));
+    wallWindow->pressSlot(3);
+    action(*wallWindow, "StopAllButton")->trigger();
+    EXPECT_FALSE(wallWindow->wall().isPlaying(3));
 }
 
 TEST_F(LiveWindowTest, FadeSettingsAreStoredAndReachTheWall)
 {
-    action(*form, "FadeOnStopItem")->trigger();
-    EXPECT_TRUE(action(*form, "FadeOnStopItem")->isChecked());
+    action(*wallWindow, "FadeOnStopItem")->trigger();
+    EXPECT_TRUE(action(*wallWindow, "FadeOnStopItem")->isChecked());
     EXPECT_EQ(storedInteger("fadeonstop"), 1);
-    EXPECT_EQ(form->wall().stopFadeMs(), 1000);
+    EXPECT_EQ(wallWindow->wall().stopFadeMs(), 1000);
 
     liveControl([](QDialog* dialog) { part<QDoubleSpinBox>(*dialog, "FadeSeconds")->setValue(2.5); });
-    EXPECT_EQ(form->wall().stopFadeMs(), 2500);
+    EXPECT_EQ(wallWindow->wall().stopFadeMs(), 2500);
     EXPECT_EQ(storedInteger("fadetime"), 2500);
     // Cancel keeps what there was.
     script.onExec = [](QDialog* dialog) {
         part<QDoubleSpinBox>(*dialog, "FadeSeconds")->setValue(0.1);
         return int(QDialog::Rejected);
     };
-    action(*form, "LiveControlItem")->trigger();
-    EXPECT_EQ(form->wall().stopFadeMs(), 2500);
+    action(*wallWindow, "LiveControlItem")->trigger();
+    EXPECT_EQ(wallWindow->wall().stopFadeMs(), 2500);
 
     // The next start reads them back.
     start();
-    EXPECT_TRUE(action(*form, "FadeOnStopItem")->isChecked());
-    EXPECT_EQ(form->wall().stopFadeMs(), 2500);
-    action(*form, "FadeOnStopItem")->trigger();
-    EXPECT_EQ(form->wall().stopFadeMs(), 0);
+    EXPECT_TRUE(action(*wallWindow, "FadeOnStopItem")->isChecked());
+    EXPECT_EQ(wallWindow->wall().stopFadeMs(), 2500);
+    action(*wallWindow, "FadeOnStopItem")->trigger();
+    EXPECT_EQ(wallWindow->wall().stopFadeMs(), 0);
 }
 
 TEST_F(LiveWindowTest, DamagedLiveSettingsAreReportedAndTheRestIsRead)
 {
-    storeInteger(form->settings(), QStringLiteral("fadeonstop"), 1);
-    storeInteger(form->settings(), QStringLiteral("fadetime"), 99999);
-    storeString(form->settings(), QStringLiteral("oscport"), QStringLiteral("9000"));
-    storeString(form->settings(), QStringLiteral("midimap"), QStringLiteral("*:36=4;nonsense"));
+    storeInteger(wallWindow->settings(), QStringLiteral("fadeonstop"), 1);
+    storeInteger(wallWindow->settings(), QStringLiteral("fadetime"), 99999);
+    storeString(wallWindow->settings(), QStringLiteral("oscport"), QStringLiteral("9000"));
+    storeString(wallWindow->settings(), QStringLiteral("midimap"), QStringLiteral("*:36=4;nonsense"));
     script.shown.clear();
     start();
     ASSERT_EQ(script.kinds().count(QStringLiteral("error")), 1);
@@ -188,9 +188,9 @@ TEST_F(LiveWindowTest, DamagedLiveSettingsAreReportedAndTheRestIsRead)
     EXPECT_TRUE(text.contains(QStringLiteral("fadetime"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("oscport"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("nonsense"))) << text.toStdString();
-    EXPECT_EQ(form->wall().stopFadeMs(), 1000);  // on, with the default time
-    EXPECT_EQ(form->live().learn().map().target(0, 36), 4);
-    EXPECT_EQ(form->liveSettings().osc().port, LiveSettings::kDefaultOscPort);
+    EXPECT_EQ(wallWindow->wall().stopFadeMs(), 1000);  // on, with the default time
+    EXPECT_EQ(wallWindow->live().learn().map().target(0, 36), 4);
+    EXPECT_EQ(wallWindow->liveSettings().osc().port, LiveSettings::kDefaultOscPort);
 }
 
 TEST_F(LiveWindowTest, OscFromThisComputerFiresAndStopsSlotsButNeverAsksForAFile)
@@ -202,8 +202,8 @@ TEST_F(LiveWindowTest, OscFromThisComputerFiresAndStopsSlotsButNeverAsksForAFile
         part<QCheckBox>(*dialog, "OscAllInterfaces")->setChecked(false);
         EXPECT_FALSE(part<QLabel>(*dialog, "OscWarning")->isVisibleTo(dialog));
     });
-    ASSERT_TRUE(form->live().oscListening());
-    EXPECT_EQ(form->live().oscPort(), port);
+    ASSERT_TRUE(wallWindow->live().oscListening());
+    EXPECT_EQ(wallWindow->live().oscPort(), port);
     EXPECT_EQ(storedInteger("oscenabled"), 1);
     EXPECT_EQ(storedInteger("oscport"), port);
     EXPECT_EQ(storedInteger("oscallinterfaces"), 0);
@@ -212,23 +212,23 @@ TEST_F(LiveWindowTest, OscFromThisComputerFiresAndStopsSlotsButNeverAsksForAFile
     assign(4, true);
     sendOsc(port, "/tafelton/slot/1/press");
     sendOsc(port, "/tafelton/slot/4/press");
-    ASSERT_TRUE(waitUntil([&] { return form->wall().isPlaying(1) && form->wall().isPlaying(4); }));
+    ASSERT_TRUE(waitUntil([&] { return wallWindow->wall().isPlaying(1) && wallWindow->wall().isPlaying(4); }));
     sendOsc(port, "/tafelton/slot/1/stop");
-    ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(1); }));
-    EXPECT_EQ(form->slotButton(1)->fillColor(), toQColor(form->wall().colors().played));
+    ASSERT_TRUE(waitUntil([&] { return !wallWindow->wall().isPlaying(1); }));
+    EXPECT_EQ(wallWindow->slotButton(1)->fillColor(), toQColor(wallWindow->wall().colors().played));
     sendOsc(port, "/tafelton/slot/1/stop");   // not playing: stays stopped
     sendOsc(port, "/tafelton/slot/2/press");  // empty: no file dialog
     sendOsc(port, "/tafelton/slot/31/press");
     sendOsc(port, "/tafelton/stop_all");
-    ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(4); }));
-    EXPECT_FALSE(form->wall().isPlaying(1));
+    ASSERT_TRUE(waitUntil([&] { return !wallWindow->wall().isPlaying(4); }));
+    EXPECT_FALSE(wallWindow->wall().isPlaying(1));
     EXPECT_FALSE(script.kinds().contains(QStringLiteral("open")));
-    EXPECT_FALSE(form->wall().items()[2].isAssigned());
-    EXPECT_EQ(form->live().oscIgnored(), 1u);
+    EXPECT_FALSE(wallWindow->wall().items()[2].isAssigned());
+    EXPECT_EQ(wallWindow->live().oscIgnored(), 1u);
 
     // Off again: the port is let go of.
     liveControl([](QDialog* dialog) { part<QCheckBox>(*dialog, "OscEnabled")->setChecked(false); });
-    EXPECT_FALSE(form->live().oscListening());
+    EXPECT_FALSE(wallWindow->live().oscListening());
 }
 
 // Autostop holds presses to playing once to the end; a stop sent by a desk
@@ -237,24 +237,24 @@ TEST_F(LiveWindowTest, AnOscStopStopsUnderAutostopWhereAPressDoesNot)
 {
     const int port = freePort();
     liveControl([&](QDialog* dialog) { enableOsc(dialog, port); });
-    ASSERT_TRUE(form->live().oscListening());
-    action(*form, "AutostopItem")->trigger();
-    ASSERT_TRUE(form->switches().autostop());
+    ASSERT_TRUE(wallWindow->live().oscListening());
+    action(*wallWindow, "AutostopItem")->trigger();
+    ASSERT_TRUE(wallWindow->switches().autostop());
 
     assign(6, true);
     sendOsc(port, "/tafelton/slot/6/press");
-    ASSERT_TRUE(waitUntil([&] { return form->wall().isPlaying(6); }));
+    ASSERT_TRUE(waitUntil([&] { return wallWindow->wall().isPlaying(6); }));
     sendOsc(port, "/tafelton/slot/6/press");
     sendOsc(port, "/tafelton/slot/6/stop");
-    ASSERT_TRUE(waitUntil([&] { return !form->wall().isPlaying(6); }));
-    EXPECT_EQ(form->slotButton(6)->fillColor(), toQColor(form->wall().colors().played));
+    ASSERT_TRUE(waitUntil([&] { return !wallWindow->wall().isPlaying(6); }));
+    EXPECT_EQ(wallWindow->slotButton(6)->fillColor(), toQColor(wallWindow->wall().colors().played));
 }
 
 TEST_F(LiveWindowTest, AFloodOfPressesOnOneSlotPressesItOnceAndTheDialogCountsTheRest)
 {
     const int port = freePort();
     liveControl([&](QDialog* dialog) { enableOsc(dialog, port); });
-    ASSERT_TRUE(form->live().oscListening());
+    ASSERT_TRUE(wallWindow->live().oscListening());
     assign(1, true);
 
     // 2,000 presses of slot 1 in one bundle, as a hostile sender packs them.
@@ -272,12 +272,12 @@ TEST_F(LiveWindowTest, AFloodOfPressesOnOneSlotPressesItOnceAndTheDialogCountsTh
     // run would toggle the slot, the merged one starts it once.
     const std::uint64_t expected = 2000 - 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (form->live().remoteDropped() < expected && std::chrono::steady_clock::now() < deadline)
+    while (wallWindow->live().remoteDropped() < expected && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_EQ(form->live().remoteDropped(), expected);
-    ASSERT_TRUE(waitUntil([&] { return form->wall().isPlaying(1); }));
+    EXPECT_EQ(wallWindow->live().remoteDropped(), expected);
+    ASSERT_TRUE(waitUntil([&] { return wallWindow->wall().isPlaying(1); }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form->wall().isPlaying(1));
+    EXPECT_TRUE(wallWindow->wall().isPlaying(1));
 
     liveControl([&](QDialog* dialog) {
         EXPECT_EQ(part<QLabel>(*dialog, "RemoteDropped")->text(), QStringLiteral("dropped %1").arg(expected));
@@ -293,49 +293,49 @@ TEST_F(LiveWindowTest, AnOscPortThatCannotBeHadIsReportedNotIgnored)
     ASSERT_EQ(script.kinds(), (QStringList{QStringLiteral("exec"), QStringLiteral("error")}));
     EXPECT_TRUE(script.shown[1].text.startsWith(QStringLiteral("port %1: ").arg(other.port())))
         << script.shown[1].text.toStdString();
-    EXPECT_FALSE(form->live().oscListening());
+    EXPECT_FALSE(wallWindow->live().oscListening());
     EXPECT_EQ(storedInteger("oscenabled"), 1);  // the choice is kept; OK again tries again
     other.stop();
     liveControl([](QDialog*) {});
-    EXPECT_TRUE(form->live().oscListening());
+    EXPECT_TRUE(wallWindow->live().oscListening());
 }
 
 TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
 {
     assign(3);
-    QLabel* label = part<QLabel>(*form, "MidiLearnLabel");
+    QLabel* label = part<QLabel>(*wallWindow, "MidiLearnLabel");
     EXPECT_TRUE(label->isHidden());
-    form->live().learn().setLearning(true);
-    EXPECT_TRUE(action(*form, "MidiLearnItem")->isChecked());
+    wallWindow->live().learn().setLearning(true);
+    EXPECT_TRUE(action(*wallWindow, "MidiLearnItem")->isChecked());
     EXPECT_EQ(label->text(), QStringLiteral("play a note"));
     EXPECT_FALSE(label->isHidden());
 
-    form->live().noteOn({9, 70});  // as the sequencer's thread hands it over
+    wallWindow->live().noteOn({9, 70});  // as the sequencer's thread hands it over
     EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10"));
-    QTest::mouseClick(form->slotButton(3), Qt::LeftButton);
-    EXPECT_FALSE(form->wall().isPlaying(3));  // the click was taken by learning
+    QTest::mouseClick(wallWindow->slotButton(3), Qt::LeftButton);
+    EXPECT_FALSE(wallWindow->wall().isPlaying(3));  // the click was taken by learning
     EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10 fires 3"));
-    form->live().noteOn({0, 71});
-    action(*form, "StopAllItem")->trigger();
+    wallWindow->live().noteOn({0, 71});
+    action(*wallWindow, "StopAllItem")->trigger();
     EXPECT_EQ(label->text(), QStringLiteral("note B4 (71) channel 1 stops all"));
-    form->live().learn().setLearning(false);
+    wallWindow->live().learn().setLearning(false);
     EXPECT_TRUE(label->isHidden());
 
-    SettingsStore& store = form->settings();
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-    const QString stored = store.ReadString(QStringLiteral("midimap"));
-    store.CloseKey();
+    SettingsStore& store = wallWindow->settings();
+    ASSERT_TRUE(store.openKey(kSettingsKey, true));
+    const QString stored = store.readString(QStringLiteral("midimap"));
+    store.closeKey();
     EXPECT_TRUE(stored.contains(QStringLiteral("10:70=3"))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("1:71=stop"))) << stored.toStdString();
 
-    form->live().noteOn({9, 70});
-    EXPECT_TRUE(form->wall().isPlaying(3));
-    form->live().noteOn({0, 71});
-    EXPECT_FALSE(form->wall().isPlaying(3));
-    form->live().noteOn({0, 38});  // slot 3's standard note went to the learnt one
-    EXPECT_FALSE(form->wall().isPlaying(3));
+    wallWindow->live().noteOn({9, 70});
+    EXPECT_TRUE(wallWindow->wall().isPlaying(3));
+    wallWindow->live().noteOn({0, 71});
+    EXPECT_FALSE(wallWindow->wall().isPlaying(3));
+    wallWindow->live().noteOn({0, 38});  // slot 3's standard note went to the learnt one
+    EXPECT_FALSE(wallWindow->wall().isPlaying(3));
 
     // The dialog puts the standard map back.
     liveControl([](QDialog* dialog) { part<QPushButton>(*dialog, "ResetMidiMap")->click(); });
-    EXPECT_EQ(form->live().learn().map(), MidiMap::standard());
+    EXPECT_EQ(wallWindow->live().learn().map(), MidiMap::standard());
 }

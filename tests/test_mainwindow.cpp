@@ -36,16 +36,16 @@ class MainWindowTest : public ::testing::Test {
 protected:
     ScriptedDialogs script;
     QTemporaryDir config;
-    WallWindow form{AudioOutputKind::Driven, config.path()};
+    WallWindow wallWindow{AudioOutputKind::Driven, config.path()};
 
     QTemporaryDir program;
 
     void SetUp() override
     {
         tafelton::test::writeEnglishOnly(program.path());
-        form.setProgramFolder(program.path());
-        form.createDialogs();
-        ASSERT_TRUE(form.runStartup());
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.createDialogs();
+        ASSERT_TRUE(wallWindow.runStartup());
     }
 };
 
@@ -53,24 +53,24 @@ protected:
 
 TEST_F(MainWindowTest, ThirtyEmptyButtons)
 {
-    EXPECT_EQ(form.size(), QSize(708, 578));
+    EXPECT_EQ(wallWindow.size(), QSize(708, 578));
     for (int n = 1; n <= kSlotCount; ++n) {
-        SlotButton* button = form.slotButton(n);
+        SlotButton* button = wallWindow.slotButton(n);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->slot(), n);
         EXPECT_EQ(button->caption(), QString::number(n) + QStringLiteral("\r\n--:--"));
         EXPECT_EQ(button->fillColor(), QColor(0x00, 0x80, 0xC0)) << n;  // 0xC08000 as BBGGRR
         EXPECT_EQ(button->accessibleName(), QString::number(n) + QStringLiteral("\n--:--"));
         // One face on every button, the standard family or what stands in for it here.
-        EXPECT_EQ(button->font(), form.slotButton(1)->font()) << n;
+        EXPECT_EQ(button->font(), wallWindow.slotButton(1)->font()) << n;
         EXPECT_EQ(button->font().family(), installedFontFamily(QStringLiteral("Arial"))) << n;
     }
 }
 
 TEST_F(MainWindowTest, SlotButtonIsAPushButtonToAccessibilityTools)
 {
-    form.show();
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form.slotButton(3));
+    wallWindow.show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(wallWindow.slotButton(3));
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Button);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("3\n--:--"));
@@ -88,10 +88,10 @@ TEST_F(MainWindowTest, SlotButtonIsAPushButtonToAccessibilityTools)
 TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
 {
     for (int n = 121; n <= 133; ++n)
-        form.languageLines().set(n, QStringLiteral("line %1").arg(n));
-    form.languageLines().set(80, QStringLiteral("&Stop all"));
-    form.languages().applyLines();
-    form.show();
+        wallWindow.languageLines().set(n, QStringLiteral("line %1").arg(n));
+    wallWindow.languageLines().set(80, QStringLiteral("&Stop all"));
+    wallWindow.languages().applyLines();
+    wallWindow.show();
     const struct {
         const char* action;
         QString name;
@@ -104,9 +104,9 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
         {"DeleteFavouriteButton", QStringLiteral("line 129"), QStringLiteral("line 130")},
         {"StopAllButton", QStringLiteral("Stop all"), QStringLiteral("line 131")},
     };
-    auto* bar = part<QToolBar>(form, "ToolBar");
+    auto* bar = part<QToolBar>(wallWindow, "ToolBar");
     for (const auto& b : buttons) {
-        QWidget* button = bar->widgetForAction(action(form, b.action));
+        QWidget* button = bar->widgetForAction(action(wallWindow, b.action));
         ASSERT_NE(button, nullptr) << b.action;
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(iface, nullptr) << b.action;
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
         EXPECT_EQ(iface->text(QAccessible::Name), b.name) << b.action;
         EXPECT_EQ(button->toolTip(), b.tip) << b.action;
     }
-    auto* favourites = part<QComboBox>(form, "FavouritesList");
+    auto* favourites = part<QComboBox>(wallWindow, "FavouritesList");
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(favourites);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("line 132"));
@@ -128,10 +128,10 @@ TEST_F(MainWindowTest, ToolBarControlsHaveNamesAndTips)
 TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
 {
     const QString clip = QString::fromStdString(fixturePath("tone_44k.wav"));
-    ASSERT_TRUE(form.wall().assignFile(4, clip));
-    form.pressSlot(4);  // playing: Clear is not offered
-    form.show();
-    QMenu* menu = tafelton::test::rightClick(form, 4);
+    ASSERT_TRUE(wallWindow.wall().assignFile(4, clip));
+    wallWindow.pressSlot(4);  // playing: Clear is not offered
+    wallWindow.show();
+    QMenu* menu = tafelton::test::rightClick(wallWindow, 4);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::PopupMenu);
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
         EXPECT_EQ(child->parent(), iface);
         names << child->text(QAccessible::Name);
         // Greyed for the tool as for the eye.
-        EXPECT_EQ(!child->state().disabled, action(form, actions[item])->isEnabled()) << actions[item];
+        EXPECT_EQ(!child->state().disabled, action(wallWindow, actions[item])->isEnabled()) << actions[item];
         if (item == 4)
             loop = child;
         ++item;
@@ -158,62 +158,62 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
     EXPECT_EQ(names,
               (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"),
                            QStringLiteral("en 45"), QStringLiteral("en 46")}));
-    EXPECT_FALSE(action(form, "ClearItem")->isEnabled());
+    EXPECT_FALSE(action(wallWindow, "ClearItem")->isEnabled());
 
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(loop->actionInterface(), nullptr);
     loop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(tafelton::test::waitUntil([&] { return form.wall().items()[4].loops(); }));
+    EXPECT_TRUE(tafelton::test::waitUntil([&] { return wallWindow.wall().items()[4].loops(); }));
     menu->hide();
 }
 
 TEST_F(MainWindowTest, ClickAssignsPlaysAndStops)
 {
-    form.languageLines().set(29, QStringLiteral("Choose audio"));
-    form.languageLines().set(23, QStringLiteral("Audio|*.wav;*.mp3"));
+    wallWindow.languageLines().set(29, QStringLiteral("Choose audio"));
+    wallWindow.languageLines().set(23, QStringLiteral("Audio|*.wav;*.mp3"));
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     script.files = {path};
-    form.show();
-    QTest::mouseClick(form.slotButton(12), Qt::LeftButton);
+    wallWindow.show();
+    QTest::mouseClick(wallWindow.slotButton(12), Qt::LeftButton);
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].request.title, QStringLiteral("Choose audio"));
     EXPECT_EQ(script.shown[0].request.filter, QStringLiteral("Audio|*.wav;*.mp3"));
-    EXPECT_EQ(form.slotButton(12)->caption(), QStringLiteral("tone_44k\r\n0:02"));
+    EXPECT_EQ(wallWindow.slotButton(12)->caption(), QStringLiteral("tone_44k\r\n0:02"));
 
-    QTest::mouseClick(form.slotButton(12), Qt::LeftButton);
-    EXPECT_TRUE(form.wall().isPlaying(12));
-    EXPECT_EQ(form.slotButton(12)->fillColor(), toQColor(form.wall().colors().playing));
-    QTest::mouseClick(form.slotButton(12), Qt::LeftButton);
-    EXPECT_FALSE(form.wall().isPlaying(12));
-    EXPECT_EQ(form.slotButton(12)->fillColor(), toQColor(form.wall().colors().played));
+    QTest::mouseClick(wallWindow.slotButton(12), Qt::LeftButton);
+    EXPECT_TRUE(wallWindow.wall().isPlaying(12));
+    EXPECT_EQ(wallWindow.slotButton(12)->fillColor(), toQColor(wallWindow.wall().colors().playing));
+    QTest::mouseClick(wallWindow.slotButton(12), Qt::LeftButton);
+    EXPECT_FALSE(wallWindow.wall().isPlaying(12));
+    EXPECT_EQ(wallWindow.slotButton(12)->fillColor(), toQColor(wallWindow.wall().colors().played));
 
     // The next choice starts from the file chosen last.
     script.files = {QString()};
-    QTest::mouseClick(form.slotButton(13), Qt::LeftButton);
+    QTest::mouseClick(wallWindow.slotButton(13), Qt::LeftButton);
     EXPECT_EQ(script.shown.back().request.initialPath, path);
-    EXPECT_FALSE(form.wall().items()[13].isAssigned());
+    EXPECT_FALSE(wallWindow.wall().items()[13].isAssigned());
 }
 
 TEST_F(MainWindowTest, ClosingStopsEveryStream)
 {
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     for (int n : {2, 4, 6}) {
-        ASSERT_TRUE(form.wall().assignFile(n, path));
-        form.pressSlot(n);
+        ASSERT_TRUE(wallWindow.wall().assignFile(n, path));
+        wallWindow.pressSlot(n);
     }
-    EXPECT_EQ(form.engine().openStreamCount(), 3);
-    form.show();
-    EXPECT_TRUE(form.close());
+    EXPECT_EQ(wallWindow.engine().openStreamCount(), 3);
+    wallWindow.show();
+    EXPECT_TRUE(wallWindow.close());
     for (int n : {2, 4, 6})
-        EXPECT_EQ(form.wall().stream(n), 0u);
-    EXPECT_EQ(form.engine().openStreamCount(), 0);
+        EXPECT_EQ(wallWindow.wall().stream(n), 0u);
+    EXPECT_EQ(wallWindow.engine().openStreamCount(), 0);
 }
 
 TEST_F(MainWindowTest, GridFollowsTheWindowsOuterSize)
 {
-    form.show();
+    wallWindow.show();
     QCoreApplication::processEvents();
-    const QSize frame = form.frameGeometry().size() - form.size();
+    const QSize frame = wallWindow.frameGeometry().size() - wallWindow.size();
     const struct {
         QSize requested, outer;
     } cases[] = {
@@ -222,14 +222,14 @@ TEST_F(MainWindowTest, GridFollowsTheWindowsOuterSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested.width());
-        form.resize(c.requested - frame);
-        ASSERT_TRUE(tafelton::test::waitUntil([&] { return form.frameGeometry().size() == c.outer; }))
-            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        wallWindow.resize(c.requested - frame);
+        ASSERT_TRUE(tafelton::test::waitUntil([&] { return wallWindow.frameGeometry().size() == c.outer; }))
+            << wallWindow.frameGeometry().width() << "x" << wallWindow.frameGeometry().height();
         QCoreApplication::processEvents();
         const GridLayout expected = computeGridLayout(c.outer, 12);
         for (int n : {1, 11, 30})
-            EXPECT_EQ(form.slotButton(n)->geometry(), expected.buttons[n - 1]) << n;
-        EXPECT_EQ(form.slotButton(30)->font().pointSize(), expected.fontSize);
+            EXPECT_EQ(wallWindow.slotButton(n)->geometry(), expected.buttons[n - 1]) << n;
+        EXPECT_EQ(wallWindow.slotButton(30)->font().pointSize(), expected.fontSize);
     }
 }
 
@@ -248,35 +248,35 @@ TEST_F(MainWindowTest, MenusAndToolBar)
         {"QuitItem", QKeySequence(QStringLiteral("Ctrl+Q"))},
     };
     for (const auto& s : shortcuts)
-        EXPECT_EQ(action(form, s.action)->shortcut(), s.shortcut) << s.action;
+        EXPECT_EQ(action(wallWindow, s.action)->shortcut(), s.shortcut) << s.action;
     for (const char* name : {"NewCartButton", "OpenButton", "SaveButton", "AddFavouriteButton", "DeleteFavouriteButton",
                              "NewCartItem", "OpenItem", "SaveItem", "SaveAsItem", "AddFavouriteItem"})
-        EXPECT_FALSE(action(form, name)->icon().isNull()) << name;
-    EXPECT_TRUE(action(form, "AutostopItem")->isCheckable());
-    EXPECT_TRUE(action(form, "StayOnTopItem")->isCheckable());
-    auto* favourites = part<QComboBox>(form, "FavouritesList");
+        EXPECT_FALSE(action(wallWindow, name)->icon().isNull()) << name;
+    EXPECT_TRUE(action(wallWindow, "AutostopItem")->isCheckable());
+    EXPECT_TRUE(action(wallWindow, "StayOnTopItem")->isCheckable());
+    auto* favourites = part<QComboBox>(wallWindow, "FavouritesList");
     EXPECT_EQ(favourites->maxVisibleItems(), 20);
     EXPECT_FALSE(favourites->isEditable());
 
     // Nothing to save at start: both Save controls are off, and so is the shortcut.
-    EXPECT_FALSE(tafelton::test::saveOffered(form));
+    EXPECT_FALSE(tafelton::test::saveOffered(wallWindow));
     int saves = 0;
-    QObject::connect(action(form, "SaveItem"), &QAction::triggered, [&] { ++saves; });
-    form.show();
-    form.activateWindow();
-    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QObject::connect(action(wallWindow, "SaveItem"), &QAction::triggered, [&] { ++saves; });
+    wallWindow.show();
+    wallWindow.activateWindow();
+    QTest::keyClick(&wallWindow, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves, 0);
 }
 
 TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
 {
-    form.languageLines().set(50, QStringLiteral("1234567890qwertzuiopasdfghjk;ö"));
+    wallWindow.languageLines().set(50, QStringLiteral("1234567890qwertzuiopasdfghjk;ö"));
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     const int assigned[] = {1, 10, 11, 29, 30};
     for (int n : assigned)
-        ASSERT_TRUE(form.wall().assignFile(n, path));
-    form.show();
-    auto* favourites = part<QComboBox>(form, "FavouritesList");
+        ASSERT_TRUE(wallWindow.wall().assignFile(n, path));
+    wallWindow.show();
+    auto* favourites = part<QComboBox>(wallWindow, "FavouritesList");
     favourites->setFocus();
     const struct {
         QString text;
@@ -302,21 +302,21 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
         {QStringLiteral(";"), Qt::ShiftModifier | Qt::ControlModifier, 0},
     };
     for (const auto& k : keys) {
-        form.wall().stopAll();
+        wallWindow.wall().stopAll();
         QKeyEvent press(QEvent::KeyPress, 0, k.modifiers, k.text);
         QApplication::sendEvent(favourites, &press);  // the focus is elsewhere
         QKeyEvent release(QEvent::KeyRelease, 0, k.modifiers, k.text);
         QApplication::sendEvent(favourites, &release);
         for (int n : assigned)
-            EXPECT_EQ(form.wall().isPlaying(n), n == k.slot)
+            EXPECT_EQ(wallWindow.wall().isPlaying(n), n == k.slot)
                 << k.text.toStdString() << " modifiers " << k.modifiers.toInt() << " slot " << n;
     }
 
     // A held key's repeats are no presses.
-    form.wall().stopAll();
+    wallWindow.wall().stopAll();
     QKeyEvent repeat(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("1"), true);
     QApplication::sendEvent(favourites, &repeat);
-    EXPECT_FALSE(form.wall().isPlaying(1));
+    EXPECT_FALSE(wallWindow.wall().isPlaying(1));
 
     // On an empty slot a key does what a click does: it asks for a file.
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("2"));
@@ -324,12 +324,12 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("open")});
 
     // Ctrl+Q quits, and fires the slot of "q" on the way out no more.
-    form.wall().stopAll();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.wall().isPlaying(11));
+    wallWindow.wall().stopAll();
+    wallWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wallWindow));
+    QTest::keyClick(&wallWindow, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(wallWindow.isVisible());
+    EXPECT_FALSE(wallWindow.wall().isPlaying(11));
 }
 
 // X11 repeats a held key as a release and a press with one time stamp; on a
@@ -337,12 +337,12 @@ TEST_F(MainWindowTest, TypedCharactersFireTheirSlots)
 // slot still fires once per press, not on and off for as long as it is held.
 TEST_F(MainWindowTest, AHeldKeyFiresItsSlotOncePerPress)
 {
-    form.languageLines().set(50, QStringLiteral("12"));
+    wallWindow.languageLines().set(50, QStringLiteral("12"));
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
-    ASSERT_TRUE(form.wall().assignFile(1, path));
-    ASSERT_TRUE(form.wall().assignFile(2, path));
-    form.show();
-    auto* favourites = part<QComboBox>(form, "FavouritesList");
+    ASSERT_TRUE(wallWindow.wall().assignFile(1, path));
+    ASSERT_TRUE(wallWindow.wall().assignFile(2, path));
+    wallWindow.show();
+    auto* favourites = part<QComboBox>(wallWindow, "FavouritesList");
     favourites->setFocus();
     // As the window system sends them: scan code, key code and time stamp.
     const auto key = [&](QEvent::Type type, char digit, quint64 timestamp, bool autoRepeat = false) {
@@ -353,31 +353,31 @@ TEST_F(MainWindowTest, AHeldKeyFiresItsSlotOncePerPress)
     };
 
     key(QEvent::KeyPress, '1', 1000);
-    EXPECT_TRUE(form.wall().isPlaying(1));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
     // Held: repeat pairs the toolkit could not tell, then ones it could.
     for (quint64 t = 1500; t < 3000; t += 33) {
         key(QEvent::KeyRelease, '1', t);
         key(QEvent::KeyPress, '1', t);
-        ASSERT_TRUE(form.wall().isPlaying(1)) << t;
+        ASSERT_TRUE(wallWindow.wall().isPlaying(1)) << t;
     }
     key(QEvent::KeyRelease, '1', 3000, true);
     key(QEvent::KeyPress, '1', 3000, true);
-    EXPECT_TRUE(form.wall().isPlaying(1));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
 
     // Another key pressed while the first is held fires at once.
     key(QEvent::KeyPress, '2', 3010);
-    EXPECT_TRUE(form.wall().isPlaying(2));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(2));
     key(QEvent::KeyRelease, '2', 3050);
 
     // Let go, then pressed again: the second press stops the clip, and a
     // third, however soon, starts it again.
     key(QEvent::KeyRelease, '1', 3100);
-    EXPECT_TRUE(form.wall().isPlaying(1));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
     key(QEvent::KeyPress, '1', 3400);
-    EXPECT_FALSE(form.wall().isPlaying(1));
+    EXPECT_FALSE(wallWindow.wall().isPlaying(1));
     key(QEvent::KeyRelease, '1', 3460);
     key(QEvent::KeyPress, '1', 3461);
-    EXPECT_TRUE(form.wall().isPlaying(1));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
 }
 
 // Alt alone hands the keyboard to the menu bar: the letter after it opens a
@@ -385,78 +385,78 @@ TEST_F(MainWindowTest, AHeldKeyFiresItsSlotOncePerPress)
 // open, one Escape stops all, though the menu bar still has the keyboard.
 TEST_F(MainWindowTest, AfterAltALetterOpensAMenuAndOneEscapeStopsAll)
 {
-    form.languageLines().set(50, QStringLiteral("fx"));
-    part<QMenu>(form, "FileMenu")->setTitle(QStringLiteral("&File"));  // as the English file names it
+    wallWindow.languageLines().set(50, QStringLiteral("fx"));
+    part<QMenu>(wallWindow, "FileMenu")->setTitle(QStringLiteral("&File"));  // as the English file names it
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
     for (int n : {1, 2, 3})
-        ASSERT_TRUE(form.wall().assignFile(n, path));
-    form.pressSlot(3);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    part<QComboBox>(form, "FavouritesList")->setFocus();
-    QWindow* window = form.windowHandle();
+        ASSERT_TRUE(wallWindow.wall().assignFile(n, path));
+    wallWindow.pressSlot(3);
+    wallWindow.show();
+    wallWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wallWindow));
+    part<QComboBox>(wallWindow, "FavouritesList")->setFocus();
+    QWindow* window = wallWindow.windowHandle();
 
     // Alt pressed and let go alone.
     QTest::keyClick(window, Qt::Key_Alt);
-    ASSERT_TRUE(form.menuBar()->hasFocus());
+    ASSERT_TRUE(wallWindow.menuBar()->hasFocus());
     QTest::keyClick(window, Qt::Key_F);
     auto* fileMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(fileMenu, nullptr);
     EXPECT_EQ(fileMenu->objectName(), QStringLiteral("FileMenu"));
-    EXPECT_FALSE(form.wall().isPlaying(1));
+    EXPECT_FALSE(wallWindow.wall().isPlaying(1));
 
     // Moving in the menu and typing in it fire nothing either.
     QTest::keyClick(fileMenu, Qt::Key_Down);
     QTest::keyClick(fileMenu, Qt::Key_X);
-    EXPECT_FALSE(form.wall().isPlaying(2));
+    EXPECT_FALSE(wallWindow.wall().isPlaying(2));
     QTest::keyClick(fileMenu, Qt::Key_Escape);  // closes the menu only
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_TRUE(form.wall().isPlaying(3));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(3));
 
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(form.wall().isPlaying(3));
-    EXPECT_FALSE(form.menuBar()->hasFocus());
+    EXPECT_FALSE(wallWindow.wall().isPlaying(3));
+    EXPECT_FALSE(wallWindow.menuBar()->hasFocus());
     // The wall's keys work again at once.
     QTest::keyClick(window, Qt::Key_X);
-    EXPECT_TRUE(form.wall().isPlaying(2));
+    EXPECT_TRUE(wallWindow.wall().isPlaying(2));
 }
 
 TEST_F(MainWindowTest, AutostopSwitchIsStoredAndEndsLoops)
 {
     const QString path = QString::fromStdString(fixturePath("tone_44k.wav"));
-    ASSERT_TRUE(form.wall().assignFile(1, path));
-    form.wall().items()[1].Loop = -1;
-    form.pressSlot(1);
-    form.engine().render(44100 * 3);
-    action(form, "AutostopItem")->trigger();
-    EXPECT_TRUE(action(form, "AutostopItem")->isChecked());
-    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(true));
-    form.pressSlot(1);  // ignored while it plays
-    EXPECT_TRUE(form.wall().isPlaying(1));
-    form.engine().render(44100 * 2);
-    ASSERT_TRUE(form.engine().waitForNotices());
-    ASSERT_TRUE(tafelton::test::waitUntil([&] { return !form.wall().isPlaying(1); }));
-    EXPECT_EQ(form.slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
+    ASSERT_TRUE(wallWindow.wall().assignFile(1, path));
+    wallWindow.wall().items()[1].loop = -1;
+    wallWindow.pressSlot(1);
+    wallWindow.engine().render(44100 * 3);
+    action(wallWindow, "AutostopItem")->trigger();
+    EXPECT_TRUE(action(wallWindow, "AutostopItem")->isChecked());
+    EXPECT_EQ(readSwitch(wallWindow.settings(), QStringLiteral("autostop")), std::optional<bool>(true));
+    wallWindow.pressSlot(1);  // ignored while it plays
+    EXPECT_TRUE(wallWindow.wall().isPlaying(1));
+    wallWindow.engine().render(44100 * 2);
+    ASSERT_TRUE(wallWindow.engine().waitForNotices());
+    ASSERT_TRUE(tafelton::test::waitUntil([&] { return !wallWindow.wall().isPlaying(1); }));
+    EXPECT_EQ(wallWindow.slotButton(1)->caption(), QStringLiteral("tone_44k\r\n0:02 (L)"));
 
-    action(form, "AutostopItem")->trigger();
-    EXPECT_FALSE(form.switches().autostop());
-    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("autostop")), std::optional<bool>(false));
+    action(wallWindow, "AutostopItem")->trigger();
+    EXPECT_FALSE(wallWindow.switches().autostop());
+    EXPECT_EQ(readSwitch(wallWindow.settings(), QStringLiteral("autostop")), std::optional<bool>(false));
 }
 
 TEST_F(MainWindowTest, AlwaysOnTopTwiceLeavesAnOrdinaryWindow)
 {
-    form.show();
-    const QRect before = form.geometry();
-    action(form, "StayOnTopItem")->trigger();
-    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(true));
-    EXPECT_EQ(form.geometry(), before);
-    EXPECT_TRUE(form.isVisible());
-    action(form, "StayOnTopItem")->trigger();
-    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(readSwitch(form.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(false));
-    EXPECT_EQ(form.geometry(), before);
+    wallWindow.show();
+    const QRect before = wallWindow.geometry();
+    action(wallWindow, "StayOnTopItem")->trigger();
+    EXPECT_TRUE(wallWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(readSwitch(wallWindow.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(true));
+    EXPECT_EQ(wallWindow.geometry(), before);
+    EXPECT_TRUE(wallWindow.isVisible());
+    action(wallWindow, "StayOnTopItem")->trigger();
+    EXPECT_FALSE(wallWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(readSwitch(wallWindow.settings(), QStringLiteral("alwaysontop")), std::optional<bool>(false));
+    EXPECT_EQ(wallWindow.geometry(), before);
 }
 
 // The first place is the middle of the screen, with the frame at its designed
@@ -473,26 +473,26 @@ TEST(MainWindowPlacement, FirstShowCentresTheFrameAtItsDesignedSize)
             storeInteger(store, QStringLiteral("alwaysontop"), onTop);
         }
         tafelton::test::writeEnglishOnly(program.path());
-        WallWindow form(AudioOutputKind::Driven, config.path());
-        form.setProgramFolder(program.path());
-        form.createDialogs();
-        ASSERT_TRUE(form.runStartup());
-        form.show();
+        WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.createDialogs();
+        ASSERT_TRUE(wallWindow.runStartup());
+        wallWindow.show();
         QCoreApplication::processEvents();
 
-        const QRect available = form.screen()->availableGeometry();
+        const QRect available = wallWindow.screen()->availableGeometry();
         const QRect expected(available.left() + (available.width() - 708) / 2,
                              available.top() + (available.height() - 578) / 2, 708, 578);
-        EXPECT_EQ(form.frameGeometry(), expected);
-        EXPECT_EQ(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop == 1);
+        EXPECT_EQ(wallWindow.frameGeometry(), expected);
+        EXPECT_EQ(wallWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop == 1);
         const GridLayout grid = computeGridLayout(QSize(708, 578), 12);
-        EXPECT_EQ(form.slotButton(30)->geometry(), grid.buttons[29]);
+        EXPECT_EQ(wallWindow.slotButton(30)->geometry(), grid.buttons[29]);
 
         // Switching stay-on-top keeps place and size.
-        action(form, "StayOnTopItem")->trigger();
+        action(wallWindow, "StayOnTopItem")->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(form.frameGeometry(), expected);
-        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(wallWindow.frameGeometry(), expected);
+        EXPECT_TRUE(wallWindow.isVisible());
     }
 }
 
@@ -506,11 +506,11 @@ TEST(MainWindowSettings, StoredSwitchesAndColoursAtStart)
         storeInteger(store, QStringLiteral("alwaysontop"), 2);
         writeStateColors(store, {0x010203, 0x040506, 0x070809, 0x0A0B0C});
     }
-    WallWindow form(AudioOutputKind::Driven, config.path());
-    EXPECT_TRUE(action(form, "AutostopItem")->isChecked());
-    EXPECT_FALSE(action(form, "StayOnTopItem")->isChecked());
-    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(form.slotButton(1)->fillColor(), QColor(0x03, 0x02, 0x01));
+    WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+    EXPECT_TRUE(action(wallWindow, "AutostopItem")->isChecked());
+    EXPECT_FALSE(action(wallWindow, "StayOnTopItem")->isChecked());
+    EXPECT_FALSE(wallWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(wallWindow.slotButton(1)->fillColor(), QColor(0x03, 0x02, 0x01));
     EXPECT_TRUE(script.shown.empty());
 }
 
@@ -520,12 +520,12 @@ TEST(MainWindowSettings, WrongTypeIsReportedByName)
     QTemporaryDir config;
     {
         SettingsStore store(config.path());
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-        store.WriteString(QStringLiteral("autostop"), QStringLiteral("yes"));
-        store.CloseKey();
+        ASSERT_TRUE(store.openKey(kSettingsKey, true));
+        store.writeString(QStringLiteral("autostop"), QStringLiteral("yes"));
+        store.closeKey();
     }
-    WallWindow form(AudioOutputKind::Driven, config.path());
-    EXPECT_FALSE(action(form, "AutostopItem")->isChecked());
+    WallWindow wallWindow(AudioOutputKind::Driven, config.path());
+    EXPECT_FALSE(action(wallWindow, "AutostopItem")->isChecked());
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
     EXPECT_TRUE(script.shown[0].text.contains(QStringLiteral("autostop")));
 }
@@ -537,13 +537,13 @@ TEST(MainWindowSettings, KeyThatCannotBeWrittenIsSkippedSilently)
     QFile blocker(dir.filePath(QStringLiteral("config")));  // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    WallWindow form(AudioOutputKind::Driven, blocker.fileName());
-    EXPECT_EQ(form.wall().colors(), StateColors{});  // the standard set
-    action(form, "AutostopItem")->trigger();
-    action(form, "StayOnTopItem")->trigger();
-    EXPECT_TRUE(form.switches().autostop());  // the running program still switches
-    EXPECT_TRUE(form.switches().alwaysOnTop());
-    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    WallWindow wallWindow(AudioOutputKind::Driven, blocker.fileName());
+    EXPECT_EQ(wallWindow.wall().colors(), StateColors{});  // the standard set
+    action(wallWindow, "AutostopItem")->trigger();
+    action(wallWindow, "StayOnTopItem")->trigger();
+    EXPECT_TRUE(wallWindow.switches().autostop());  // the running program still switches
+    EXPECT_TRUE(wallWindow.switches().alwaysOnTop());
+    EXPECT_TRUE(wallWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(script.shown.empty());
 }
 

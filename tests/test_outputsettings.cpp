@@ -30,18 +30,18 @@ TEST_F(OutputSettingsTest, MissingOrUnknownValuesReadAsTheDefaultDeviceAndPreset
     const OutputChoice fallback{"", kDefaultLatency};
     EXPECT_EQ(readOutputChoice(store), fallback);  // no key at all
     for (const std::int32_t stored : {-1, 3, 1000}) {
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-        store.WriteInteger(kAudioLatencyValue, stored);
-        store.CloseKey();
+        ASSERT_TRUE(store.openKey(kSettingsKey, true));
+        store.writeInteger(kAudioLatencyValue, stored);
+        store.closeKey();
         EXPECT_EQ(readOutputChoice(store), fallback) << stored;
     }
 }
 
 TEST_F(OutputSettingsTest, AValueOfTheWrongTypeIsAnErrorNamingIt)
 {
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-    store.WriteString(kAudioLatencyValue, QStringLiteral("1"));
-    store.CloseKey();
+    ASSERT_TRUE(store.openKey(kSettingsKey, true));
+    store.writeString(kAudioLatencyValue, QStringLiteral("1"));
+    store.closeKey();
     try {
         readOutputChoice(store);
         FAIL() << "no error";
@@ -65,9 +65,9 @@ TEST_F(OutputSettingsTest, TheEngineStartsOnTheStoredChoiceOrTheDefaultWhenItIsD
 
     // Damaged: no error escapes the wall's construction, and no part of the
     // damaged choice is used.
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-    store.WriteString(kAudioLatencyValue, QStringLiteral("1"));
-    store.CloseKey();
+    ASSERT_TRUE(store.openKey(kSettingsKey, true));
+    store.writeString(kAudioLatencyValue, QStringLiteral("1"));
+    store.closeKey();
     started = withStoredOutputChoice(asked, store);
     EXPECT_EQ(started.output, AudioOutputKind::Driven);
     EXPECT_EQ(started.choice, OutputChoice{});

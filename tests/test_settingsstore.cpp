@@ -21,10 +21,10 @@ protected:
 
     void write(std::initializer_list<std::pair<const char*, std::int32_t>> values)
     {
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        ASSERT_TRUE(store.openKey(kSettingsKey, true));
         for (const auto& [name, value] : values)
-            store.WriteInteger(QString::fromLatin1(name), value);
-        store.CloseKey();
+            store.writeInteger(QString::fromLatin1(name), value);
+        store.closeKey();
     }
 };
 }  // namespace
@@ -34,37 +34,37 @@ TEST_F(SettingsTest, KeyLivesInOneFileBelowTheConfigFolder)
     write({{"autostop", 1}});
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Dravonel Software/tafelton2.conf")));
     SettingsStore again(dir.path());
-    ASSERT_TRUE(again.OpenKey(kSettingsKey, false));
-    EXPECT_EQ(again.ReadInteger(QStringLiteral("autostop")), 1);
+    ASSERT_TRUE(again.openKey(kSettingsKey, false));
+    EXPECT_EQ(again.readInteger(QStringLiteral("autostop")), 1);
 }
 
 TEST_F(SettingsTest, ValuesKeepTheirType)
 {
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-    store.WriteString(QStringLiteral("sprachid"), QStringLiteral("de"));
-    store.WriteInteger(QStringLiteral("btnfontsize"), -20);
-    store.WriteString(QStringLiteral("btnfontname"), QStringLiteral("12"));  // digits, still a string
-    store.CloseKey();
+    ASSERT_TRUE(store.openKey(kSettingsKey, true));
+    store.writeString(QStringLiteral("sprachid"), QStringLiteral("de"));
+    store.writeInteger(QStringLiteral("btnfontsize"), -20);
+    store.writeString(QStringLiteral("btnfontname"), QStringLiteral("12"));  // digits, still a string
+    store.closeKey();
 
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-    EXPECT_EQ(store.ReadString(QStringLiteral("sprachid")), QStringLiteral("de"));
-    EXPECT_EQ(store.ReadInteger(QStringLiteral("btnfontsize")), -20);
-    EXPECT_EQ(store.ReadString(QStringLiteral("missing")), QString());
-    EXPECT_FALSE(store.ValueExists(QStringLiteral("missing")));
+    ASSERT_TRUE(store.openKey(kSettingsKey, true));
+    EXPECT_EQ(store.readString(QStringLiteral("sprachid")), QStringLiteral("de"));
+    EXPECT_EQ(store.readInteger(QStringLiteral("btnfontsize")), -20);
+    EXPECT_EQ(store.readString(QStringLiteral("missing")), QString());
+    EXPECT_FALSE(store.valueExists(QStringLiteral("missing")));
     for (const char* name : {"btnfontname", "sprachid"}) {
         try {
-            store.ReadInteger(QString::fromLatin1(name));
+            store.readInteger(QString::fromLatin1(name));
             ADD_FAILURE() << name << " read as an integer";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(name))) << e.message().toStdString();
         }
     }
-    EXPECT_THROW(store.ReadString(QStringLiteral("btnfontsize")), Error);
+    EXPECT_THROW(store.readString(QStringLiteral("btnfontsize")), Error);
 
     // Writing the other type replaces the value.
-    store.WriteInteger(QStringLiteral("sprachid"), 5);
-    EXPECT_EQ(store.ReadInteger(QStringLiteral("sprachid")), 5);
-    store.CloseKey();
+    store.writeInteger(QStringLiteral("sprachid"), 5);
+    EXPECT_EQ(store.readInteger(QStringLiteral("sprachid")), 5);
+    store.closeKey();
 }
 
 TEST_F(SettingsTest, ColoursCountOnlyTogether)
@@ -72,9 +72,9 @@ TEST_F(SettingsTest, ColoursCountOnlyTogether)
     EXPECT_EQ(readStateColors(store), StateColors{});
     write({{"btncolor1", 1}, {"btncolor2", 2}, {"btncolor4", 4}});
     EXPECT_EQ(readStateColors(store), StateColors{});
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
-    EXPECT_EQ(store.ReadInteger(QStringLiteral("btncolor2")), 2);  // left as stored
-    store.CloseKey();
+    ASSERT_TRUE(store.openKey(kSettingsKey, false));
+    EXPECT_EQ(store.readInteger(QStringLiteral("btncolor2")), 2);  // left as stored
+    store.closeKey();
 
     write({{"btncolor3", 3}});
     EXPECT_EQ(readStateColors(store), (StateColors{1, 2, 3, 4}));
@@ -85,10 +85,10 @@ TEST_F(SettingsTest, ColoursCountOnlyTogether)
 TEST_F(SettingsTest, FontCountsOnlyWithAllThreeValues)
 {
     EXPECT_EQ(readButtonFont(store), std::nullopt);
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-    store.WriteString(QStringLiteral("btnfontname"), QStringLiteral("DejaVu Sans"));
-    store.WriteInteger(QStringLiteral("btnfontsize"), 14);
-    store.CloseKey();
+    ASSERT_TRUE(store.openKey(kSettingsKey, true));
+    store.writeString(QStringLiteral("btnfontname"), QStringLiteral("DejaVu Sans"));
+    store.writeInteger(QStringLiteral("btnfontsize"), 14);
+    store.closeKey();
     EXPECT_EQ(readButtonFont(store), std::nullopt);  // no colour
 
     write({{"btnfontcolor", 0x00FF00}});
@@ -129,8 +129,8 @@ TEST(SettingsStoreFailures, KeyThatCannotBeOpenedIsSkipped)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     SettingsStore store(dir.path());
-    EXPECT_FALSE(store.OpenKey(kSettingsKey, true));
-    EXPECT_FALSE(store.ValueExists(QStringLiteral("autostop")));
+    EXPECT_FALSE(store.openKey(kSettingsKey, true));
+    EXPECT_FALSE(store.valueExists(QStringLiteral("autostop")));
     EXPECT_NO_THROW(storeInteger(store, QStringLiteral("autostop"), 1));
     EXPECT_EQ(readSwitch(store, QStringLiteral("autostop")), std::nullopt);
     EXPECT_EQ(readStateColors(store), StateColors{});
@@ -161,11 +161,11 @@ TEST(SettingsFileForm, ValuesReadTheSameByTheToolkitAndByTheStore)
         SettingsStore store(dir.path());
         const QString file = store.keyFile(kSettingsKey);
         if (storeWrites) {
-            ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+            ASSERT_TRUE(store.openKey(kSettingsKey, true));
             for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
-                store.WriteString(QStringLiteral("text%1").arg(i), texts[i]);
-            store.WriteInteger(QStringLiteral("number"), -42);
-            store.CloseKey();
+                store.writeString(QStringLiteral("text%1").arg(i), texts[i]);
+            store.writeInteger(QStringLiteral("number"), -42);
+            store.closeKey();
         } else {
             QSettings toolkit(file, QSettings::IniFormat);
             for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
@@ -173,15 +173,15 @@ TEST(SettingsFileForm, ValuesReadTheSameByTheToolkitAndByTheStore)
             toolkit.setValue(QStringLiteral("integer/number"), QStringLiteral("-42"));
         }
         QSettings toolkit(file, QSettings::IniFormat);
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+        ASSERT_TRUE(store.openKey(kSettingsKey, false));
         for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
             const QString name = QStringLiteral("text%1").arg(i);
             EXPECT_EQ(toolkit.value(QStringLiteral("string/") + name).toString(), texts[i]) << name.toStdString();
-            EXPECT_EQ(store.ReadString(name), texts[i])
+            EXPECT_EQ(store.readString(name), texts[i])
                 << name.toStdString() << " written by the " << (storeWrites ? "store" : "toolkit");
         }
-        EXPECT_EQ(store.ReadInteger(QStringLiteral("number")), -42);
-        store.CloseKey();
+        EXPECT_EQ(store.readInteger(QStringLiteral("number")), -42);
+        store.closeKey();
     }
 }
 
@@ -189,19 +189,19 @@ TEST(SettingsFileForm, ValuesReadTheSameByTheToolkitAndByTheStore)
 // the old file whole and says which file and why.
 TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndNamesIt)
 {
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-    store.WriteInteger(QStringLiteral("autostop"), 0);
-    store.WriteString(QStringLiteral("btnfontname"), QStringLiteral("Sans"));
-    store.CloseKey();
+    ASSERT_TRUE(store.openKey(kSettingsKey, true));
+    store.writeInteger(QStringLiteral("autostop"), 0);
+    store.writeString(QStringLiteral("btnfontname"), QStringLiteral("Sans"));
+    store.closeKey();
     const QString file = store.keyFile(kSettingsKey);
     const QByteArray before = test::fileBytes(file);
     {
         const test::FileSizeLimit limit(static_cast<rlim_t>(before.size()));
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-        store.WriteInteger(QStringLiteral("autostop"), 1);
-        store.WriteString(QStringLiteral("midimap"), QString(200, QLatin1Char('m')));
+        ASSERT_TRUE(store.openKey(kSettingsKey, true));
+        store.writeInteger(QStringLiteral("autostop"), 1);
+        store.writeString(QStringLiteral("midimap"), QString(200, QLatin1Char('m')));
         try {
-            store.CloseKey();
+            store.closeKey();
             ADD_FAILURE() << "the failed write was not reported";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();

@@ -26,8 +26,8 @@ TEST(SlotMenuRule, ItemsOfferedByTheSlotsState)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SlotRecord item;
-        item.Assigned = c.assigned ? 1 : 0;
-        item.Loop = c.loops ? -1 : 0;
+        item.assigned = c.assigned ? 1 : 0;
+        item.loop = c.loops ? -1 : 0;
         const SlotMenuItems got = slotMenuItems(item, c.playing, c.showsPlayed);
         EXPECT_EQ(got.deleteItem, c.expected.deleteItem);
         EXPECT_EQ(got.assignItem, c.expected.assignItem);

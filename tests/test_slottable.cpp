@@ -8,10 +8,10 @@ namespace {
 SlotRecord item(const char* title, std::int32_t ms, std::int16_t loop)
 {
     SlotRecord i;
-    i.Title = QString::fromUtf8(title);
-    i.LengthMs = ms;
-    i.Assigned = 1;
-    i.Loop = loop;
+    i.title = QString::fromUtf8(title);
+    i.lengthMs = ms;
+    i.assigned = 1;
+    i.loop = loop;
     return i;
 }
 }  // namespace
@@ -40,17 +40,17 @@ TEST(SlotTable, StartsAsAnEmptyWallAndClearsOneSlot)
 {
     SlotTable table;
     for (int n = 1; n <= kSlotCount; ++n) {
-        EXPECT_EQ(table[n].Title, QString::number(n));
+        EXPECT_EQ(table[n].title, QString::number(n));
         EXPECT_FALSE(table[n].isAssigned());
-        EXPECT_TRUE(table[n].FilePath.isEmpty());
+        EXPECT_TRUE(table[n].filePath.isEmpty());
     }
     table[5] = item("Jingle", 3000, -1);
-    table[5].FilePath = QStringLiteral("/a/jingle.mp3");
+    table[5].filePath = QStringLiteral("/a/jingle.mp3");
     table.clear(5);
-    EXPECT_EQ(table[5].Title, QStringLiteral("5"));
-    EXPECT_EQ(table[5].LengthMs, 0);
-    EXPECT_EQ(table[5].Loop, 0);
-    EXPECT_TRUE(table[5].FilePath.isEmpty());
+    EXPECT_EQ(table[5].title, QStringLiteral("5"));
+    EXPECT_EQ(table[5].lengthMs, 0);
+    EXPECT_EQ(table[5].loop, 0);
+    EXPECT_TRUE(table[5].filePath.isEmpty());
     EXPECT_THROW(table[0], std::out_of_range);
     EXPECT_THROW(table[31], std::out_of_range);
 }

@@ -59,30 +59,30 @@ protected:
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    std::unique_ptr<WallWindow> form;
+    std::unique_ptr<WallWindow> wallWindow;
 
     void start()
     {
-        form = std::make_unique<WallWindow>(device.options(), config.path());
+        wallWindow = std::make_unique<WallWindow>(device.options(), config.path());
         tafelton::test::writeEnglishOnly(program.path(), kLines);
-        form->setProgramFolder(program.path());
-        form->createDialogs();
-        ASSERT_TRUE(form->runStartup());
+        wallWindow->setProgramFolder(program.path());
+        wallWindow->createDialogs();
+        ASSERT_TRUE(wallWindow->runStartup());
     }
 
     // A looping clip on the slot, as a loaded cart puts it there.
     void load(int slot)
     {
         SlotRecord item;
-        item.FilePath = QString::fromStdString(fixturePath("tone_44k.wav"));
-        item.Title = QStringLiteral("tone");
-        item.LengthMs = 2000;
-        item.Assigned = 1;
-        item.Loop = -1;
-        form->wall().loadSlot(slot, item);
+        item.filePath = QString::fromStdString(fixturePath("tone_44k.wav"));
+        item.title = QStringLiteral("tone");
+        item.lengthMs = 2000;
+        item.assigned = 1;
+        item.loop = -1;
+        wallWindow->wall().loadSlot(slot, item);
     }
 
-    QLabel* indicator() const { return part<QLabel>(*form, "SoundIndicator"); }
+    QLabel* indicator() const { return part<QLabel>(*wallWindow, "SoundIndicator"); }
     // The text the indicator shows; empty while it is hidden.
     QString indicated() const { return indicator()->isHidden() ? QString() : indicator()->text(); }
     int boxes() const
@@ -90,7 +90,7 @@ protected:
         const QStringList kinds = script.kinds();
         return static_cast<int>(kinds.count(QStringLiteral("information")) + kinds.count(QStringLiteral("error")));
     }
-    QString caption(int slot) const { return form->slotButton(slot)->caption(); }
+    QString caption(int slot) const { return wallWindow->slotButton(slot)->caption(); }
     // Lets queued calls (the start message, news from the engine) run.
     void settle()
     {
@@ -104,7 +104,7 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
     start();
     settle();
     EXPECT_EQ(boxes(), 0) << "the message comes after the window is shown";
-    form->show();
+    wallWindow->show();
     ASSERT_TRUE(waitUntil([&] { return boxes() > 0; }));
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].kind, QStringLiteral("information"));
@@ -119,59 +119,59 @@ TEST_F(SoundOutputTest, WithoutADeviceTheStartSaysSoOnceAndEveryPressFailsVisibl
     // (always on top switched twice) does not repeat it.
     load(3);
     for (int press = 0; press < 3; ++press) {
-        form->pressSlot(3);
-        EXPECT_FALSE(form->wall().isPlaying(3));
+        wallWindow->pressSlot(3);
+        EXPECT_FALSE(wallWindow->wall().isPlaying(3));
         EXPECT_EQ(caption(3), QStringLiteral("tone\r\n0:02 (no output)"));
     }
-    action(*form, "StayOnTopItem")->trigger();
-    action(*form, "StayOnTopItem")->trigger();
+    action(*wallWindow, "StayOnTopItem")->trigger();
+    action(*wallWindow, "StayOnTopItem")->trigger();
     settle();
     EXPECT_EQ(boxes(), 1);
 
     // A device arrives: the indicator goes and the next press plays.
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated().isEmpty(); }));
-    form->pressSlot(3);
-    EXPECT_TRUE(form->wall().isPlaying(3));
+    wallWindow->pressSlot(3);
+    EXPECT_TRUE(wallWindow->wall().isPlaying(3));
     EXPECT_EQ(boxes(), 1);
 }
 
 TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
 {
     start();
-    form->show();
+    wallWindow->show();
     settle();
     EXPECT_EQ(boxes(), 0);
     EXPECT_TRUE(indicator()->isHidden());
     for (int n : {1, 12})
         load(n);
-    form->pressSlot(1);
-    form->pressSlot(12);
-    ASSERT_TRUE(form->wall().isPlaying(1) && form->wall().isPlaying(12));
+    wallWindow->pressSlot(1);
+    wallWindow->pressSlot(12);
+    ASSERT_TRUE(wallWindow->wall().isPlaying(1) && wallWindow->wall().isPlaying(12));
 
     device.present = false;
     device.stalled = true;
     ASSERT_TRUE(waitUntil([&] { return !indicated().isEmpty(); }));
     EXPECT_EQ(indicated(), QStringLiteral("Lost, retrying"));
     for (int n : {1, 12}) {
-        EXPECT_FALSE(form->wall().isPlaying(n)) << n;
+        EXPECT_FALSE(wallWindow->wall().isPlaying(n)) << n;
         EXPECT_EQ(caption(n), QStringLiteral("tone\r\n0:02 (no output)")) << n;
-        EXPECT_EQ(form->wall().color(n), form->wall().colors().played) << n;
+        EXPECT_EQ(wallWindow->wall().color(n), wallWindow->wall().colors().played) << n;
     }
     // The attempts to reopen fail for reasons of their own; it stays "lost".
     settle();
     EXPECT_EQ(indicated(), QStringLiteral("Lost, retrying"));
-    form->pressSlot(1);
-    form->pressSlot(1);
-    EXPECT_FALSE(form->wall().isPlaying(1));
+    wallWindow->pressSlot(1);
+    wallWindow->pressSlot(1);
+    EXPECT_FALSE(wallWindow->wall().isPlaying(1));
     EXPECT_EQ(boxes(), 0);
 
     device.stalled = false;
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated().isEmpty(); }));
     device.takePeak();
-    form->pressSlot(1);
-    ASSERT_TRUE(form->wall().isPlaying(1));
+    wallWindow->pressSlot(1);
+    ASSERT_TRUE(wallWindow->wall().isPlaying(1));
     EXPECT_TRUE(waitUntil([&] { return device.takePeak() > 300; }));
     EXPECT_EQ(boxes(), 0);
 }
@@ -181,7 +181,7 @@ TEST_F(SoundOutputTest, ALossOnAirEndsWhatPlaysAndShowsTheIndicatorWithoutABox)
 TEST_F(SoundOutputTest, AStandInAndTheReturnOfTheUsualOutputAreNamed)
 {
     start();
-    form->show();
+    wallWindow->show();
     settle();
     EXPECT_TRUE(indicator()->isHidden()) << "the first output is news to no one";
 
@@ -192,15 +192,15 @@ TEST_F(SoundOutputTest, AStandInAndTheReturnOfTheUsualOutputAreNamed)
     device.stalled = false;
     device.present = true;
     ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Now through second best"); }))
-        << indicated().toStdString() << " / " << form->engine().outputRoute();
+        << indicated().toStdString() << " / " << wallWindow->engine().outputRoute();
     EXPECT_EQ(indicator()->toolTip(), QStringLiteral("Now through second best"));
     load(2);
-    form->pressSlot(2);
-    EXPECT_TRUE(form->wall().isPlaying(2));
+    wallWindow->pressSlot(2);
+    EXPECT_TRUE(wallWindow->wall().isPlaying(2));
 
     device.preferredClosed = false;
     ASSERT_TRUE(waitUntil([&] { return indicated() == QStringLiteral("Now through best"); }));
-    EXPECT_TRUE(form->wall().isPlaying(2)) << "the return ended what played";
+    EXPECT_TRUE(wallWindow->wall().isPlaying(2)) << "the return ended what played";
     EXPECT_EQ(boxes(), 0);
 }
 
@@ -213,17 +213,17 @@ TEST_F(SoundOutputTest, TheStoredChoiceIsTheFirstOneOpened)
     start();
     EXPECT_EQ(device.opened.load(), 1);
     EXPECT_EQ(device.lastChoice(), (OutputChoice{"Studio desk", LatencyPreset::Low}));
-    EXPECT_EQ(form->soundOutput().choice(), device.lastChoice());
+    EXPECT_EQ(wallWindow->soundOutput().choice(), device.lastChoice());
 }
 
 TEST_F(SoundOutputTest, ADamagedStoredChoiceIsReportedAndTheDefaultPlays)
 {
     {
         SettingsStore store(config.path());
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
-        store.WriteString(kAudioDeviceValue, QStringLiteral("Studio desk"));
-        store.WriteString(kAudioLatencyValue, QStringLiteral("low"));
-        store.CloseKey();
+        ASSERT_TRUE(store.openKey(kSettingsKey, true));
+        store.writeString(kAudioDeviceValue, QStringLiteral("Studio desk"));
+        store.writeString(kAudioLatencyValue, QStringLiteral("low"));
+        store.closeKey();
     }
     start();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("error")});
@@ -235,10 +235,10 @@ TEST_F(SoundOutputTest, ADamagedStoredChoiceIsReportedAndTheDefaultPlays)
 TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
 {
     start();
-    form->show();
+    wallWindow->show();
     load(5);
-    form->pressSlot(5);
-    ASSERT_TRUE(form->wall().isPlaying(5));
+    wallWindow->pressSlot(5);
+    ASSERT_TRUE(wallWindow->wall().isPlaying(5));
     const auto stored = [&] {
         SettingsStore store(config.path());
         return readOutputChoice(store);
@@ -249,7 +249,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencyLow")->click();
         return int(QDialog::Rejected);
     };
-    action(*form, "AudioOutputItem")->trigger();
+    action(*wallWindow, "AudioOutputItem")->trigger();
     ASSERT_EQ(script.kinds(), QStringList{QStringLiteral("exec")});
     settle();
     EXPECT_EQ(device.opened.load(), 1);
@@ -263,12 +263,12 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencySafe")->click();
         return int(QDialog::Accepted);
     };
-    action(*form, "AudioOutputItem")->trigger();
+    action(*wallWindow, "AudioOutputItem")->trigger();
     EXPECT_EQ(stored(), (OutputChoice{"", LatencyPreset::Safe}));
     ASSERT_TRUE(
         waitUntil([&] { return device.opened.load() == 2 && device.lastChoice().latency == LatencyPreset::Safe; }));
     settle();
-    EXPECT_TRUE(form->wall().isPlaying(5));
+    EXPECT_TRUE(wallWindow->wall().isPlaying(5));
     EXPECT_TRUE(indicated().isEmpty());
 
     // OK on what is in use interrupts nothing.
@@ -276,7 +276,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         EXPECT_TRUE(part<QRadioButton>(*d, "LatencySafe")->isChecked());
         return int(QDialog::Accepted);
     };
-    action(*form, "AudioOutputItem")->trigger();
+    action(*wallWindow, "AudioOutputItem")->trigger();
     settle();
     EXPECT_EQ(device.opened.load(), 2);
     EXPECT_EQ(boxes(), 0);
@@ -287,15 +287,15 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
         part<QRadioButton>(*d, "LatencyLow")->click();
         return int(QDialog::Accepted);
     };
-    action(*form, "AudioOutputItem")->trigger();
+    action(*wallWindow, "AudioOutputItem")->trigger();
     ASSERT_TRUE(waitUntil([&] { return boxes() > 0; }));
     EXPECT_EQ(script.shown.back().text, QStringLiteral("Nothing answers.\nSystem: no card in the stand-in"));
     EXPECT_EQ(indicated(), QStringLiteral("No sound"));
-    EXPECT_FALSE(form->wall().isPlaying(5));
+    EXPECT_FALSE(wallWindow->wall().isPlaying(5));
     EXPECT_EQ(caption(5), QStringLiteral("tone\r\n0:02 (no output)"));
 
     // Choosing again while nothing can be opened still answers.
-    action(*form, "AudioOutputItem")->trigger();
+    action(*wallWindow, "AudioOutputItem")->trigger();
     EXPECT_TRUE(waitUntil([&] { return boxes() > 1; }));
     settle();
     EXPECT_EQ(boxes(), 2);
@@ -304,7 +304,7 @@ TEST_F(SoundOutputTest, TheDialogStoresAndAppliesOnOkOnly)
 TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
 {
     start();
-    auto* dialog = part<AudioOutputDialog>(*form, "AudioOutputDialog");
+    auto* dialog = part<AudioOutputDialog>(*wallWindow, "AudioOutputDialog");
     const std::vector<OutputDevice> devices = {{"hw:0", "ALSA", true}, {"system", "JACK Audio Connection Kit", false}};
     dialog->offer(devices, OutputChoice{"Studio desk", LatencyPreset::Safe});
     auto* list = part<QComboBox>(*dialog, "DeviceList");
@@ -341,11 +341,11 @@ TEST_F(SoundOutputTest, TheDialogSaysHowTheOutputRuns)
         shown = part<QLabel>(*d, "RunningLabel")->text();
         return int(QDialog::Rejected);
     };
-    action(*form, "AudioOutputItem")->trigger();
+    action(*wallWindow, "AudioOutputItem")->trigger();
     // Whatever this machine granted, the memory line is there.
     EXPECT_TRUE(shown.contains(QStringLiteral("Locked "))) << shown.toStdString();
 
-    auto* dialog = part<AudioOutputDialog>(*form, "AudioOutputDialog");
+    auto* dialog = part<AudioOutputDialog>(*wallWindow, "AudioOutputDialog");
     auto* label = part<QLabel>(*dialog, "RunningLabel");
     const LockedMemoryFigures memory{3 << 20, 8 << 20, 2};
     using Way = RealtimeGrant::Way;
@@ -392,15 +392,15 @@ TEST(SoundOutputSilent, TheNullOutputIsShownButNotAnnounced)
     ScriptedDialogs script;
     QTemporaryDir config;
     QTemporaryDir program;
-    WallWindow form(AudioOutputKind::Automatic, config.path());
+    WallWindow wallWindow(AudioOutputKind::Automatic, config.path());
     tafelton::test::writeEnglishOnly(program.path(), kLines);
-    form.setProgramFolder(program.path());
-    form.createDialogs();
-    ASSERT_TRUE(form.runStartup());
-    form.show();
+    wallWindow.setProgramFolder(program.path());
+    wallWindow.createDialogs();
+    ASSERT_TRUE(wallWindow.runStartup());
+    wallWindow.show();
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(script.shown.empty());
-    auto* indicator = part<QLabel>(form, "SoundIndicator");
+    auto* indicator = part<QLabel>(wallWindow, "SoundIndicator");
     EXPECT_FALSE(indicator->isHidden());
     EXPECT_EQ(indicator->text(), QStringLiteral("No sound"));
     EXPECT_EQ(indicator->toolTip(), QStringLiteral("No sound: TAFELTON_AUDIO_OUTPUT=null"));

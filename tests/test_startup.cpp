@@ -23,27 +23,27 @@ namespace {
 struct Start {
     QTemporaryDir program, config, data;
     ScriptedDialogs script;
-    std::unique_ptr<WallWindow> form;
+    std::unique_ptr<WallWindow> wallWindow;
 
     SettingsStore store{config.path()};
 
     // Writes values as another program (or a hand edit) left them.
     void write(const std::function<void(SettingsStore&)>& values)
     {
-        ASSERT_TRUE(store.OpenKey(kSettingsKey, true));
+        ASSERT_TRUE(store.openKey(kSettingsKey, true));
         values(store);
-        store.CloseKey();
+        store.closeKey();
     }
     bool run(const QStringList& arguments = {})
     {
-        form = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
-        form->setProgramFolder(program.path());
-        form->favourites().setFavouritesFolder(data.path());
-        form->createDialogs();
+        wallWindow = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
+        wallWindow->setProgramFolder(program.path());
+        wallWindow->favourites().setFavouritesFolder(data.path());
+        wallWindow->createDialogs();
         bool shown = false;
         // As the program starts: anything that escapes reaches the
         // application-wide handler.
-        EXPECT_TRUE(runGuarded([&] { shown = form->runStartup(arguments); }));
+        EXPECT_TRUE(runGuarded([&] { shown = wallWindow->runStartup(arguments); }));
         return shown;
     }
     QStringList errors() const
@@ -74,17 +74,17 @@ TEST(StartUpErrors, EachEndsOnlyItsOwnStepAndRemoteControlStillStarts)
     const int port = freeUdpPort();
     ASSERT_GT(port, 0);
     s.write([&](SettingsStore& store) {
-        store.WriteInteger(QStringLiteral("sprachid"), 7);  // a number where an id belongs
+        store.writeInteger(QStringLiteral("sprachid"), 7);  // a number where an id belongs
         for (int n = 1; n <= 4; ++n)
-            store.WriteInteger(QStringLiteral("btncolor%1").arg(n), 0x102030);
-        store.WriteString(QStringLiteral("btncolor2"), QStringLiteral("teal"));
-        store.WriteString(QStringLiteral("alwaysontop"), QStringLiteral("yes"));
-        store.WriteInteger(QStringLiteral("autostop"), 1);
-        store.WriteInteger(QStringLiteral("btnfontname"), 3);
-        store.WriteInteger(QStringLiteral("btnfontsize"), 14);
-        store.WriteInteger(QStringLiteral("btnfontcolor"), 0);
-        store.WriteInteger(QStringLiteral("oscenabled"), 1);
-        store.WriteInteger(QStringLiteral("oscport"), port);
+            store.writeInteger(QStringLiteral("btncolor%1").arg(n), 0x102030);
+        store.writeString(QStringLiteral("btncolor2"), QStringLiteral("teal"));
+        store.writeString(QStringLiteral("alwaysontop"), QStringLiteral("yes"));
+        store.writeInteger(QStringLiteral("autostop"), 1);
+        store.writeInteger(QStringLiteral("btnfontname"), 3);
+        store.writeInteger(QStringLiteral("btnfontsize"), 14);
+        store.writeInteger(QStringLiteral("btnfontcolor"), 0);
+        store.writeInteger(QStringLiteral("oscenabled"), 1);
+        store.writeInteger(QStringLiteral("oscport"), port);
     });
     QDir().mkpath(s.data.filePath(QStringLiteral("fav.sav")));  // a folder: cannot be read as the file
     const QString cart = s.program.filePath(QStringLiteral("show.cart"));
@@ -98,12 +98,12 @@ TEST(StartUpErrors, EachEndsOnlyItsOwnStepAndRemoteControlStillStarts)
                                                                        << errors.join('\n').toStdString();
     }
     // The steps after each failure ran all the same.
-    EXPECT_EQ(action(*s.form, "NewCartItem")->text(), QStringLiteral("&New"));
-    EXPECT_TRUE(s.form->switches().autostop());
-    EXPECT_TRUE(s.form->wall().items()[7].isAssigned());
-    EXPECT_EQ(s.form->document().currentCartFile(), cart);
-    EXPECT_TRUE(s.form->live().oscListening());
-    EXPECT_EQ(s.form->live().oscPort(), port);
+    EXPECT_EQ(action(*s.wallWindow, "NewCartItem")->text(), QStringLiteral("&New"));
+    EXPECT_TRUE(s.wallWindow->switches().autostop());
+    EXPECT_TRUE(s.wallWindow->wall().items()[7].isAssigned());
+    EXPECT_EQ(s.wallWindow->document().currentCartFile(), cart);
+    EXPECT_TRUE(s.wallWindow->live().oscListening());
+    EXPECT_EQ(s.wallWindow->live().oscPort(), port);
 }
 
 TEST(StartUpErrors, NoWindowWithEmptyTexts)
@@ -116,10 +116,10 @@ TEST(StartUpErrors, NoWindowWithEmptyTexts)
         QString expectedQuit;  // line 6, which the German file leaves empty
         bool reported;
     } cases[] = {
-        {"a number for the language", [](SettingsStore& st) { st.WriteInteger(QStringLiteral("sprachid"), 1); },
+        {"a number for the language", [](SettingsStore& st) { st.writeInteger(QStringLiteral("sprachid"), 1); },
          QStringLiteral("&New"), QStringLiteral("&Quit"), true},
         {"German, shorter and with an empty line",
-         [&](SettingsStore& st) { st.WriteString(QStringLiteral("sprachid"), de); }, QStringLiteral("&Neu"),
+         [&](SettingsStore& st) { st.writeString(QStringLiteral("sprachid"), de); }, QStringLiteral("&Neu"),
          QStringLiteral("&Quit"), false},
     };
     for (const auto& c : cases) {
@@ -137,16 +137,16 @@ TEST(StartUpErrors, NoWindowWithEmptyTexts)
         ASSERT_TRUE(started);
 
         EXPECT_EQ(s.errors().size(), c.reported ? 1 : 0) << s.errors().join('\n').toStdString();
-        EXPECT_EQ(action(*s.form, "NewCartItem")->text(), c.expectedNew);
-        EXPECT_EQ(action(*s.form, "QuitItem")->text(), c.expectedQuit);
+        EXPECT_EQ(action(*s.wallWindow, "NewCartItem")->text(), c.expectedNew);
+        EXPECT_EQ(action(*s.wallWindow, "QuitItem")->text(), c.expectedQuit);
         // The key map comes from English where the language has none.
-        EXPECT_EQ(s.form->languageLines()[LanguageLine::SlotKeys], QStringLiteral("abc"));
+        EXPECT_EQ(s.wallWindow->languageLines()[LanguageLine::SlotKeys], QStringLiteral("abc"));
         for (int n = 1; n <= 57; ++n)
-            EXPECT_FALSE(s.form->languageLines().at(n).isEmpty()) << "line " << n;
+            EXPECT_FALSE(s.wallWindow->languageLines().at(n).isEmpty()) << "line " << n;
         if (c.reported) {  // the damaged value is left for the user to see; nothing is lost
-            ASSERT_TRUE(s.store.OpenKey(kSettingsKey, false));
-            EXPECT_EQ(s.store.ReadInteger(QStringLiteral("sprachid")), 1);
-            s.store.CloseKey();
+            ASSERT_TRUE(s.store.openKey(kSettingsKey, false));
+            EXPECT_EQ(s.store.readInteger(QStringLiteral("sprachid")), 1);
+            s.store.closeKey();
         }
     }
 }

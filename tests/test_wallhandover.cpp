@@ -143,9 +143,9 @@ protected:
     QTemporaryDir program;
     QTemporaryDir dir;
     QTemporaryDir runtime;
-    WallWindow form{AudioOutputKind::Driven, config.path()};
+    WallWindow wallWindow{AudioOutputKind::Driven, config.path()};
     WallServer server;
-    WallRequests requests{form, form.document(), form.languageLines()};
+    WallRequests requests{wallWindow, wallWindow.document(), wallWindow.languageLines()};
     QString name;
     QString cart;
 
@@ -157,10 +157,10 @@ protected:
                                           {25, QStringLiteral("Untitled")},
                                           {152, QStringLiteral("Could not open:")},
                                           {153, QStringLiteral("and %1 more")}});
-        form.setProgramFolder(program.path());
-        form.createDialogs();
-        ASSERT_TRUE(form.runStartup());
-        form.show();
+        wallWindow.setProgramFolder(program.path());
+        wallWindow.createDialogs();
+        ASSERT_TRUE(wallWindow.runStartup());
+        wallWindow.show();
         name = runtime.filePath(QStringLiteral("wall"));
         ASSERT_TRUE(server.listen(name)) << server.errorString().toStdString();
         QObject::connect(&server, &WallServer::requested, &requests, &WallRequests::take);
@@ -182,31 +182,31 @@ protected:
 
 TEST_F(RunningWall, TakesACartAsOpenDoesWithTheUnsavedChangesQuestionFirst)
 {
-    form.document().markModified();
+    wallWindow.document().markModified();
     ASSERT_EQ(handOver(cart), HandOver::Delivered);
     ASSERT_TRUE(waitUntil([&] { return !script.shown.empty(); }));  // Cancel
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("confirm")});
     EXPECT_EQ(script.shown[0].text, QStringLiteral("Discard changes?"));
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
-    EXPECT_TRUE(form.document().isModified());
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
+    EXPECT_TRUE(wallWindow.document().isModified());
 
     script.confirmations = {true};
     ASSERT_EQ(handOver(cart), HandOver::Delivered);
-    ASSERT_TRUE(waitUntil([&] { return form.document().currentCartFile() == cart; }));
-    EXPECT_EQ(form.wall().items()[12].Title, QStringLiteral("Bed"));
-    EXPECT_FALSE(form.document().isModified());
-    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("morning.cart - ")));
+    ASSERT_TRUE(waitUntil([&] { return wallWindow.document().currentCartFile() == cart; }));
+    EXPECT_EQ(wallWindow.wall().items()[12].title, QStringLiteral("Bed"));
+    EXPECT_FALSE(wallWindow.document().isModified());
+    EXPECT_TRUE(wallWindow.windowTitle().startsWith(QStringLiteral("morning.cart - ")));
 }
 
 TEST_F(RunningWall, AMissingCartIsNamedAndTheWallStays)
 {
-    form.document().markModified();
+    wallWindow.document().markModified();
     const QString missing = dir.filePath(QStringLiteral("gone.cart"));
     ASSERT_EQ(handOver(missing), HandOver::Delivered);
     ASSERT_TRUE(waitUntil([&] { return !script.shown.empty(); }));
     EXPECT_EQ(script.kinds(), QStringList{QStringLiteral("information")});
     EXPECT_TRUE(script.shown[0].text.contains(missing)) << script.shown[0].text.toStdString();
-    EXPECT_TRUE(form.document().isModified());
+    EXPECT_TRUE(wallWindow.document().isModified());
 }
 
 TEST_F(RunningWall, ABurstOfBadCartsMakesOneMessageNamingThem)
@@ -234,29 +234,29 @@ TEST_F(RunningWall, ABurstOfBadCartsMakesOneMessageNamingThem)
     EXPECT_EQ(text.value(2), paths[1] + QStringLiteral(": Not found:"));
     EXPECT_EQ(text.size(), 1 + 20 + 1);
     EXPECT_EQ(text.last(), QStringLiteral("and 30 more"));
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
 }
 
 TEST_F(RunningWall, AStartWithoutACartBringsTheWallToTheFront)
 {
-    form.showMinimized();
-    ASSERT_TRUE(form.isMinimized());
+    wallWindow.showMinimized();
+    ASSERT_TRUE(wallWindow.isMinimized());
     ASSERT_EQ(handOver({}), HandOver::Delivered);
-    EXPECT_TRUE(waitUntil([&] { return !form.isMinimized(); }));
+    EXPECT_TRUE(waitUntil([&] { return !wallWindow.isMinimized(); }));
     EXPECT_TRUE(script.shown.empty());
 }
 
 TEST_F(RunningWall, ACartWaitsWhileADialogIsOpen)
 {
-    QDialog dialog(&form);
+    QDialog dialog(&wallWindow);
     dialog.setModal(true);
     dialog.open();
     ASSERT_EQ(handOver(cart), HandOver::Delivered);
     // Given time to be taken, it is not: the dialog belongs to the wall as it is.
-    EXPECT_FALSE(waitUntil([&] { return form.document().currentCartFile() == cart; }, 600ms));
+    EXPECT_FALSE(waitUntil([&] { return wallWindow.document().currentCartFile() == cart; }, 600ms));
     EXPECT_EQ(requests.waiting(), 1);
     dialog.close();
-    EXPECT_TRUE(waitUntil([&] { return form.document().currentCartFile() == cart; }));
+    EXPECT_TRUE(waitUntil([&] { return wallWindow.document().currentCartFile() == cart; }));
     EXPECT_EQ(requests.waiting(), 0);
 }
 
@@ -280,11 +280,11 @@ TEST_F(RunningWall, WhatIsNotARequestIsDroppedAndTheWallListensOn)
         EXPECT_EQ(got.answer, c.answer) << c.what;
     }
     EXPECT_EQ(requests.waiting(), 0);
-    EXPECT_TRUE(form.document().currentCartFile().isEmpty());
+    EXPECT_TRUE(wallWindow.document().currentCartFile().isEmpty());
     EXPECT_TRUE(script.shown.empty());
 
     ASSERT_EQ(handOver(cart), HandOver::Delivered);
-    EXPECT_TRUE(waitUntil([&] { return form.document().currentCartFile() == cart; }));
+    EXPECT_TRUE(waitUntil([&] { return wallWindow.document().currentCartFile() == cart; }));
 }
 
 // A socket file that nobody listens on, as a wall that crashed leaves it.

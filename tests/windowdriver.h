@@ -49,22 +49,22 @@ inline QList<QAction*> languageItems(const QObject& window)
 }
 
 // A right-click on slot n's button: the slot context menu opens for it.
-inline QMenu* rightClick(WallWindow& form, int slot)
+inline QMenu* rightClick(WallWindow& wallWindow, int slot)
 {
-    SlotButton* button = form.slotButton(slot);
+    SlotButton* button = wallWindow.slotButton(slot);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &event);
-    QMenu* menu = part<QMenu>(form, "SlotMenu");
+    QMenu* menu = part<QMenu>(wallWindow, "SlotMenu");
     EXPECT_TRUE(menu->isVisible());
     return menu;
 }
 
 // A right-click on slot n, then a click on one of the menu's items (which
 // closes the menu before the item acts). An item not offered does nothing.
-inline void chooseFromContextMenu(WallWindow& form, int slot, const char* item)
+inline void chooseFromContextMenu(WallWindow& wallWindow, int slot, const char* item)
 {
-    rightClick(form, slot)->hide();
-    action(form, item)->trigger();
+    rightClick(wallWindow, slot)->hide();
+    action(wallWindow, item)->trigger();
 }
 
 // Files dragged from a file manager: local paths become file URLs, anything
@@ -78,30 +78,30 @@ inline QList<QUrl> fileUrls(const QStringList& files)
 }
 
 // Where a drag over slot n's button points, in the window.
-inline QPoint slotCentre(WallWindow& form, int slot)
+inline QPoint slotCentre(WallWindow& wallWindow, int slot)
 {
-    SlotButton* button = form.slotButton(slot);
-    return button->mapTo(&form, button->rect().center());
+    SlotButton* button = wallWindow.slotButton(slot);
+    return button->mapTo(&wallWindow, button->rect().center());
 }
 
 // Files dragged into the window at the first point and on over the others,
 // as the toolkit delivers them: an entry the window refuses gets no moves
 // after it. Returns whether the window takes the files at the last point,
 // and with which action.
-inline bool dragAlong(WallWindow& form, const std::vector<QPoint>& path, const QStringList& files,
+inline bool dragAlong(WallWindow& wallWindow, const std::vector<QPoint>& path, const QStringList& files,
                       Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
 {
     QMimeData data;
     data.setUrls(fileUrls(files));
     QDragEnterEvent enter(path.front(), offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &enter);
+    QApplication::sendEvent(&wallWindow, &enter);
     if (!enter.isAccepted())
         return false;
     bool taken = false;
     // The entry is followed by a move to the same point.
     for (const QPoint& pos : path) {
         QDragMoveEvent move(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &move);
+        QApplication::sendEvent(&wallWindow, &move);
         taken = move.isAccepted();
         if (action)
             *action = move.dropAction();
@@ -109,27 +109,27 @@ inline bool dragAlong(WallWindow& form, const std::vector<QPoint>& path, const Q
     return taken;
 }
 
-inline bool dragOver(WallWindow& form, const QPoint& pos, const QStringList& files,
+inline bool dragOver(WallWindow& wallWindow, const QPoint& pos, const QStringList& files,
                      Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* action = nullptr)
 {
-    return dragAlong(form, {pos}, files, offered, action);
+    return dragAlong(wallWindow, {pos}, files, offered, action);
 }
 
 // The drag ends over a point: what the drop does has run when this returns.
-inline void dropAt(WallWindow& form, const QPoint& pos, const QStringList& files)
+inline void dropAt(WallWindow& wallWindow, const QPoint& pos, const QStringList& files)
 {
-    dragOver(form, pos, files);
+    dragOver(wallWindow, pos, files);
     QMimeData data;
     data.setUrls(fileUrls(files));
     QDropEvent drop(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &drop);
+    QApplication::sendEvent(&wallWindow, &drop);
     // The drop's work runs once the file manager has its answer.
     QCoreApplication::processEvents();
 }
 
-inline void dropOnSlot(WallWindow& form, int slot, const QStringList& files)
+inline void dropOnSlot(WallWindow& wallWindow, int slot, const QStringList& files)
 {
-    dropAt(form, slotCentre(form, slot), files);
+    dropAt(wallWindow, slotCentre(wallWindow, slot), files);
 }
 
 }  // namespace tafelton::test

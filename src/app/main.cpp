@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     if (wallLock) {
         LeftoverPlaces carts;
         for (const auto& favourite : window.favourites().entries())
-            carts.cartFolders << QFileInfo(favourite.FilePath).absolutePath();
+            carts.cartFolders << QFileInfo(favourite.filePath).absolutePath();
         if (!window.document().currentCartFile().isEmpty())
             carts.cartFolders << QFileInfo(window.document().currentCartFile()).absolutePath();
         reportRemoved(removeLeftovers(carts, owner));

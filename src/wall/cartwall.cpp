@@ -123,7 +123,7 @@ void CartWall::prepare(int slot)
 {
     const SlotRecord& item = m_slots[slot];
     if (item.isAssigned())
-        m_engine.prepare(channel(slot), enginePath(item.FilePath));
+        m_engine.prepare(channel(slot), enginePath(item.filePath));
     else
         m_engine.unprepare(channel(slot));
 }
@@ -131,7 +131,7 @@ void CartWall::prepare(int slot)
 void CartWall::renameSlot(int slot, const QString& title)
 {
     SlotRecord& item = m_slots[slot];
-    item.Title = title;
+    item.title = title;
     setCaption(slot, idleCaption(item));
 }
 
@@ -139,12 +139,12 @@ void CartWall::setSlotLoop(int slot, bool on)
 {
     SlotRecord& item = m_slots[slot];
     if (on) {
-        item.Loop = -1;
+        item.loop = -1;
         setCaption(slot, caption(slot) + kLoopSuffix);
         applyLoopToStream(slot);
         return;
     }
-    item.Loop = 0;
+    item.loop = 0;
     if (isPlaying(slot))
         applyLoopToStream(slot);  // ends after the current pass
     else
@@ -184,10 +184,10 @@ bool CartWall::assignFile(int slot, const QString& path)
     if (length < 0)
         return false;
     SlotRecord item;
-    item.LengthMs = length;
-    item.FilePath = path;
-    item.Title = BaseName(path);
-    item.Assigned = 1;
+    item.lengthMs = length;
+    item.filePath = path;
+    item.title = BaseName(path);
+    item.assigned = 1;
     loadSlot(slot, item);
     return true;
 }
@@ -217,7 +217,7 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
             this, [this, stream, n] { endAfterPlay(n, stream); }, Qt::QueuedConnection);
     };
     options.userValue = slot;
-    entry = m_engine.start(channel(slot), enginePath(item.FilePath), std::move(options));
+    entry = m_engine.start(channel(slot), enginePath(item.filePath), std::move(options));
     if (entry == 0) {
         // No output, a file that would not open, or a start the mixer could
         // not take: each as loud as the other.
@@ -266,7 +266,7 @@ void CartWall::countdownTick()
         // in, the length measured at assignment stands in. A position
         // reported past the end must not show a negative time.
         const int known = m_engine.knownLengthMs(h);
-        const int length = known >= 0 ? known : m_slots[n].LengthMs;
+        const int length = known >= 0 ? known : m_slots[n].lengthMs;
         const std::int32_t remaining = std::max(0, length - m_engine.positionMs(h));
         setCaption(n, playingCaption(m_slots[n], remaining));
     }

@@ -19,11 +19,11 @@ SlotTable::SlotTable()
 void SlotTable::clear(int slot)
 {
     SlotRecord& item = (*this)[slot];
-    item.FilePath.clear();
-    item.Title = QString::number(slot);
-    item.LengthMs = 0;
-    item.Assigned = 0;
-    item.Loop = 0;
+    item.filePath.clear();
+    item.title = QString::number(slot);
+    item.lengthMs = 0;
+    item.assigned = 0;
+    item.loop = 0;
 }
 
 std::size_t SlotTable::index(int slot)
@@ -40,17 +40,17 @@ QString emptyCaption(int slot)
 
 QString idleCaption(const SlotRecord& item)
 {
-    return item.Title + kLineBreak + SecToString(item.LengthMs) + (item.loops() ? kLoopSuffix : QString());
+    return item.title + kLineBreak + SecToString(item.lengthMs) + (item.loops() ? kLoopSuffix : QString());
 }
 
 QString playingCaption(const SlotRecord& item, std::int32_t remainingMs)
 {
-    return item.Title + kLineBreak + SecToString(remainingMs) + (item.loops() ? kLoopSuffix : QString());
+    return item.title + kLineBreak + SecToString(remainingMs) + (item.loops() ? kLoopSuffix : QString());
 }
 
 QString failureCaption(const SlotRecord& item, const QString& failureText)
 {
-    return item.Title + kLineBreak + SecToString(item.LengthMs) + QStringLiteral(" (") + failureText
+    return item.title + kLineBreak + SecToString(item.lengthMs) + QStringLiteral(" (") + failureText
         + QStringLiteral(")");
 }
 

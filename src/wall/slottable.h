@@ -11,14 +11,14 @@ inline constexpr int kSlotCount = 30;
 // One slot's record. Field order and types follow the stored forms the rest
 // of the program reads and writes.
 struct SlotRecord {
-    QString FilePath;  // empty for an empty slot
-    QString Title;     // the slot number in decimal for an empty slot
-    std::int32_t LengthMs = 0;
-    std::int32_t Assigned = 0;  // any non-zero value counts as assigned; writers keep exactly 1
-    std::int16_t Loop = 0;      // 0 = once, -1 = repeat; any non-zero value counts as on
+    QString filePath;  // empty for an empty slot
+    QString title;     // the slot number in decimal for an empty slot
+    std::int32_t lengthMs = 0;
+    std::int32_t assigned = 0;  // any non-zero value counts as assigned; writers keep exactly 1
+    std::int16_t loop = 0;      // 0 = once, -1 = repeat; any non-zero value counts as on
 
-    bool isAssigned() const { return Assigned != 0; }
-    bool loops() const { return Loop != 0; }
+    bool isAssigned() const { return assigned != 0; }
+    bool loops() const { return loop != 0; }
 };
 
 // The 30 records, addressed by slot number 1..30.

@@ -125,7 +125,7 @@ void FavouritesEditor::showModel()
     FavouritesGrid->setRowCount(m_model.rowCount());
     for (int r = 0; r < m_model.rowCount(); ++r) {
         const Favourite& entry = rows[static_cast<std::size_t>(r)];
-        const QString texts[2] = {entry.FilePath, entry.Name};
+        const QString texts[2] = {entry.filePath, entry.name};
         for (int column = 0; column < 2; ++column) {
             QTableWidgetItem* item = FavouritesGrid->item(r, column);
             if (!item) {
@@ -183,7 +183,7 @@ void FavouritesEditor::repointFavourite()
     if (selected < 1)
         return;
     // The chooser starts at the entry's own file.
-    m_chooserFile = m_model.rows()[static_cast<std::size_t>(selected - 1)].FilePath;
+    m_chooserFile = m_model.rows()[static_cast<std::size_t>(selected - 1)].filePath;
     m_model.repoint(chooseCartFile());
     showModel();
 }

@@ -89,7 +89,7 @@ void SlotContextMenu::renameSlot()
     const int slot = m_contextSlot;
     if (!SlotTable::isValidSlot(slot) || !m_renameDialog)
         return;
-    m_renameDialog->setNames(m_wall.items()[slot].Title);
+    m_renameDialog->setNames(m_wall.items()[slot].title);
     if (m_dialogs.exec(m_renameDialog) != QDialog::Accepted)
         return;
     m_wall.renameSlot(slot, m_renameDialog->newName());

@@ -41,12 +41,12 @@ void FavouritesControls::rebuild()
     const std::vector<Favourite>& list = m_favourites.entries();
     m_combo->clear();
     for (const Favourite& entry : list)
-        m_combo->addItem(entry.Name);
+        m_combo->addItem(entry.name);
     qDeleteAll(m_items);
     m_items.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         // A name is the user's text: an "&" in it is shown, not an accelerator.
-        QAction* item = m_menu->addAction(literalMenuText(list[i].Name));
+        QAction* item = m_menu->addAction(literalMenuText(list[i].name));
         const int index = static_cast<int>(i);
         connect(item, &QAction::triggered, &m_favourites, [this, index] { m_favourites.chooseFavourite(index); });
         m_items.push_back(item);

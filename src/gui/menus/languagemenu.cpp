@@ -21,7 +21,7 @@ void LanguageMenu::createItems()
     auto* group = new QActionGroup(m_menu);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (std::size_t k = 0; k < list.size(); ++k) {
-        QAction* item = m_menu->addAction(literalMenuText(list[k].Name));
+        QAction* item = m_menu->addAction(literalMenuText(list[k].name));
         item->setCheckable(true);
         group->addAction(item);
         connect(item, &QAction::triggered, &m_languages,

@@ -73,10 +73,10 @@ void CartDocument::open()
 {
     if (!confirmDiscard())
         return;
-    LoadCartDialog();
+    chooseAndOpenCart();
 }
 
-void CartDocument::LoadCartDialog()
+void CartDocument::chooseAndOpenCart()
 {
     const QString path = m_openDialog.chooseCartFile();
     if (path.isEmpty())
@@ -169,14 +169,14 @@ void CartDocument::openGivenCart(const QString& path)
 void CartDocument::save()
 {
     if (m_currentCartFile.isEmpty()) {
-        SaveCartDialog();
+        chooseAndSaveCart();
         return;
     }
-    SaveCart(m_currentCartFile);
+    writeCart(m_currentCartFile);
     setModified(false);
 }
 
-void CartDocument::SaveCartDialog()
+void CartDocument::chooseAndSaveCart()
 {
     const QString entered = m_dialogs.saveFile(
         m_dialogParent,
@@ -191,7 +191,7 @@ void CartDocument::SaveCartDialog()
     const QFileInfo target(path);
     if (target.exists() && !target.isDir() && !m_dialogs.confirm(m_dialogParent, replaceQuestion(path)))
         return;
-    SaveCart(path);
+    writeCart(path);
     setCurrentCartFile(path);
     setModified(false);
 }
@@ -206,12 +206,12 @@ QString CartDocument::replaceQuestion(const QString& path) const
     return question.arg(fileNamePart(path));
 }
 
-void CartDocument::SaveCart(const QString& path)
+void CartDocument::writeCart(const QString& path)
 {
     writeCartFile(path, m_wall.items());
 }
 
-void CartDocument::LoadCart(const QString& path)
+void CartDocument::readCart(const QString& path)
 {
     readCartFile(path, [this](int slot, const SlotRecord& item) { m_wall.loadSlot(slot, item); });
 }

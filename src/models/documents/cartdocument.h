@@ -49,19 +49,19 @@ public:
 
     // New: asks before unsaved changes are lost, then an empty wall.
     void newCart();
-    // Open: asks before unsaved changes are lost, then LoadCartDialog.
+    // Open: asks before unsaved changes are lost, then chooseAndOpenCart.
     void open();
     // Save: to the current file, or Save as for a new cart.
     void save();
-    // Save as: the save dialog, then SaveCart to the completed name.
-    void saveAs() { SaveCartDialog(); }
+    // Save as: the save dialog, then writeCart to the completed name.
+    void saveAs() { chooseAndSaveCart(); }
 
     // The open dialog, then openCartFile with the chosen cart.
-    void LoadCartDialog();
+    void chooseAndOpenCart();
     // The save dialog; ".cart" is added unless the name ends in it, and an
     // existing file of that name is asked about (line 58) before it is
     // replaced.
-    void SaveCartDialog();
+    void chooseAndSaveCart();
     // Reads the cart whole, then stops every slot, empties the wall and puts
     // the cart on it; the cart becomes the current, unchanged file. What Open
     // does once a file is chosen, and what a chosen favourite does. A file
@@ -82,9 +82,9 @@ public:
     // before a cart replaces the wall.
     bool checkCartFile(const QString& path);
     // Reads a cart file onto the wall, over what it holds.
-    void LoadCart(const QString& path);
+    void readCart(const QString& path);
     // Writes the wall to the cart file path names.
-    void SaveCart(const QString& path);
+    void writeCart(const QString& path);
     // The cart named on the command line at start-up, made absolute, as
     // openGivenCart takes it; a name of a file that does not exist gets line
     // 20 with the path. The unsaved-changes state stays clear.

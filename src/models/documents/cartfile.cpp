@@ -14,10 +14,10 @@ void checkWritable(const QString& path, const SlotTable& table)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
         const SlotRecord& item = table[n];
-        if (item.Assigned != 1)
+        if (item.assigned != 1)
             continue;
-        const char* field = !survivesTextReader(item.Title) ? "title"
-            : !survivesTextReader(item.FilePath)            ? "file path"
+        const char* field = !survivesTextReader(item.title) ? "title"
+            : !survivesTextReader(item.filePath)            ? "file path"
                                                             : nullptr;
         if (field)
             throw Error(QStringLiteral("Cannot write %1: the %2 of slot %3 holds a line break or a Ctrl-Z")
@@ -31,12 +31,12 @@ QByteArray cartBytes(const SlotTable& table)
     QByteArray bytes;
     for (int n = 1; n <= kSlotCount; ++n) {
         const SlotRecord& item = table[n];
-        if (item.Assigned != 1)
+        if (item.assigned != 1)
             continue;
         bytes += QByteArray::number(n) + kLineEnd;
-        bytes += item.Title.toUtf8() + kLineEnd;
-        bytes += item.FilePath.toUtf8() + kLineEnd;
-        bytes += QByteArray::number(item.LengthMs) + kLineEnd;
+        bytes += item.title.toUtf8() + kLineEnd;
+        bytes += item.filePath.toUtf8() + kLineEnd;
+        bytes += QByteArray::number(item.lengthMs) + kLineEnd;
         bytes += QByteArray(item.loops() ? "0" : "1") + kLineEnd;
     }
     return bytes;
@@ -73,15 +73,15 @@ void readCartRecords(const QString& path, const QByteArray& bytes, const ApplyCa
     while (!reader.atEnd()) {
         SlotRecord item;
         const std::int32_t slot = reader.readInteger(QStringLiteral("slot number"));
-        item.Title = reader.readText();
-        item.FilePath = reader.readText();
-        item.LengthMs = reader.readInteger(QStringLiteral("length"));
+        item.title = reader.readText();
+        item.filePath = reader.readText();
+        item.lengthMs = reader.readInteger(QStringLiteral("length"));
         const std::int32_t loopCode = reader.readInteger(QStringLiteral("loop code"));
         // Also what a blank line or trailing blanks after the last record read as.
         if (!SlotTable::isValidSlot(slot))
             continue;
-        item.Loop = loopCode == 0 ? -1 : 0;
-        item.Assigned = 1;
+        item.loop = loopCode == 0 ? -1 : 0;
+        item.assigned = 1;
         apply(slot, item);
     }
 }

@@ -15,16 +15,16 @@ namespace tafelton {
 // (UTF-8 where valid, else Windows-1252), so carts made on Windows keep
 // their titles.
 
-// What SaveCart writes, through writeFileAtomically: the file is replaced as
+// What writeCart writes, through writeFileAtomically: the file is replaced as
 // a whole or not at all (but see there for a read-only folder); on any
 // failure tafelton::Error is thrown, naming the file and the reason. A title
 // or path holding a CR, an LF or a Ctrl-Z cannot be read back as it was, so
 // it is refused the same way.
 void writeCartFile(const QString& path, const SlotTable& table);
 
-// What LoadCart reads. Each complete record is handed to apply, in file
+// What readCart reads. Each complete record is handed to apply, in file
 // order, as an assigned slot (Assigned 1); what the caller does with it is
-// its own business (LoadCart puts it on the wall). Records naming a slot
+// its own business (readCart puts it on the wall). Records naming a slot
 // outside 1..30 are read and skipped. A malformed number or a file that
 // cannot be read throws tafelton::Error: records before it have been
 // applied, the one in progress is not. A record cut short by the end of the

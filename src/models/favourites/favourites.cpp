@@ -70,7 +70,7 @@ void Favourites::chooseFavourite(int index)
         return;
     const int previous = m_selected;
     select(index);
-    const QString path = m_list[static_cast<std::size_t>(index)].FilePath;
+    const QString path = m_list[static_cast<std::size_t>(index)].filePath;
     if (!QFileInfo::exists(path)) {
         inform(LanguageLine::CartFileNotFound);
         return;
@@ -95,7 +95,7 @@ void Favourites::deleteFavourite()
     QString question = m_lines[LanguageLine::DeleteFavouriteQuestion];
     if (question.isEmpty())
         question = QStringLiteral("Delete the favourite \"%1\"?");
-    if (!m_dialogs.confirm(m_dialogParent, question.replace(QStringLiteral("%1"), m_list[m_selected].Name)))
+    if (!m_dialogs.confirm(m_dialogParent, question.replace(QStringLiteral("%1"), m_list[m_selected].name)))
         return;
     m_list.erase(m_list.begin() + m_selected);
     m_selected = -1;

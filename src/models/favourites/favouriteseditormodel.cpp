@@ -29,7 +29,7 @@ FavouritesEditorControls FavouritesEditorModel::controls() const
 void FavouritesEditorModel::showModel()
 {
     if (m_selectedRow >= 1)
-        m_nameText = m_rows[static_cast<std::size_t>(m_selectedRow - 1)].Name;
+        m_nameText = m_rows[static_cast<std::size_t>(m_selectedRow - 1)].name;
 }
 
 void FavouritesEditorModel::selectRow(int row)
@@ -42,14 +42,14 @@ void FavouritesEditorModel::rename(const QString& name)
 {
     m_nameText = name;
     if (m_selectedRow >= 1)
-        m_rows[static_cast<std::size_t>(m_selectedRow - 1)].Name = name;
+        m_rows[static_cast<std::size_t>(m_selectedRow - 1)].name = name;
 }
 
 void FavouritesEditorModel::repoint(const QString& path)
 {
     if (m_selectedRow < 1 || path.isEmpty())
         return;
-    m_rows[static_cast<std::size_t>(m_selectedRow - 1)].FilePath = path;
+    m_rows[static_cast<std::size_t>(m_selectedRow - 1)].filePath = path;
 }
 
 void FavouritesEditorModel::moveUp()

@@ -13,8 +13,8 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 void checkWritable(const QString& path, const std::vector<Favourite>& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const char* field = !survivesTextReader(list[i].Name) ? "name"
-            : !survivesTextReader(list[i].FilePath)           ? "cart file"
+        const char* field = !survivesTextReader(list[i].name) ? "name"
+            : !survivesTextReader(list[i].filePath)           ? "cart file"
                                                               : nullptr;
         if (field)
             throw Error(QStringLiteral("Cannot write %1: the %2 of favourite %3 holds a line break or a Ctrl-Z")
@@ -31,8 +31,8 @@ std::vector<Favourite> readFavouritesFile(const QString& path)
     std::vector<Favourite> list;
     while (!reader.atEnd()) {
         Favourite entry;
-        entry.Name = reader.readText();
-        entry.FilePath = reader.readText();
+        entry.name = reader.readText();
+        entry.filePath = reader.readText();
         list.push_back(entry);
     }
     return list;
@@ -42,7 +42,7 @@ QByteArray favouritesBytes(const std::vector<Favourite>& list)
 {
     QByteArray bytes;
     for (const Favourite& entry : list)
-        bytes += entry.Name.toUtf8() + kLineEnd + entry.FilePath.toUtf8() + kLineEnd;
+        bytes += entry.name.toUtf8() + kLineEnd + entry.filePath.toUtf8() + kLineEnd;
     return bytes;
 }
 

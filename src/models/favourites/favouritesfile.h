@@ -9,8 +9,8 @@ namespace tafelton {
 // One favourite: a name for a cart file. Either may be empty, and neither
 // need be unique.
 struct Favourite {
-    QString Name;
-    QString FilePath;
+    QString name;
+    QString filePath;
 
     bool operator==(const Favourite&) const = default;
 };

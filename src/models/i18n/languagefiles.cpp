@@ -12,8 +12,8 @@ std::vector<LanguageEntry> readLanguageCatalogue(const QString& path)
     std::vector<LanguageEntry> catalogue;
     while (!reader.atEnd()) {
         LanguageEntry entry;
-        entry.Name = reader.readText();
-        entry.LanguageId = reader.readText();
+        entry.name = reader.readText();
+        entry.languageId = reader.readText();
         catalogue.push_back(entry);
     }
     return catalogue;
@@ -45,7 +45,7 @@ QString systemLanguage(const std::vector<LanguageEntry>& catalogue)
 {
     QString system = systemLanguageAbbreviation();
     for (const LanguageEntry& entry : catalogue) {
-        if (entry.LanguageId == system)
+        if (entry.languageId == system)
             return system;
     }
     return QStringLiteral("en");

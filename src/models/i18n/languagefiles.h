@@ -9,8 +9,8 @@ namespace tafelton {
 
 // One entry of the language catalogue.
 struct LanguageEntry {
-    QString Name;        // the language's name in the Language menu
-    QString LanguageId;  // the stem of its language file, and the stored choice
+    QString name;        // the language's name in the Language menu
+    QString languageId;  // the stem of its language file, and the stored choice
 };
 
 // The catalogue: pairs of lines, caption then id, to the end of the file.

@@ -67,14 +67,14 @@ bool Languages::readCatalogue()
 
 bool Languages::chooseAtStart()
 {
-    if (m_settings.OpenKey(kSettingsKey, true)) {
+    if (m_settings.openKey(kSettingsKey, true)) {
         try {
-            if (m_settings.ValueExists(kLanguageChoice)) {
-                m_current = m_settings.ReadString(kLanguageChoice);
+            if (m_settings.valueExists(kLanguageChoice)) {
+                m_current = m_settings.readString(kLanguageChoice);
             } else {
                 // Stored before it is tried, as the user's choice until they pick another.
                 m_current = systemLanguage(m_list);
-                m_settings.WriteString(kLanguageChoice, m_current);
+                m_settings.writeString(kLanguageChoice, m_current);
             }
         } catch (const Error& e) {
             // A damaged choice is reported and left as it is; the wall
@@ -82,7 +82,7 @@ bool Languages::chooseAtStart()
             reportError(e.message());
             m_current = systemLanguage(m_list);
         }
-        m_settings.CloseKey();
+        m_settings.closeKey();
     }
     if (loadLines(m_current)) {
         apply(m_current);
@@ -103,7 +103,7 @@ bool Languages::chooseAtStart()
 int Languages::itemOf(const QString& id) const
 {
     for (std::size_t k = 0; k < m_list.size(); ++k) {
-        if (m_list[k].LanguageId == id)
+        if (m_list[k].languageId == id)
             return static_cast<int>(k);
     }
     return -1;
@@ -172,14 +172,14 @@ void Languages::chooseLanguage(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
         return;
     const LanguageEntry entry = m_list[static_cast<std::size_t>(index)];
-    if (!loadLines(entry.LanguageId)) {
+    if (!loadLines(entry.languageId)) {
         tick(itemOf(m_current));
         return;
     }
     tick(index);
-    apply(entry.LanguageId);
-    storeString(m_settings, kLanguageChoice, entry.LanguageId);
-    m_current = entry.LanguageId;
+    apply(entry.languageId);
+    storeString(m_settings, kLanguageChoice, entry.languageId);
+    m_current = entry.languageId;
 }
 
 void Languages::release()

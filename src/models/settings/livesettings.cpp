@@ -35,12 +35,12 @@ LiveSettings::LiveSettings(SettingsStore& store, QObject* parent) : QObject(pare
 
 void LiveSettings::readAtStart()
 {
-    if (!m_store.OpenKey(kSettingsKey, true))
+    if (!m_store.openKey(kSettingsKey, true))
         return;
     // One damaged value is reported without keeping the others from being read.
     QStringList problems;
     const auto read = [&](const QString& name, const std::function<void()>& apply) {
-        if (!m_store.ValueExists(name))
+        if (!m_store.valueExists(name))
             return;
         try {
             apply();
@@ -49,16 +49,16 @@ void LiveSettings::readAtStart()
         }
     };
     OscChoice osc = m_osc;
-    read(kFadeOnStop, [&] { applyFadeOnStop(m_store.ReadInteger(kFadeOnStop) == 1); });
-    read(kFadeTime, [&] { applyFadeMs(inRange(kFadeTime, m_store.ReadInteger(kFadeTime), kMinFadeMs, kMaxFadeMs)); });
-    read(kOscEnabled, [&] { osc.enabled = m_store.ReadInteger(kOscEnabled) == 1; });
-    read(kOscPort, [&] { osc.port = inRange(kOscPort, m_store.ReadInteger(kOscPort), 1, 65535); });
-    read(kOscAllInterfaces, [&] { osc.allInterfaces = m_store.ReadInteger(kOscAllInterfaces) == 1; });
+    read(kFadeOnStop, [&] { applyFadeOnStop(m_store.readInteger(kFadeOnStop) == 1); });
+    read(kFadeTime, [&] { applyFadeMs(inRange(kFadeTime, m_store.readInteger(kFadeTime), kMinFadeMs, kMaxFadeMs)); });
+    read(kOscEnabled, [&] { osc.enabled = m_store.readInteger(kOscEnabled) == 1; });
+    read(kOscPort, [&] { osc.port = inRange(kOscPort, m_store.readInteger(kOscPort), 1, 65535); });
+    read(kOscAllInterfaces, [&] { osc.allInterfaces = m_store.readInteger(kOscAllInterfaces) == 1; });
     read(kMidiMap, [&] {
-        m_midiMap = m_store.ReadString(kMidiMap);
+        m_midiMap = m_store.readString(kMidiMap);
         m_midiMapStored = true;
     });
-    m_store.CloseKey();
+    m_store.closeKey();
     if (!(osc == m_osc)) {
         m_osc = osc;
         emit oscChanged(m_osc);
@@ -101,11 +101,11 @@ void LiveSettings::setOsc(const OscChoice& choice)
 {
     OscChoice wanted = choice;
     wanted.port = std::clamp(wanted.port, 1, 65535);
-    if (m_store.OpenKey(kSettingsKey, true)) {
-        m_store.WriteInteger(kOscEnabled, wanted.enabled ? 1 : 0);
-        m_store.WriteInteger(kOscPort, wanted.port);
-        m_store.WriteInteger(kOscAllInterfaces, wanted.allInterfaces ? 1 : 0);
-        m_store.CloseKey();
+    if (m_store.openKey(kSettingsKey, true)) {
+        m_store.writeInteger(kOscEnabled, wanted.enabled ? 1 : 0);
+        m_store.writeInteger(kOscPort, wanted.port);
+        m_store.writeInteger(kOscAllInterfaces, wanted.allInterfaces ? 1 : 0);
+        m_store.closeKey();
     }
     m_osc = wanted;
     emit oscChanged(m_osc);

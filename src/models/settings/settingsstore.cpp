@@ -35,7 +35,7 @@ SettingsStore::~SettingsStore()
     // Every user closes the key itself; one that did not has lost its chance
     // to hear of a failure.
     try {
-        CloseKey();
+        closeKey();
     } catch (const Error&) {
     }
 }
@@ -54,9 +54,9 @@ QString SettingsStore::keyFile(const QString& keyPath) const
     return m_root + QLatin1Char('/') + parts.join(QLatin1Char('/')) + QStringLiteral(".conf");
 }
 
-bool SettingsStore::OpenKey(const QString& keyPath, bool create)
+bool SettingsStore::openKey(const QString& keyPath, bool create)
 {
-    CloseKey();
+    closeKey();
     const QString file = keyFile(keyPath);
     if (file.isEmpty())
         return false;
@@ -86,15 +86,15 @@ bool SettingsStore::OpenKey(const QString& keyPath, bool create)
     return true;
 }
 
-bool SettingsStore::ValueExists(const QString& name) const
+bool SettingsStore::valueExists(const QString& name) const
 {
     return m_open && (m_values.contains(kIntegers + name) || m_values.contains(kStrings + name));
 }
 
-std::int32_t SettingsStore::ReadInteger(const QString& name) const
+std::int32_t SettingsStore::readInteger(const QString& name) const
 {
     if (!m_open || !m_values.contains(kIntegers + name)) {
-        if (ValueExists(name))
+        if (valueExists(name))
             throw Error(QStringLiteral("The setting \"%1\" is not an integer.").arg(name));
         throw Error(QStringLiteral("The setting \"%1\" does not exist.").arg(name));
     }
@@ -105,7 +105,7 @@ std::int32_t SettingsStore::ReadInteger(const QString& name) const
     return static_cast<std::int32_t>(value);
 }
 
-QString SettingsStore::ReadString(const QString& name) const
+QString SettingsStore::readString(const QString& name) const
 {
     if (!m_open)
         return {};
@@ -114,7 +114,7 @@ QString SettingsStore::ReadString(const QString& name) const
     return m_values.value(kStrings + name);
 }
 
-void SettingsStore::WriteInteger(const QString& name, std::int32_t value)
+void SettingsStore::writeInteger(const QString& name, std::int32_t value)
 {
     if (!m_open)
         return;
@@ -123,7 +123,7 @@ void SettingsStore::WriteInteger(const QString& name, std::int32_t value)
     m_changed = true;
 }
 
-void SettingsStore::WriteString(const QString& name, const QString& value)
+void SettingsStore::writeString(const QString& name, const QString& value)
 {
     if (!m_open)
         return;
@@ -132,7 +132,7 @@ void SettingsStore::WriteString(const QString& name, const QString& value)
     m_changed = true;
 }
 
-void SettingsStore::CloseKey()
+void SettingsStore::closeKey()
 {
     if (!m_open)
         return;

@@ -15,8 +15,8 @@ inline const QString kSettingsKey = QStringLiteral("Software\\Dravonel Software\
 // reads or writes its group of values and closes it again.
 //
 // A value keeps its type, so reading it as the other type is an error that
-// names the value. The file is read whole at OpenKey and written whole at
-// CloseKey. GUI thread only.
+// names the value. The file is read whole at openKey and written whole at
+// closeKey. GUI thread only.
 class SettingsStore {
 public:
     // configRoot: the folder that holds the key files; empty means the user's
@@ -28,18 +28,18 @@ public:
 
     // keyPath like "Software\\Maker\\program\\". False when the key cannot be
     // opened (or created, with create set).
-    bool OpenKey(const QString& keyPath, bool create);
-    bool ValueExists(const QString& name) const;
+    bool openKey(const QString& keyPath, bool create);
+    bool valueExists(const QString& name) const;
     // Throws Error when the value is missing or not an integer.
-    std::int32_t ReadInteger(const QString& name) const;
+    std::int32_t readInteger(const QString& name) const;
     // Absent reads as empty text; throws Error when the value is an integer.
-    QString ReadString(const QString& name) const;
-    void WriteInteger(const QString& name, std::int32_t value);
-    void WriteString(const QString& name, const QString& value);
+    QString readString(const QString& name) const;
+    void writeInteger(const QString& name, std::int32_t value);
+    void writeString(const QString& name, const QString& value);
     // Writes the key when a value was written, through the program's atomic
     // writer: on failure the file stays as it was and tafelton::Error names
     // it and the reason ("No space left on device"). Closed either way.
-    void CloseKey();
+    void closeKey();
 
     // The file that holds a key.
     QString keyFile(const QString& keyPath) const;

@@ -15,45 +15,45 @@ const QString kColorNames[4] = {QStringLiteral("btncolor1"), QStringLiteral("btn
 StateColors readStateColors(SettingsStore& store)
 {
     StateColors colors;  // the standard set
-    if (!store.OpenKey(kSettingsKey, true))
+    if (!store.openKey(kSettingsKey, true))
         return colors;
     bool all = true;
     for (const QString& name : kColorNames)
-        all = all && store.ValueExists(name);
+        all = all && store.valueExists(name);
     if (all) {
-        colors.empty = static_cast<StoredColor>(store.ReadInteger(kColorNames[0]));
-        colors.ready = static_cast<StoredColor>(store.ReadInteger(kColorNames[1]));
-        colors.playing = static_cast<StoredColor>(store.ReadInteger(kColorNames[2]));
-        colors.played = static_cast<StoredColor>(store.ReadInteger(kColorNames[3]));
+        colors.empty = static_cast<StoredColor>(store.readInteger(kColorNames[0]));
+        colors.ready = static_cast<StoredColor>(store.readInteger(kColorNames[1]));
+        colors.playing = static_cast<StoredColor>(store.readInteger(kColorNames[2]));
+        colors.played = static_cast<StoredColor>(store.readInteger(kColorNames[3]));
     }
-    store.CloseKey();
+    store.closeKey();
     return colors;
 }
 
 void writeStateColors(SettingsStore& store, const StateColors& colors)
 {
-    if (!store.OpenKey(kSettingsKey, true))
+    if (!store.openKey(kSettingsKey, true))
         return;
     const StoredColor values[4] = {colors.empty, colors.ready, colors.playing, colors.played};
     for (int i = 0; i < 4; ++i)
-        store.WriteInteger(kColorNames[i], static_cast<std::int32_t>(values[i]));
-    store.CloseKey();
+        store.writeInteger(kColorNames[i], static_cast<std::int32_t>(values[i]));
+    store.closeKey();
 }
 
 std::optional<ButtonFont> readButtonFont(SettingsStore& store)
 {
-    if (!store.OpenKey(kSettingsKey, true))
+    if (!store.openKey(kSettingsKey, true))
         return std::nullopt;
     // Each value is read when it exists, so that one of the wrong type is
     // reported even when another is missing.
     ButtonFont font;
     bool all = true;
-    if (store.ValueExists(kFontName))
-        font.name = store.ReadString(kFontName);
+    if (store.valueExists(kFontName))
+        font.name = store.readString(kFontName);
     else
         all = false;
-    if (store.ValueExists(kFontSize)) {
-        font.size = store.ReadInteger(kFontSize);
+    if (store.valueExists(kFontSize)) {
+        font.size = store.readInteger(kFontSize);
         if (font.size < 1 || font.size > kMaxButtonFontSize)
             throw Error(QStringLiteral("The setting \"%1\" holds %2, which is no font size from 1 to %3.")
                             .arg(kFontSize)
@@ -62,11 +62,11 @@ std::optional<ButtonFont> readButtonFont(SettingsStore& store)
     } else {
         all = false;
     }
-    if (store.ValueExists(kFontColor))
-        font.color = static_cast<StoredColor>(store.ReadInteger(kFontColor)) & 0xFFFFFF;
+    if (store.valueExists(kFontColor))
+        font.color = static_cast<StoredColor>(store.readInteger(kFontColor)) & 0xFFFFFF;
     else
         all = false;
-    store.CloseKey();
+    store.closeKey();
     if (!all)
         return std::nullopt;
     return font;
@@ -74,22 +74,22 @@ std::optional<ButtonFont> readButtonFont(SettingsStore& store)
 
 void writeButtonFont(SettingsStore& store, const ButtonFont& font)
 {
-    if (!store.OpenKey(kSettingsKey, true))
+    if (!store.openKey(kSettingsKey, true))
         return;
-    store.WriteString(kFontName, font.name);
-    store.WriteInteger(kFontSize, font.size);
-    store.WriteInteger(kFontColor, static_cast<std::int32_t>(font.color));
-    store.CloseKey();
+    store.writeString(kFontName, font.name);
+    store.writeInteger(kFontSize, font.size);
+    store.writeInteger(kFontColor, static_cast<std::int32_t>(font.color));
+    store.closeKey();
 }
 
 std::optional<bool> readSwitch(SettingsStore& store, const QString& name)
 {
-    if (!store.OpenKey(kSettingsKey, true))
+    if (!store.openKey(kSettingsKey, true))
         return std::nullopt;
     std::optional<bool> result;
-    if (store.ValueExists(name))
-        result = store.ReadInteger(name) == 1;
-    store.CloseKey();
+    if (store.valueExists(name))
+        result = store.readInteger(name) == 1;
+    store.closeKey();
     return result;
 }
 
@@ -98,21 +98,21 @@ namespace {
 template <typename Write>
 void storeOne(SettingsStore& store, Write write)
 {
-    if (!store.OpenKey(kSettingsKey, true))
+    if (!store.openKey(kSettingsKey, true))
         return;
     write();
-    store.CloseKey();
+    store.closeKey();
 }
 }  // namespace
 
 void storeInteger(SettingsStore& store, const QString& name, std::int32_t value)
 {
-    storeOne(store, [&] { store.WriteInteger(name, value); });
+    storeOne(store, [&] { store.writeInteger(name, value); });
 }
 
 void storeString(SettingsStore& store, const QString& name, const QString& value)
 {
-    storeOne(store, [&] { store.WriteString(name, value); });
+    storeOne(store, [&] { store.writeString(name, value); });
 }
 
 }  // namespace tafelton

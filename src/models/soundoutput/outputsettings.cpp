@@ -9,17 +9,17 @@ OutputChoice readOutputChoice(SettingsStore& store)
 {
     OutputChoice choice;
     choice.latency = kDefaultLatency;
-    if (!store.OpenKey(kSettingsKey, false))
+    if (!store.openKey(kSettingsKey, false))
         return choice;
     // Close the key however the reads end.
     struct Closer {
         SettingsStore& store;
-        ~Closer() { store.CloseKey(); }
+        ~Closer() { store.closeKey(); }
     } closer{store};
-    if (store.ValueExists(kAudioDeviceValue))
-        choice.device = store.ReadString(kAudioDeviceValue).toStdString();
-    if (store.ValueExists(kAudioLatencyValue)) {
-        const std::int32_t preset = store.ReadInteger(kAudioLatencyValue);
+    if (store.valueExists(kAudioDeviceValue))
+        choice.device = store.readString(kAudioDeviceValue).toStdString();
+    if (store.valueExists(kAudioLatencyValue)) {
+        const std::int32_t preset = store.readInteger(kAudioLatencyValue);
         if (isLatencyPreset(preset))
             choice.latency = static_cast<LatencyPreset>(preset);
     }
@@ -28,11 +28,11 @@ OutputChoice readOutputChoice(SettingsStore& store)
 
 void writeOutputChoice(SettingsStore& store, const OutputChoice& choice)
 {
-    if (!store.OpenKey(kSettingsKey, true))
+    if (!store.openKey(kSettingsKey, true))
         return;
-    store.WriteString(kAudioDeviceValue, QString::fromStdString(choice.device));
-    store.WriteInteger(kAudioLatencyValue, static_cast<std::int32_t>(choice.latency));
-    store.CloseKey();
+    store.writeString(kAudioDeviceValue, QString::fromStdString(choice.device));
+    store.writeInteger(kAudioLatencyValue, static_cast<std::int32_t>(choice.latency));
+    store.closeKey();
 }
 
 }  // namespace tafelton
