@@ -36,65 +36,65 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(2);
     auto* grid = new QGridLayout(panel);
-    ProgramIcon = new QLabel(panel);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setFixedSize(65, 57);
-    ProgramIcon->setAlignment(Qt::AlignCenter);
-    ProductName = plainLabel(QStringLiteral("Dravonel Software Tafelton"), "ProductName", panel);
-    ProductName->setWordWrap(true);
-    QFont bold = ProductName->font();
+    m_programIcon = new QLabel(panel);
+    m_programIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    m_programIcon->setFixedSize(65, 57);
+    m_programIcon->setAlignment(Qt::AlignCenter);
+    m_productName = plainLabel(QStringLiteral("Dravonel Software Tafelton"), "ProductName", panel);
+    m_productName->setWordWrap(true);
+    QFont bold = m_productName->font();
     bold.setBold(true);
-    ProductName->setFont(bold);
+    m_productName->setFont(bold);
     // The one configured version, as the window caption shows it.
-    Version =
+    m_version =
         plainLabel(QStringLiteral("Version ") + kProgramVersion + QLatin1Char(' ') + kReleaseStage, "Version", panel);
-    Rights = plainLabel(QStringLiteral("Copyright © 2003–2025 Dravonel Software"), "Rights", panel);
-    Comments = plainLabel(QString(), "Comments", panel);
-    Comments->setWordWrap(true);
-    Comments->setFixedWidth(241);
-    ReadmeButton = new QPushButton(panel);
-    ReadmeButton->setObjectName(QStringLiteral("ReadmeButton"));
-    ReadmeButton->setAutoDefault(false);
-    LicenceButton = new QPushButton(panel);
-    LicenceButton->setObjectName(QStringLiteral("LicenceButton"));
-    LicenceButton->setAutoDefault(false);
+    m_rights = plainLabel(QStringLiteral("Copyright © 2003–2025 Dravonel Software"), "Rights", panel);
+    m_comments = plainLabel(QString(), "Comments", panel);
+    m_comments->setWordWrap(true);
+    m_comments->setFixedWidth(241);
+    m_readmeButton = new QPushButton(panel);
+    m_readmeButton->setObjectName(QStringLiteral("ReadmeButton"));
+    m_readmeButton->setAutoDefault(false);
+    m_licenceButton = new QPushButton(panel);
+    m_licenceButton->setObjectName(QStringLiteral("LicenceButton"));
+    m_licenceButton->setAutoDefault(false);
 
     auto* names = new QVBoxLayout;
-    names->addWidget(ProductName);
-    names->addWidget(Version);
+    names->addWidget(m_productName);
+    names->addWidget(m_version);
     names->addStretch();
-    grid->addWidget(ProgramIcon, 0, 0);
+    grid->addWidget(m_programIcon, 0, 0);
     grid->addLayout(names, 0, 1);
-    grid->addWidget(Rights, 1, 0, 1, 2);
-    grid->addWidget(Comments, 2, 0, 1, 2);
+    grid->addWidget(m_rights, 1, 0, 1, 2);
+    grid->addWidget(m_comments, 2, 0, 1, 2);
     auto* manualButtons = new QHBoxLayout;
-    manualButtons->addWidget(ReadmeButton);
-    manualButtons->addWidget(LicenceButton);
+    manualButtons->addWidget(m_readmeButton);
+    manualButtons->addWidget(m_licenceButton);
     grid->addLayout(manualButtons, 3, 0, 1, 2);
     layout->addWidget(panel);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(OKButton);
+    bottom->addWidget(m_okButton);
     bottom->addStretch();
     layout->addLayout(bottom);
 
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ReadmeButton, &QPushButton::clicked, this, &AboutBox::requestManual);
-    connect(LicenceButton, &QPushButton::clicked, this, &AboutBox::requestManual);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_readmeButton, &QPushButton::clicked, this, &AboutBox::requestManual);
+    connect(m_licenceButton, &QPushButton::clicked, this, &AboutBox::requestManual);
 }
 
 void AboutBox::showEvent(QShowEvent* event)
 {
     // The main window's icon, whatever the desktop integration gave it.
     const QIcon icon = parentWidget() ? parentWidget()->windowIcon() : windowIcon();
-    ProgramIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(48, 48)));
+    m_programIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(48, 48)));
     QDialog::showEvent(event);
     // Enter closes the box at once.
-    OKButton->setFocus();
+    m_okButton->setFocus();
 }
 
 }  // namespace tafelton

@@ -34,14 +34,14 @@ protected:
 
 private:
     QString m_manualLanguage;
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Rights = nullptr;
-    QLabel* Comments = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* ReadmeButton = nullptr;   // readme
-    QPushButton* LicenceButton = nullptr;  // licence
+    QLabel* m_programIcon = nullptr;
+    QLabel* m_productName = nullptr;
+    QLabel* m_version = nullptr;
+    QLabel* m_rights = nullptr;
+    QLabel* m_comments = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_readmeButton = nullptr;   // readme
+    QPushButton* m_licenceButton = nullptr;  // licence
 };
 
 }  // namespace tafelton

@@ -15,52 +15,52 @@ AddFavouriteDialog::AddFavouriteDialog(QWidget* parent) : ProgramDialog(parent, 
 {
     setObjectName(QStringLiteral("AddFavouriteDialog"));
 
-    FieldsPanel = new QFrame(this);
-    FieldsPanel->setObjectName(QStringLiteral("FieldsPanel"));
-    FieldsPanel->setGeometry(8, 8, 409, 73);
-    FieldsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_fieldsPanel = new QFrame(this);
+    m_fieldsPanel->setObjectName(QStringLiteral("FieldsPanel"));
+    m_fieldsPanel->setGeometry(8, 8, 409, 73);
+    m_fieldsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     // Wider than designed: "Nombre" and "Naam" must fit beside the field.
-    NameLabel = new QLabel(FieldsPanel);
-    NameLabel->setObjectName(QStringLiteral("NameLabel"));
-    NameLabel->setGeometry(8, 8, 52, 25);
-    NameLabel->setTextFormat(Qt::PlainText);
-    NameEdit = new QLineEdit(FieldsPanel);
-    NameEdit->setObjectName(QStringLiteral("NameEdit"));
-    NameEdit->setGeometry(64, 8, 337, 25);
-    NameEdit->setMaxLength(32767);
-    NameLabel->setBuddy(NameEdit);
-    FileEdit = new QLineEdit(FieldsPanel);
-    FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    m_nameLabel = new QLabel(m_fieldsPanel);
+    m_nameLabel->setObjectName(QStringLiteral("NameLabel"));
+    m_nameLabel->setGeometry(8, 8, 52, 25);
+    m_nameLabel->setTextFormat(Qt::PlainText);
+    m_nameEdit = new QLineEdit(m_fieldsPanel);
+    m_nameEdit->setObjectName(QStringLiteral("NameEdit"));
+    m_nameEdit->setGeometry(64, 8, 337, 25);
+    m_nameEdit->setMaxLength(32767);
+    m_nameLabel->setBuddy(m_nameEdit);
+    m_fileEdit = new QLineEdit(m_fieldsPanel);
+    m_fileEdit->setObjectName(QStringLiteral("FileEdit"));
     // The browse button is wider than designed: "Durchsuchen..." must fit.
-    FileEdit->setGeometry(8, 40, 283, 25);
-    FileEdit->setReadOnly(true);
-    FileEdit->setFocusPolicy(Qt::NoFocus);
-    FileEdit->setBackgroundRole(QPalette::Button);
-    FileEdit->setAutoFillBackground(true);
-    BrowseButton = new QPushButton(FieldsPanel);
-    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
-    BrowseButton->setGeometry(298, 40, 105, 25);
-    BrowseButton->setAutoDefault(false);
+    m_fileEdit->setGeometry(8, 40, 283, 25);
+    m_fileEdit->setReadOnly(true);
+    m_fileEdit->setFocusPolicy(Qt::NoFocus);
+    m_fileEdit->setBackgroundRole(QPalette::Button);
+    m_fileEdit->setAutoFillBackground(true);
+    m_browseButton = new QPushButton(m_fieldsPanel);
+    m_browseButton->setObjectName(QStringLiteral("BrowseButton"));
+    m_browseButton->setGeometry(298, 40, 105, 25);
+    m_browseButton->setAutoDefault(false);
 
-    OKButton = new QPushButton(this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(344, 96, 75, 25);
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(264, 96, 75, 25);
-    CancelButton->setAutoDefault(false);
-    connect(BrowseButton, &QPushButton::clicked, this, &AddFavouriteDialog::browse);
-    connect(OKButton, &QPushButton::clicked, this, &AddFavouriteDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_okButton = new QPushButton(this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setGeometry(344, 96, 75, 25);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setGeometry(264, 96, 75, 25);
+    m_cancelButton->setAutoDefault(false);
+    connect(m_browseButton, &QPushButton::clicked, this, &AddFavouriteDialog::browse);
+    connect(m_okButton, &QPushButton::clicked, this, &AddFavouriteDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void AddFavouriteDialog::showFile(const QString& path)
 {
-    FileEdit->setText(path);
-    FileEdit->setCursorPosition(0);
-    NameEdit->setText(BaseName(path));
-    OKButton->setEnabled(!path.isEmpty());
+    m_fileEdit->setText(path);
+    m_fileEdit->setCursorPosition(0);
+    m_nameEdit->setText(BaseName(path));
+    m_okButton->setEnabled(!path.isEmpty());
 }
 
 void AddFavouriteDialog::prepare(const QString& currentCartFile)
@@ -80,15 +80,15 @@ void AddFavouriteDialog::browse()
 
 void AddFavouriteDialog::accept()
 {
-    m_favName = NameEdit->text();
-    m_favFile = FileEdit->text();
+    m_favName = m_nameEdit->text();
+    m_favFile = m_fileEdit->text();
     QDialog::accept();
 }
 
 void AddFavouriteDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    NameEdit->setFocus();
+    m_nameEdit->setFocus();
 }
 
 }  // namespace tafelton

@@ -45,13 +45,13 @@ protected:
 private:
     void showFile(const QString& path);
 
-    QFrame* FieldsPanel = nullptr;
-    QLabel* NameLabel = nullptr;  // before the name
-    QLineEdit* NameEdit = nullptr;
-    QLineEdit* FileEdit = nullptr;
-    QPushButton* BrowseButton = nullptr;
-    QPushButton* OKButton = nullptr;      // OK
-    QPushButton* CancelButton = nullptr;  // Cancel
+    QFrame* m_fieldsPanel = nullptr;
+    QLabel* m_nameLabel = nullptr;  // before the name
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_fileEdit = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_okButton = nullptr;      // OK
+    QPushButton* m_cancelButton = nullptr;  // Cancel
     QString m_openDialogTitle;
     QString m_openDialogFilter;
     QString m_chooserFile;  // where the cart chooser starts

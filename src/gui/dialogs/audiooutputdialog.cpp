@@ -50,21 +50,21 @@ AudioOutputDialog::AudioOutputDialog(QWidget* parent)
     setObjectName(QStringLiteral("AudioOutputDialog"));
     setWindowTitle(QStringLiteral("Audio output"));
 
-    DeviceLabel = new QLabel(QStringLiteral("&Device:"), this);
-    DeviceLabel->setObjectName(QStringLiteral("DeviceLabel"));
-    DeviceList = new QComboBox(this);
-    DeviceList->setObjectName(QStringLiteral("DeviceList"));
-    DeviceList->setEditable(false);
-    DeviceList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    DeviceList->setMinimumContentsLength(30);
-    DeviceLabel->setBuddy(DeviceList);
+    m_deviceLabel = new QLabel(QStringLiteral("&Device:"), this);
+    m_deviceLabel->setObjectName(QStringLiteral("DeviceLabel"));
+    m_deviceList = new QComboBox(this);
+    m_deviceList->setObjectName(QStringLiteral("DeviceList"));
+    m_deviceList->setEditable(false);
+    m_deviceList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_deviceList->setMinimumContentsLength(30);
+    m_deviceLabel->setBuddy(m_deviceList);
 
-    LatencyLabel = new QLabel(QStringLiteral("&Latency:"), this);
-    LatencyLabel->setObjectName(QStringLiteral("LatencyLabel"));
+    m_latencyLabel = new QLabel(QStringLiteral("&Latency:"), this);
+    m_latencyLabel->setObjectName(QStringLiteral("LatencyLabel"));
     m_presets = new QButtonGroup(this);
     auto* presetColumn = new QVBoxLayout;
     const char* names[3] = {"LatencyLow", "LatencyNormal", "LatencySafe"};
-    QRadioButton** buttons[3] = {&LatencyLow, &LatencyNormal, &LatencySafe};
+    QRadioButton** buttons[3] = {&m_latencyLow, &m_latencyNormal, &m_latencySafe};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QRadioButton(this);
         button->setObjectName(QString::fromLatin1(names[i]));
@@ -72,43 +72,43 @@ AudioOutputDialog::AudioOutputDialog(QWidget* parent)
         presetColumn->addWidget(button);
         *buttons[i] = button;
     }
-    LatencyLabel->setBuddy(LatencyLow);
-    RunningLabel = new QLabel(this);
-    RunningLabel->setObjectName(QStringLiteral("RunningLabel"));
-    RunningLabel->setWordWrap(true);
+    m_latencyLabel->setBuddy(m_latencyLow);
+    m_runningLabel = new QLabel(this);
+    m_runningLabel->setObjectName(QStringLiteral("RunningLabel"));
+    m_runningLabel->setWordWrap(true);
     // The reason is the system's text: shown as it came, never as markup.
-    for (QLabel* label : {DeviceLabel, LatencyLabel, RunningLabel})
+    for (QLabel* label : {m_deviceLabel, m_latencyLabel, m_runningLabel})
         label->setTextFormat(Qt::PlainText);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setAutoDefault(false);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(DeviceLabel, 0, 0);
-    grid->addWidget(DeviceList, 0, 1);
-    grid->addWidget(LatencyLabel, 1, 0, Qt::AlignTop);
+    grid->addWidget(m_deviceLabel, 0, 0);
+    grid->addWidget(m_deviceList, 0, 1);
+    grid->addWidget(m_latencyLabel, 1, 0, Qt::AlignTop);
     grid->addLayout(presetColumn, 1, 1);
     grid->setColumnStretch(1, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    buttonRow->addWidget(OKButton);
-    buttonRow->addWidget(CancelButton);
+    buttonRow->addWidget(m_okButton);
+    buttonRow->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(RunningLabel);
+    layout->addWidget(m_runningLabel);
     layout->addStretch();
     layout->addLayout(buttonRow);
 
     // The figures belong to the device: they change with it.
-    connect(DeviceList, &QComboBox::currentIndexChanged, this, &AudioOutputDialog::showPresets);
+    connect(m_deviceList, &QComboBox::currentIndexChanged, this, &AudioOutputDialog::showPresets);
     showDevices();
-    LatencyNormal->setChecked(true);
+    m_latencyNormal->setChecked(true);
 }
 
 void AudioOutputDialog::offer(const std::vector<OutputDevice>& devices, const OutputChoice& current)
@@ -122,17 +122,17 @@ void AudioOutputDialog::offer(const std::vector<OutputDevice>& devices, const Ou
             m_missingDevice = current.device;
     }
     showDevices();
-    DeviceList->setCurrentIndex(std::max(0, DeviceList->findData(deviceKey(current.device))));
+    m_deviceList->setCurrentIndex(std::max(0, m_deviceList->findData(deviceKey(current.device))));
     if (QAbstractButton* preset = m_presets->button(static_cast<int>(current.latency)))
         preset->setChecked(true);
     else
-        LatencyNormal->setChecked(true);
+        m_latencyNormal->setChecked(true);
 }
 
 OutputChoice AudioOutputDialog::choice() const
 {
     OutputChoice chosen;
-    chosen.device = DeviceList->currentData().toByteArray().toStdString();
+    chosen.device = m_deviceList->currentData().toByteArray().toStdString();
     const int preset = m_presets->checkedId();
     chosen.latency = isLatencyPreset(preset) ? static_cast<LatencyPreset>(preset) : kDefaultLatency;
     return chosen;
@@ -166,8 +166,8 @@ void AudioOutputDialog::showRunning()
     if (m_memory.limitBytes > 0)
         lines << m_runningTexts[3].arg(megabytes(m_memory.lockedBytes), megabytes(m_memory.limitBytes),
                                        QString::number(m_memory.refusedBuffers));
-    RunningLabel->setText(lines.join(QLatin1Char('\n')));
-    RunningLabel->setVisible(!lines.isEmpty());
+    m_runningLabel->setText(lines.join(QLatin1Char('\n')));
+    m_runningLabel->setVisible(!lines.isEmpty());
 }
 
 void AudioOutputDialog::setDefaultDeviceText(const QString& text)
@@ -190,10 +190,10 @@ void AudioOutputDialog::setPresetName(std::size_t preset, const QString& text)
 
 void AudioOutputDialog::showDevices()
 {
-    const QByteArray selected = DeviceList->currentData().toByteArray();
-    const QSignalBlocker quiet(DeviceList);
-    DeviceList->clear();
-    DeviceList->addItem(m_defaultDeviceText, QByteArray());
+    const QByteArray selected = m_deviceList->currentData().toByteArray();
+    const QSignalBlocker quiet(m_deviceList);
+    m_deviceList->clear();
+    m_deviceList->addItem(m_defaultDeviceText, QByteArray());
     // Device names are the sound system's: shown as they come, with the
     // sound system that offers them, since one card may be listed by more
     // than one.
@@ -201,21 +201,21 @@ void AudioOutputDialog::showDevices()
         const QString name = QString::fromStdString(device.name);
         const QString shown =
             device.hostApi.empty() ? name : QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(device.hostApi));
-        if (DeviceList->findData(deviceKey(device.name)) < 0)
-            DeviceList->addItem(shown, deviceKey(device.name));
+        if (m_deviceList->findData(deviceKey(device.name)) < 0)
+            m_deviceList->addItem(shown, deviceKey(device.name));
     }
     if (!m_missingDevice.empty())
-        DeviceList->addItem(
+        m_deviceList->addItem(
             QString(m_missingDeviceText).replace(QStringLiteral("%1"), QString::fromStdString(m_missingDevice)),
             deviceKey(m_missingDevice));
-    DeviceList->setCurrentIndex(std::max(0, DeviceList->findData(selected)));
+    m_deviceList->setCurrentIndex(std::max(0, m_deviceList->findData(selected)));
     showPresets();
 }
 
 void AudioOutputDialog::showPresets()
 {
-    const bool defaultDevice = DeviceList->currentData().toByteArray().isEmpty();
-    QRadioButton* buttons[3] = {LatencyLow, LatencyNormal, LatencySafe};
+    const bool defaultDevice = m_deviceList->currentData().toByteArray().isEmpty();
+    QRadioButton* buttons[3] = {m_latencyLow, m_latencyNormal, m_latencySafe};
     for (std::size_t i = 0; i < 3; ++i) {
         buttons[i]->setText(
             QStringLiteral("%1 (%2 ms)").arg(m_presetNames[i], QString::number(queuedMs(kPresets[i], defaultDevice))));

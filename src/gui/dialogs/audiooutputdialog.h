@@ -87,16 +87,16 @@ private:
     RealtimeGrant m_realtime;
     LockedMemoryFigures m_memory;
 
-    QLabel* DeviceLabel = nullptr;
-    QComboBox* DeviceList = nullptr;
-    QLabel* LatencyLabel = nullptr;
+    QLabel* m_deviceLabel = nullptr;
+    QComboBox* m_deviceList = nullptr;
+    QLabel* m_latencyLabel = nullptr;
     QButtonGroup* m_presets = nullptr;
-    QRadioButton* LatencyLow = nullptr;
-    QRadioButton* LatencyNormal = nullptr;
-    QRadioButton* LatencySafe = nullptr;
-    QLabel* RunningLabel = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QRadioButton* m_latencyLow = nullptr;
+    QRadioButton* m_latencyNormal = nullptr;
+    QRadioButton* m_latencySafe = nullptr;
+    QLabel* m_runningLabel = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 }  // namespace tafelton

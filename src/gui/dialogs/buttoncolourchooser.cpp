@@ -47,24 +47,24 @@ ButtonColourChooser::ButtonColourChooser(QWidget* parent) : QDialog(parent)
     layout->addWidget(group);
 
     auto* buttons = new QHBoxLayout;
-    StandardButton = new QPushButton(QStringLiteral("Standard"), this);
-    StandardButton->setObjectName(QStringLiteral("StandardButton"));
-    StandardButton->setAutoDefault(false);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
-    buttons->addWidget(StandardButton);
+    m_standardButton = new QPushButton(QStringLiteral("Standard"), this);
+    m_standardButton->setObjectName(QStringLiteral("StandardButton"));
+    m_standardButton->setAutoDefault(false);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setAutoDefault(false);
+    buttons->addWidget(m_standardButton);
     buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
 
-    connect(StandardButton, &QPushButton::clicked, this, &ButtonColourChooser::useStandardColours);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_standardButton, &QPushButton::clicked, this, &ButtonColourChooser::useStandardColours);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     showColors();
 }
 

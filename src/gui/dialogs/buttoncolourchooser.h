@@ -45,9 +45,9 @@ private:
     StateColors m_colors;
     std::array<SlotButton*, 4> m_samples{};
     std::array<QLabel*, 4> m_warnings{};
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* StandardButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_standardButton = nullptr;
 };
 
 }  // namespace tafelton

@@ -31,84 +31,84 @@ FavouritesEditor::FavouritesEditor(QWidget* parent) : ProgramDialog(parent, QSiz
 {
     setObjectName(QStringLiteral("FavouritesEditor"));
 
-    FavouritesGroup = new QGroupBox(this);
-    FavouritesGroup->setGeometry(8, 8, 633, 337);
+    m_favouritesGroup = new QGroupBox(this);
+    m_favouritesGroup->setGeometry(8, 8, 633, 337);
 
     // The header row is the grid's header: it never scrolls and is never an
     // entry.
-    FavouritesGrid = new QTableWidget(0, 2, FavouritesGroup);
-    FavouritesGrid->setObjectName(QStringLiteral("FavouritesGrid"));
-    FavouritesGrid->setGeometry(8, 16, 569, 273);
-    FavouritesGrid->setHorizontalHeaderItem(0, new QTableWidgetItem);
-    FavouritesGrid->setHorizontalHeaderItem(1, new QTableWidgetItem);
-    FavouritesGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FavouritesGrid->horizontalHeader()->resizeSection(0, 261);
-    FavouritesGrid->horizontalHeader()->setStretchLastSection(true);
-    FavouritesGrid->verticalHeader()->hide();
-    FavouritesGrid->verticalHeader()->setDefaultSectionSize(18);
-    FavouritesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FavouritesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FavouritesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FavouritesGrid->setWordWrap(false);
-    FavouritesGrid->setTextElideMode(Qt::ElideMiddle);
+    m_favouritesGrid = new QTableWidget(0, 2, m_favouritesGroup);
+    m_favouritesGrid->setObjectName(QStringLiteral("FavouritesGrid"));
+    m_favouritesGrid->setGeometry(8, 16, 569, 273);
+    m_favouritesGrid->setHorizontalHeaderItem(0, new QTableWidgetItem);
+    m_favouritesGrid->setHorizontalHeaderItem(1, new QTableWidgetItem);
+    m_favouritesGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_favouritesGrid->horizontalHeader()->resizeSection(0, 261);
+    m_favouritesGrid->horizontalHeader()->setStretchLastSection(true);
+    m_favouritesGrid->verticalHeader()->hide();
+    m_favouritesGrid->verticalHeader()->setDefaultSectionSize(18);
+    m_favouritesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_favouritesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_favouritesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_favouritesGrid->setWordWrap(false);
+    m_favouritesGrid->setTextElideMode(Qt::ElideMiddle);
 
-    RepointButton = new QPushButton(FavouritesGroup);
-    RepointButton->setObjectName(QStringLiteral("RepointButton"));
-    RepointButton->setGeometry(8, 304, 129, 25);
-    RepointButton->setAutoDefault(false);
-    NameEdit = new QLineEdit(FavouritesGroup);
-    NameEdit->setObjectName(QStringLiteral("NameEdit"));
-    NameEdit->setGeometry(144, 304, 433, 21);
-    NameEdit->setMaxLength(32767);
-    MoveUpButton = pictureButton(FavouritesGroup, "MoveUpButton", kPictureMoveUp, 16);
-    DeleteButton = pictureButton(FavouritesGroup, "DeleteButton", kPictureRemove, 104);
-    AddButton = pictureButton(FavouritesGroup, "AddButton", kPictureAdd, 160);
-    MoveDownButton = pictureButton(FavouritesGroup, "MoveDownButton", kPictureMoveDown, 248);
+    m_repointButton = new QPushButton(m_favouritesGroup);
+    m_repointButton->setObjectName(QStringLiteral("RepointButton"));
+    m_repointButton->setGeometry(8, 304, 129, 25);
+    m_repointButton->setAutoDefault(false);
+    m_nameEdit = new QLineEdit(m_favouritesGroup);
+    m_nameEdit->setObjectName(QStringLiteral("NameEdit"));
+    m_nameEdit->setGeometry(144, 304, 433, 21);
+    m_nameEdit->setMaxLength(32767);
+    m_moveUpButton = pictureButton(m_favouritesGroup, "MoveUpButton", kPictureMoveUp, 16);
+    m_deleteButton = pictureButton(m_favouritesGroup, "DeleteButton", kPictureRemove, 104);
+    m_addButton = pictureButton(m_favouritesGroup, "AddButton", kPictureAdd, 160);
+    m_moveDownButton = pictureButton(m_favouritesGroup, "MoveDownButton", kPictureMoveDown, 248);
 
-    OKButton = new QPushButton(this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(560, 360, 75, 25);
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(480, 360, 75, 25);
-    CancelButton->setAutoDefault(false);
+    m_okButton = new QPushButton(this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setGeometry(560, 360, 75, 25);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setGeometry(480, 360, 75, 25);
+    m_cancelButton->setAutoDefault(false);
 
-    connect(FavouritesGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+    connect(m_favouritesGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
         if (row != previousRow)
             selectRow(row);
     });
     // Every change the user makes, typed, pasted, cut or undone; not the
     // texts the dialog puts there itself.
-    connect(NameEdit, &QLineEdit::textEdited, this, &FavouritesEditor::nameEdited);
-    connect(RepointButton, &QPushButton::clicked, this, &FavouritesEditor::repointFavourite);
-    connect(MoveUpButton, &QPushButton::clicked, this, &FavouritesEditor::moveUp);
-    connect(MoveDownButton, &QPushButton::clicked, this, &FavouritesEditor::moveDown);
-    connect(DeleteButton, &QPushButton::clicked, this, &FavouritesEditor::deleteFavourite);
-    connect(AddButton, &QPushButton::clicked, this, &FavouritesEditor::addFavourite);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_nameEdit, &QLineEdit::textEdited, this, &FavouritesEditor::nameEdited);
+    connect(m_repointButton, &QPushButton::clicked, this, &FavouritesEditor::repointFavourite);
+    connect(m_moveUpButton, &QPushButton::clicked, this, &FavouritesEditor::moveUp);
+    connect(m_moveDownButton, &QPushButton::clicked, this, &FavouritesEditor::moveDown);
+    connect(m_deleteButton, &QPushButton::clicked, this, &FavouritesEditor::deleteFavourite);
+    connect(m_addButton, &QPushButton::clicked, this, &FavouritesEditor::addFavourite);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     showModel();
 }
 
 QString FavouritesEditor::fileColumnHeader() const
 {
-    return FavouritesGrid->horizontalHeaderItem(0)->text();
+    return m_favouritesGrid->horizontalHeaderItem(0)->text();
 }
 
 void FavouritesEditor::setFileColumnHeader(const QString& text)
 {
-    FavouritesGrid->horizontalHeaderItem(0)->setText(text);
+    m_favouritesGrid->horizontalHeaderItem(0)->setText(text);
 }
 
 QString FavouritesEditor::nameColumnHeader() const
 {
-    return FavouritesGrid->horizontalHeaderItem(1)->text();
+    return m_favouritesGrid->horizontalHeaderItem(1)->text();
 }
 
 void FavouritesEditor::setNameColumnHeader(const QString& text)
 {
-    FavouritesGrid->horizontalHeaderItem(1)->setText(text);
+    m_favouritesGrid->horizontalHeaderItem(1)->setText(text);
 }
 
 void FavouritesEditor::setFavourites(const std::vector<Favourite>& list)
@@ -120,17 +120,17 @@ void FavouritesEditor::setFavourites(const std::vector<Favourite>& list)
 void FavouritesEditor::showModel()
 {
     // What the dialog shows here is no choice of the user's.
-    const QSignalBlocker blocker(FavouritesGrid);
+    const QSignalBlocker blocker(m_favouritesGrid);
     const std::vector<Favourite>& rows = m_model.rows();
-    FavouritesGrid->setRowCount(m_model.rowCount());
+    m_favouritesGrid->setRowCount(m_model.rowCount());
     for (int r = 0; r < m_model.rowCount(); ++r) {
         const Favourite& entry = rows[static_cast<std::size_t>(r)];
         const QString texts[2] = {entry.filePath, entry.name};
         for (int column = 0; column < 2; ++column) {
-            QTableWidgetItem* item = FavouritesGrid->item(r, column);
+            QTableWidgetItem* item = m_favouritesGrid->item(r, column);
             if (!item) {
                 item = new QTableWidgetItem;
-                FavouritesGrid->setItem(r, column, item);
+                m_favouritesGrid->setItem(r, column, item);
             }
             if (item->text() != texts[column])
                 item->setText(texts[column]);
@@ -138,23 +138,23 @@ void FavouritesEditor::showModel()
     }
     const int selected = m_model.selectedRow();
     if (selected >= 1) {
-        FavouritesGrid->setCurrentCell(selected - 1, 0);
-        FavouritesGrid->scrollToItem(FavouritesGrid->item(selected - 1, 0));
+        m_favouritesGrid->setCurrentCell(selected - 1, 0);
+        m_favouritesGrid->scrollToItem(m_favouritesGrid->item(selected - 1, 0));
     } else {
-        FavouritesGrid->setCurrentCell(-1, -1);
-        FavouritesGrid->clearSelection();
+        m_favouritesGrid->setCurrentCell(-1, -1);
+        m_favouritesGrid->clearSelection();
     }
 
     const FavouritesEditorControls controls = m_model.controls();
     // Set only when it differs, so that the cursor stays where the user types.
-    if (NameEdit->text() != m_model.nameText())
-        NameEdit->setText(m_model.nameText());
-    NameEdit->setEnabled(controls.nameField);
-    RepointButton->setEnabled(controls.repoint);
-    MoveUpButton->setEnabled(controls.up);
-    MoveDownButton->setEnabled(controls.down);
-    DeleteButton->setEnabled(controls.remove);
-    AddButton->setEnabled(controls.add);
+    if (m_nameEdit->text() != m_model.nameText())
+        m_nameEdit->setText(m_model.nameText());
+    m_nameEdit->setEnabled(controls.nameField);
+    m_repointButton->setEnabled(controls.repoint);
+    m_moveUpButton->setEnabled(controls.up);
+    m_moveDownButton->setEnabled(controls.down);
+    m_deleteButton->setEnabled(controls.remove);
+    m_addButton->setEnabled(controls.add);
 }
 
 void FavouritesEditor::selectRow(int tableRow)
@@ -216,7 +216,7 @@ void FavouritesEditor::addFavourite()
 void FavouritesEditor::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    OKButton->setFocus();
+    m_okButton->setFocus();
 }
 
 }  // namespace tafelton

@@ -62,16 +62,16 @@ private:
     void showModel();
 
     FavouritesEditorModel m_model;
-    QGroupBox* FavouritesGroup = nullptr;
-    QTableWidget* FavouritesGrid = nullptr;
-    QPushButton* RepointButton = nullptr;  // change the file of the selected favourite
-    QLineEdit* NameEdit = nullptr;
-    QPushButton* MoveUpButton = nullptr;    // up
-    QPushButton* MoveDownButton = nullptr;  // down
-    QPushButton* DeleteButton = nullptr;    // delete
-    QPushButton* AddButton = nullptr;       // add
-    QPushButton* OKButton = nullptr;        // OK
-    QPushButton* CancelButton = nullptr;    // Cancel
+    QGroupBox* m_favouritesGroup = nullptr;
+    QTableWidget* m_favouritesGrid = nullptr;
+    QPushButton* m_repointButton = nullptr;  // change the file of the selected favourite
+    QLineEdit* m_nameEdit = nullptr;
+    QPushButton* m_moveUpButton = nullptr;    // up
+    QPushButton* m_moveDownButton = nullptr;  // down
+    QPushButton* m_deleteButton = nullptr;    // delete
+    QPushButton* m_addButton = nullptr;       // add
+    QPushButton* m_okButton = nullptr;        // OK
+    QPushButton* m_cancelButton = nullptr;    // Cancel
     QString m_openDialogTitle;
     QString m_openDialogFilter;
     QString m_chooserFile;  // where the cart chooser starts

@@ -40,106 +40,106 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
 {
     setObjectName(QStringLiteral("LiveControlDialog"));
 
-    FadeLabel = plainLabel(this, "FadeLabel");
-    FadeSeconds = new QDoubleSpinBox(this);
-    FadeSeconds->setObjectName(QStringLiteral("FadeSeconds"));
-    FadeSeconds->setDecimals(1);
-    FadeSeconds->setSingleStep(0.1);
-    FadeSeconds->setRange(LiveSettings::kMinFadeMs / 1000.0, LiveSettings::kMaxFadeMs / 1000.0);
-    FadeLabel->setBuddy(FadeSeconds);
+    m_fadeLabel = plainLabel(this, "FadeLabel");
+    m_fadeSeconds = new QDoubleSpinBox(this);
+    m_fadeSeconds->setObjectName(QStringLiteral("FadeSeconds"));
+    m_fadeSeconds->setDecimals(1);
+    m_fadeSeconds->setSingleStep(0.1);
+    m_fadeSeconds->setRange(LiveSettings::kMinFadeMs / 1000.0, LiveSettings::kMaxFadeMs / 1000.0);
+    m_fadeLabel->setBuddy(m_fadeSeconds);
 
-    OscEnabled = new QCheckBox(this);
-    OscEnabled->setObjectName(QStringLiteral("OscEnabled"));
-    OscPortLabel = plainLabel(this, "OscPortLabel");
-    OscPort = new QSpinBox(this);
-    OscPort->setObjectName(QStringLiteral("OscPort"));
-    OscPort->setRange(1, 65535);
-    OscPortLabel->setBuddy(OscPort);
-    OscAllInterfaces = new QCheckBox(this);
-    OscAllInterfaces->setObjectName(QStringLiteral("OscAllInterfaces"));
-    OscWarning = plainLabel(this, "OscWarning");
-    OscWarning->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
-    QSizePolicy keepPlace = OscWarning->sizePolicy();
+    m_oscEnabled = new QCheckBox(this);
+    m_oscEnabled->setObjectName(QStringLiteral("OscEnabled"));
+    m_oscPortLabel = plainLabel(this, "OscPortLabel");
+    m_oscPort = new QSpinBox(this);
+    m_oscPort->setObjectName(QStringLiteral("OscPort"));
+    m_oscPort->setRange(1, 65535);
+    m_oscPortLabel->setBuddy(m_oscPort);
+    m_oscAllInterfaces = new QCheckBox(this);
+    m_oscAllInterfaces->setObjectName(QStringLiteral("OscAllInterfaces"));
+    m_oscWarning = plainLabel(this, "OscWarning");
+    m_oscWarning->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    QSizePolicy keepPlace = m_oscWarning->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    OscWarning->setSizePolicy(keepPlace);
-    OscStatus = plainLabel(this, "OscStatus");
-    RemoteDropped = plainLabel(this, "RemoteDropped");
-    MidiStatus = plainLabel(this, "MidiStatus");
-    ResetMidiMap = new QPushButton(this);
-    ResetMidiMap->setObjectName(QStringLiteral("ResetMidiMap"));
-    ResetMidiMap->setAutoDefault(false);
+    m_oscWarning->setSizePolicy(keepPlace);
+    m_oscStatus = plainLabel(this, "OscStatus");
+    m_remoteDropped = plainLabel(this, "RemoteDropped");
+    m_midiStatus = plainLabel(this, "MidiStatus");
+    m_resetMidiMap = new QPushButton(this);
+    m_resetMidiMap->setObjectName(QStringLiteral("ResetMidiMap"));
+    m_resetMidiMap->setAutoDefault(false);
 
-    OKButton = new QPushButton(this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
+    m_okButton = new QPushButton(this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(FadeLabel, 0, 0);
-    grid->addWidget(FadeSeconds, 0, 1);
+    grid->addWidget(m_fadeLabel, 0, 0);
+    grid->addWidget(m_fadeSeconds, 0, 1);
     grid->addWidget(rule(this), 1, 0, 1, 2);
-    grid->addWidget(OscEnabled, 2, 0, 1, 2);
-    grid->addWidget(OscPortLabel, 3, 0);
-    grid->addWidget(OscPort, 3, 1);
-    grid->addWidget(OscAllInterfaces, 4, 0, 1, 2);
-    grid->addWidget(OscWarning, 5, 0, 1, 2);
-    grid->addWidget(OscStatus, 6, 0, 1, 2);
+    grid->addWidget(m_oscEnabled, 2, 0, 1, 2);
+    grid->addWidget(m_oscPortLabel, 3, 0);
+    grid->addWidget(m_oscPort, 3, 1);
+    grid->addWidget(m_oscAllInterfaces, 4, 0, 1, 2);
+    grid->addWidget(m_oscWarning, 5, 0, 1, 2);
+    grid->addWidget(m_oscStatus, 6, 0, 1, 2);
     grid->addWidget(rule(this), 7, 0, 1, 2);
-    grid->addWidget(MidiStatus, 8, 0, 1, 2);
-    grid->addWidget(ResetMidiMap, 9, 0, Qt::AlignLeft);
+    grid->addWidget(m_midiStatus, 8, 0, 1, 2);
+    grid->addWidget(m_resetMidiMap, 9, 0, Qt::AlignLeft);
     grid->addWidget(rule(this), 10, 0, 1, 2);
-    grid->addWidget(RemoteDropped, 11, 0, 1, 2);
+    grid->addWidget(m_remoteDropped, 11, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* page = new QVBoxLayout(this);
     page->addLayout(grid);
     page->addStretch();
     page->addLayout(buttons);
 
-    connect(OscAllInterfaces, &QCheckBox::toggled, OscWarning, &QWidget::setVisible);
-    connect(ResetMidiMap, &QPushButton::clicked, this, [this] {
+    connect(m_oscAllInterfaces, &QCheckBox::toggled, m_oscWarning, &QWidget::setVisible);
+    connect(m_resetMidiMap, &QPushButton::clicked, this, [this] {
         m_resetAsked = true;
-        ResetMidiMap->setEnabled(false);
+        m_resetMidiMap->setEnabled(false);
     });
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void LiveControlDialog::setChoices(int fadeMs, const LiveSettings::OscChoice& osc)
 {
-    FadeSeconds->setValue(fadeMs / 1000.0);
-    OscEnabled->setChecked(osc.enabled);
-    OscPort->setValue(osc.port);
-    OscAllInterfaces->setChecked(osc.allInterfaces);
-    OscWarning->setVisible(osc.allInterfaces);
+    m_fadeSeconds->setValue(fadeMs / 1000.0);
+    m_oscEnabled->setChecked(osc.enabled);
+    m_oscPort->setValue(osc.port);
+    m_oscAllInterfaces->setChecked(osc.allInterfaces);
+    m_oscWarning->setVisible(osc.allInterfaces);
     m_resetAsked = false;
-    ResetMidiMap->setEnabled(true);
+    m_resetMidiMap->setEnabled(true);
 }
 
 int LiveControlDialog::fadeMs() const
 {
-    return static_cast<int>(std::lround(FadeSeconds->value() * 1000.0));
+    return static_cast<int>(std::lround(m_fadeSeconds->value() * 1000.0));
 }
 
 LiveSettings::OscChoice LiveControlDialog::osc() const
 {
-    return {OscEnabled->isChecked(), OscPort->value(), OscAllInterfaces->isChecked()};
+    return {m_oscEnabled->isChecked(), m_oscPort->value(), m_oscAllInterfaces->isChecked()};
 }
 
 void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines,
                             DialogService& dialogs)
 {
     setChoices(settings.fadeMs(), settings.osc());
-    OscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
+    m_oscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
-    MidiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem]
-                                       : lines[LanguageLine::MidiInputPort].arg(port));
-    RemoteDropped->setText(lines[LanguageLine::RemoteDropped].arg(live.remoteDropped()));
+    m_midiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem]
+                                         : lines[LanguageLine::MidiInputPort].arg(port));
+    m_remoteDropped->setText(lines[LanguageLine::RemoteDropped].arg(live.remoteDropped()));
     if (dialogs.exec(this) != QDialog::Accepted)
         return;
     settings.setFadeMs(fadeMs());

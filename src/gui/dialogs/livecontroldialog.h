@@ -34,19 +34,19 @@ public:
     LiveSettings::OscChoice osc() const;
 
 private:
-    QLabel* FadeLabel = nullptr;
-    QDoubleSpinBox* FadeSeconds = nullptr;
-    QCheckBox* OscEnabled = nullptr;
-    QLabel* OscPortLabel = nullptr;
-    QSpinBox* OscPort = nullptr;
-    QCheckBox* OscAllInterfaces = nullptr;
-    QLabel* OscWarning = nullptr;
-    QLabel* OscStatus = nullptr;
-    QLabel* RemoteDropped = nullptr;
-    QLabel* MidiStatus = nullptr;
-    QPushButton* ResetMidiMap = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QLabel* m_fadeLabel = nullptr;
+    QDoubleSpinBox* m_fadeSeconds = nullptr;
+    QCheckBox* m_oscEnabled = nullptr;
+    QLabel* m_oscPortLabel = nullptr;
+    QSpinBox* m_oscPort = nullptr;
+    QCheckBox* m_oscAllInterfaces = nullptr;
+    QLabel* m_oscWarning = nullptr;
+    QLabel* m_oscStatus = nullptr;
+    QLabel* m_remoteDropped = nullptr;
+    QLabel* m_midiStatus = nullptr;
+    QPushButton* m_resetMidiMap = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     bool m_resetAsked = false;  // the user asked for the standard MIDI map back
 };
 

@@ -24,13 +24,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGroupBox* NamesGroup = nullptr;
-    QLabel* OldNameLabel = nullptr;
-    QLabel* NewNameLabel = nullptr;
-    QLineEdit* OldName = nullptr;
-    QLineEdit* NewName = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QGroupBox* m_namesGroup = nullptr;
+    QLabel* m_oldNameLabel = nullptr;
+    QLabel* m_newNameLabel = nullptr;
+    QLineEdit* m_oldName = nullptr;
+    QLineEdit* m_newName = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 }  // namespace tafelton

@@ -24,60 +24,60 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
         return created;
     };
 
-    m.FileMenu = menu("FileMenu", QStringLiteral("Datei"));
-    m.NewCartItem =
-        addMenuItem(m.FileMenu, "NewCartItem", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
-    m.OpenItem = addMenuItem(m.FileMenu, "OpenItem", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
-    m.FileMenu->addSeparator();
-    m.SaveItem =
-        addMenuItem(m.FileMenu, "SaveItem", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
-    m.SaveAsItem = addMenuItem(m.FileMenu, "SaveAsItem", QStringLiteral("Speichern unter..."), 5);
-    m.FileMenu->addSeparator();
-    m.QuitItem = addMenuItem(m.FileMenu, "QuitItem", QStringLiteral("Ende"), -1, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m.fileMenu = menu("FileMenu", QStringLiteral("Datei"));
+    m.newCartItem =
+        addMenuItem(m.fileMenu, "NewCartItem", QStringLiteral("Neue Belegung"), 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.openItem = addMenuItem(m.fileMenu, "OpenItem", QStringLiteral("Öffnen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    m.fileMenu->addSeparator();
+    m.saveItem =
+        addMenuItem(m.fileMenu, "SaveItem", QStringLiteral("Speichern"), 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.saveAsItem = addMenuItem(m.fileMenu, "SaveAsItem", QStringLiteral("Speichern unter..."), 5);
+    m.fileMenu->addSeparator();
+    m.quitItem = addMenuItem(m.fileMenu, "QuitItem", QStringLiteral("Ende"), -1, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    m.FavouritesMenu = menu("FavouritesMenu", QStringLiteral("Favoriten"));
-    m.AddFavouriteItem = addMenuItem(m.FavouritesMenu, "AddFavouriteItem", QStringLiteral("Belegung hinzufügen"), 4,
+    m.favouritesMenu = menu("FavouritesMenu", QStringLiteral("Favoriten"));
+    m.addFavouriteItem = addMenuItem(m.favouritesMenu, "AddFavouriteItem", QStringLiteral("Belegung hinzufügen"), 4,
                                      QKeySequence(Qt::CTRL | Qt::Key_B));
-    m.EditFavouritesItem = addMenuItem(m.FavouritesMenu, "EditFavouritesItem", QStringLiteral("Verwalten"), -1,
+    m.editFavouritesItem = addMenuItem(m.favouritesMenu, "EditFavouritesItem", QStringLiteral("Verwalten"), -1,
                                        QKeySequence(Qt::CTRL | Qt::Key_E));
-    m.FavouritesMenu->addSeparator();
+    m.favouritesMenu->addSeparator();
 
-    m.OptionsMenu = menu("OptionsMenu", QStringLiteral("Optionen"));
-    m.AutostopItem = addMenuItem(m.OptionsMenu, "AutostopItem", QStringLiteral("Autostop"));
-    m.AutostopItem->setCheckable(true);
-    m.StayOnTopItem = addMenuItem(m.OptionsMenu, "StayOnTopItem", QStringLiteral("Immer im Vordergrund"));
-    m.StayOnTopItem->setCheckable(true);
-    m.LanguagesMenu = m.OptionsMenu->addMenu(QStringLiteral("Sprache"));
-    m.LanguagesMenu->setObjectName(QStringLiteral("LanguagesMenu"));
-    m.ButtonFontItem = addMenuItem(m.OptionsMenu, "ButtonFontItem", QStringLiteral("Button-Zeichensatz"));
-    m.ButtonColoursItem = addMenuItem(m.OptionsMenu, "ButtonColoursItem", QStringLiteral("Button-Farbe"));
-    m.OptionsMenu->addSeparator();
-    m.AudioOutputItem = addMenuItem(m.OptionsMenu, "AudioOutputItem", QStringLiteral("Audioausgabe..."));
+    m.optionsMenu = menu("OptionsMenu", QStringLiteral("Optionen"));
+    m.autostopItem = addMenuItem(m.optionsMenu, "AutostopItem", QStringLiteral("Autostop"));
+    m.autostopItem->setCheckable(true);
+    m.stayOnTopItem = addMenuItem(m.optionsMenu, "StayOnTopItem", QStringLiteral("Immer im Vordergrund"));
+    m.stayOnTopItem->setCheckable(true);
+    m.languagesMenu = m.optionsMenu->addMenu(QStringLiteral("Sprache"));
+    m.languagesMenu->setObjectName(QStringLiteral("LanguagesMenu"));
+    m.buttonFontItem = addMenuItem(m.optionsMenu, "ButtonFontItem", QStringLiteral("Button-Zeichensatz"));
+    m.buttonColoursItem = addMenuItem(m.optionsMenu, "ButtonColoursItem", QStringLiteral("Button-Farbe"));
+    m.optionsMenu->addSeparator();
+    m.audioOutputItem = addMenuItem(m.optionsMenu, "AudioOutputItem", QStringLiteral("Audioausgabe..."));
     // Playing live. Escape types no character, so it never clashes with a key map.
-    m.OptionsMenu->addSeparator();
-    m.StopAllItem = addMenuItem(m.OptionsMenu, "StopAllItem", QStringLiteral("Stop all"), kPictureStopAll,
+    m.optionsMenu->addSeparator();
+    m.stopAllItem = addMenuItem(m.optionsMenu, "StopAllItem", QStringLiteral("Stop all"), kPictureStopAll,
                                 QKeySequence(Qt::Key_Escape));
-    m.FadeOnStopItem = addMenuItem(m.OptionsMenu, "FadeOnStopItem", QStringLiteral("Fade out on stop"));
-    m.FadeOnStopItem->setCheckable(true);
-    m.MidiLearnItem = addMenuItem(m.OptionsMenu, "MidiLearnItem", QStringLiteral("MIDI learn"));
-    m.MidiLearnItem->setCheckable(true);
-    m.LiveControlItem = addMenuItem(m.OptionsMenu, "LiveControlItem", QStringLiteral("Live control..."));
+    m.fadeOnStopItem = addMenuItem(m.optionsMenu, "FadeOnStopItem", QStringLiteral("Fade out on stop"));
+    m.fadeOnStopItem->setCheckable(true);
+    m.midiLearnItem = addMenuItem(m.optionsMenu, "MidiLearnItem", QStringLiteral("MIDI learn"));
+    m.midiLearnItem->setCheckable(true);
+    m.liveControlItem = addMenuItem(m.optionsMenu, "LiveControlItem", QStringLiteral("Live control..."));
 
-    m.HelpMenu = menu("HelpMenu", QStringLiteral("?"));
-    m.ManualItem = addMenuItem(m.HelpMenu, "ManualItem", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
-    m.AboutItem = addMenuItem(m.HelpMenu, "AboutItem", QStringLiteral("Über"));
+    m.helpMenu = menu("HelpMenu", QStringLiteral("?"));
+    m.manualItem = addMenuItem(m.helpMenu, "ManualItem", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
+    m.aboutItem = addMenuItem(m.helpMenu, "AboutItem", QStringLiteral("Über"));
 }
 
 void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
 {
     // Across the top of the client area, above the grid; the window keeps it
     // as wide as itself.
-    m.ToolStrip = new QWidget(client);
-    m.ToolStrip->setObjectName(QStringLiteral("ToolStrip"));
-    m.ToolStrip->setGeometry(0, 0, window.width(), 33);
-    auto* layout = new QHBoxLayout(m.ToolStrip);
+    m.toolStrip = new QWidget(client);
+    m.toolStrip->setObjectName(QStringLiteral("ToolStrip"));
+    m.toolStrip->setGeometry(0, 0, window.width(), 33);
+    auto* layout = new QHBoxLayout(m.toolStrip);
     layout->setContentsMargins(2, 0, 2, 0);
-    QToolBar* bar = m.ToolBar = new QToolBar(m.ToolStrip);
+    QToolBar* bar = m.toolBar = new QToolBar(m.toolStrip);
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(16, 16));
@@ -96,48 +96,48 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
         spacer->setFixedWidth(8);
         bar->addWidget(spacer);
     };
-    m.NewCartButton = button("NewCartButton", 0);
+    m.newCartButton = button("NewCartButton", 0);
     gap();
-    m.OpenButton = button("OpenButton", 1);
-    m.SaveButton = button("SaveButton", 2);
+    m.openButton = button("OpenButton", 1);
+    m.saveButton = button("SaveButton", 2);
     gap();
-    m.FavouritesList = new QComboBox(bar);
-    m.FavouritesList->setObjectName(QStringLiteral("FavouritesList"));
-    m.FavouritesList->setEditable(false);
-    m.FavouritesList->setFixedSize(180, 21);
-    m.FavouritesList->setMaxVisibleItems(20);
-    bar->addWidget(m.FavouritesList);
-    m.AddFavouriteButton = button("AddFavouriteButton", 4);
-    m.DeleteFavouriteButton = button("DeleteFavouriteButton", 3);
+    m.favouritesList = new QComboBox(bar);
+    m.favouritesList->setObjectName(QStringLiteral("FavouritesList"));
+    m.favouritesList->setEditable(false);
+    m.favouritesList->setFixedSize(180, 21);
+    m.favouritesList->setMaxVisibleItems(20);
+    bar->addWidget(m.favouritesList);
+    m.addFavouriteButton = button("AddFavouriteButton", 4);
+    m.deleteFavouriteButton = button("DeleteFavouriteButton", 3);
     gap();
-    m.StopAllButton = button("StopAllButton", kPictureStopAll);
+    m.stopAllButton = button("StopAllButton", kPictureStopAll);
 
-    m.MidiLearnLabel = new QLabel(m.ToolStrip);
-    m.MidiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
-    m.MidiLearnLabel->setTextFormat(Qt::PlainText);
-    m.MidiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 0px 6px; }"));
-    m.MidiLearnLabel->hide();
+    m.midiLearnLabel = new QLabel(m.toolStrip);
+    m.midiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
+    m.midiLearnLabel->setTextFormat(Qt::PlainText);
+    m.midiLearnLabel->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: black; padding: 0px 6px; }"));
+    m.midiLearnLabel->hide();
     // Takes what room the tool bar leaves, in two lines where it must, and
     // never squeezes it: the favourites list and Stop all stay in reach.
-    m.MidiLearnLabel->setWordWrap(true);
-    m.MidiLearnLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(m.MidiLearnLabel, 1);
+    m.midiLearnLabel->setWordWrap(true);
+    m.midiLearnLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m.midiLearnLabel, 1);
 
     // Where the eye goes on air, clear of the grid: a warning in the wall's
     // own strip rather than a status line that would take rows away.
-    m.SoundIndicator = new QLabel(m.ToolStrip);
-    m.SoundIndicator->setObjectName(QStringLiteral("SoundIndicator"));
-    m.SoundIndicator->setTextFormat(Qt::PlainText);
-    m.SoundIndicator->setStyleSheet(
+    m.soundIndicator = new QLabel(m.toolStrip);
+    m.soundIndicator->setObjectName(QStringLiteral("SoundIndicator"));
+    m.soundIndicator->setTextFormat(Qt::PlainText);
+    m.soundIndicator->setStyleSheet(
         QStringLiteral("QLabel { background: #c00000; color: white; font-weight: bold; padding: 0px 8px; }"));
     // A band across the rest of the strip; in a narrow window its text
     // takes two lines rather than pushing tool buttons out of sight.
-    m.SoundIndicator->setWordWrap(true);
-    m.SoundIndicator->setAlignment(Qt::AlignCenter);
-    m.SoundIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m.SoundIndicator->hide();
+    m.soundIndicator->setWordWrap(true);
+    m.soundIndicator->setAlignment(Qt::AlignCenter);
+    m.soundIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m.soundIndicator->hide();
     bar->setMinimumWidth(bar->sizeHint().width());
-    layout->addWidget(m.SoundIndicator, 1);
+    layout->addWidget(m.soundIndicator, 1);
 }
 
 }  // namespace

@@ -16,45 +16,45 @@ namespace tafelton {
 // command.
 struct MainMenus {
     // Tool strip.
-    QWidget* ToolStrip = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QAction* NewCartButton = nullptr;  // New
-    QAction* OpenButton = nullptr;
-    QAction* SaveButton = nullptr;
-    QComboBox* FavouritesList = nullptr;
-    QAction* AddFavouriteButton = nullptr;     // add favourite
-    QAction* DeleteFavouriteButton = nullptr;  // delete favourite
+    QWidget* toolStrip = nullptr;
+    QToolBar* toolBar = nullptr;
+    QAction* newCartButton = nullptr;  // New
+    QAction* openButton = nullptr;
+    QAction* saveButton = nullptr;
+    QComboBox* favouritesList = nullptr;
+    QAction* addFavouriteButton = nullptr;     // add favourite
+    QAction* deleteFavouriteButton = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
-    QLabel* SoundIndicator = nullptr;
-    QAction* StopAllButton = nullptr;
-    QLabel* MidiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
+    QLabel* soundIndicator = nullptr;
+    QAction* stopAllButton = nullptr;
+    QLabel* midiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
-    QMenu* FileMenu = nullptr;
-    QAction* NewCartItem = nullptr;
-    QAction* OpenItem = nullptr;
-    QAction* SaveItem = nullptr;
-    QAction* SaveAsItem = nullptr;
-    QAction* QuitItem = nullptr;
+    QMenu* fileMenu = nullptr;
+    QAction* newCartItem = nullptr;
+    QAction* openItem = nullptr;
+    QAction* saveItem = nullptr;
+    QAction* saveAsItem = nullptr;
+    QAction* quitItem = nullptr;
     // Favourites menu; the favourites themselves follow its separator.
-    QMenu* FavouritesMenu = nullptr;
-    QAction* AddFavouriteItem = nullptr;
-    QAction* EditFavouritesItem = nullptr;
+    QMenu* favouritesMenu = nullptr;
+    QAction* addFavouriteItem = nullptr;
+    QAction* editFavouritesItem = nullptr;
     // Options menu.
-    QMenu* OptionsMenu = nullptr;
-    QAction* AutostopItem = nullptr;
-    QAction* StayOnTopItem = nullptr;
-    QMenu* LanguagesMenu = nullptr;  // one item per installed language
-    QAction* ButtonFontItem = nullptr;
-    QAction* ButtonColoursItem = nullptr;
-    QAction* AudioOutputItem = nullptr;
-    QAction* StopAllItem = nullptr;  // Escape
-    QAction* FadeOnStopItem = nullptr;
-    QAction* MidiLearnItem = nullptr;
-    QAction* LiveControlItem = nullptr;
+    QMenu* optionsMenu = nullptr;
+    QAction* autostopItem = nullptr;
+    QAction* stayOnTopItem = nullptr;
+    QMenu* languagesMenu = nullptr;  // one item per installed language
+    QAction* buttonFontItem = nullptr;
+    QAction* buttonColoursItem = nullptr;
+    QAction* audioOutputItem = nullptr;
+    QAction* stopAllItem = nullptr;  // Escape
+    QAction* fadeOnStopItem = nullptr;
+    QAction* midiLearnItem = nullptr;
+    QAction* liveControlItem = nullptr;
     // "?" menu.
-    QMenu* HelpMenu = nullptr;
-    QAction* ManualItem = nullptr;
-    QAction* AboutItem = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* manualItem = nullptr;
+    QAction* aboutItem = nullptr;
 };
 
 // Builds the menus into the window's menu bar and the tool strip across the

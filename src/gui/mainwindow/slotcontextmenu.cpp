@@ -19,27 +19,27 @@ SlotContextMenu::SlotContextMenu(CartWall& wall, CartDocument& document, SlotPre
 {
     setObjectName(QStringLiteral("SlotContextMenu"));
     // The built-in captions; every language replaces them.
-    SlotMenu = new QMenu(window);
-    SlotMenu->setObjectName(QStringLiteral("SlotMenu"));
-    ClearItem = addMenuItem(SlotMenu, "ClearItem", QStringLiteral("Löschen"), 3);
-    SlotMenu->addSeparator();
-    AssignItem = addMenuItem(SlotMenu, "AssignItem", QStringLiteral("Neu belegen"), 0);
-    ResetColourItem = addMenuItem(SlotMenu, "ResetColourItem", QStringLiteral("Farbe zurücksetzen"));
-    RenameItem = addMenuItem(SlotMenu, "RenameItem", QStringLiteral("Umbenennen"));
-    LoopItem = addMenuItem(SlotMenu, "LoopItem", QStringLiteral("Loop"));
-    LoopItem->setCheckable(true);
-    connect(ClearItem, &QAction::triggered, this, &SlotContextMenu::clearSlot);
-    connect(AssignItem, &QAction::triggered, this, &SlotContextMenu::assignAnotherFile);
-    connect(ResetColourItem, &QAction::triggered, this, &SlotContextMenu::resetColour);
-    connect(RenameItem, &QAction::triggered, this, &SlotContextMenu::renameSlot);
-    connect(LoopItem, &QAction::triggered, this, &SlotContextMenu::toggleLoop);
+    m_slotMenu = new QMenu(window);
+    m_slotMenu->setObjectName(QStringLiteral("SlotMenu"));
+    m_clearItem = addMenuItem(m_slotMenu, "ClearItem", QStringLiteral("Löschen"), 3);
+    m_slotMenu->addSeparator();
+    m_assignItem = addMenuItem(m_slotMenu, "AssignItem", QStringLiteral("Neu belegen"), 0);
+    m_resetColourItem = addMenuItem(m_slotMenu, "ResetColourItem", QStringLiteral("Farbe zurücksetzen"));
+    m_renameItem = addMenuItem(m_slotMenu, "RenameItem", QStringLiteral("Umbenennen"));
+    m_loopItem = addMenuItem(m_slotMenu, "LoopItem", QStringLiteral("Loop"));
+    m_loopItem->setCheckable(true);
+    connect(m_clearItem, &QAction::triggered, this, &SlotContextMenu::clearSlot);
+    connect(m_assignItem, &QAction::triggered, this, &SlotContextMenu::assignAnotherFile);
+    connect(m_resetColourItem, &QAction::triggered, this, &SlotContextMenu::resetColour);
+    connect(m_renameItem, &QAction::triggered, this, &SlotContextMenu::renameSlot);
+    connect(m_loopItem, &QAction::triggered, this, &SlotContextMenu::toggleLoop);
 }
 
 void SlotContextMenu::openFor(int slot, const QPoint& globalPos)
 {
     m_contextSlot = slot;
     offerItems();
-    SlotMenu->popup(globalPos);
+    m_slotMenu->popup(globalPos);
 }
 
 void SlotContextMenu::offerItems()
@@ -49,13 +49,13 @@ void SlotContextMenu::offerItems()
         return;
     const SlotMenuItems items =
         slotMenuItems(m_wall.items()[slot], m_wall.isPlaying(slot), m_wall.color(slot) == m_wall.colors().played);
-    ClearItem->setEnabled(items.deleteItem);
-    AssignItem->setEnabled(items.assignItem);
-    ResetColourItem->setEnabled(items.resetColorItem);
-    RenameItem->setEnabled(items.renameItem);
-    LoopItem->setEnabled(items.loopItem);
+    m_clearItem->setEnabled(items.deleteItem);
+    m_assignItem->setEnabled(items.assignItem);
+    m_resetColourItem->setEnabled(items.resetColorItem);
+    m_renameItem->setEnabled(items.renameItem);
+    m_loopItem->setEnabled(items.loopItem);
     if (items.loopChecked)
-        LoopItem->setChecked(*items.loopChecked);
+        m_loopItem->setChecked(*items.loopChecked);
 }
 
 void SlotContextMenu::delbutton()
@@ -103,7 +103,7 @@ void SlotContextMenu::toggleLoop()
         return;
     // The check mark as the menu showed it decides; the item has already
     // switched its own mark when it was triggered.
-    const bool on = LoopItem->isChecked();
+    const bool on = m_loopItem->isChecked();
     m_wall.setSlotLoop(slot, on);
     m_document.markModified();
 }

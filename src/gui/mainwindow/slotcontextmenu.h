@@ -15,7 +15,7 @@ class DialogService;
 class SlotPresses;
 class RenameDialog;
 
-// The context menu all 30 slot buttons share, SlotMenu: delete, assign
+// The context menu all 30 slot buttons share, m_slotMenu: delete, assign
 // anew, reset colour, rename and loop, each acting on the slot whose button
 // last asked for the menu. Which items are offered follows the slot's state
 // when the menu opens (slotMenuItems). GUI thread only.
@@ -54,12 +54,12 @@ private:
     RenameDialog* m_renameDialog = nullptr;
     int m_contextSlot = 0;
 
-    QMenu* SlotMenu = nullptr;
-    QAction* ClearItem = nullptr;
-    QAction* AssignItem = nullptr;
-    QAction* ResetColourItem = nullptr;
-    QAction* RenameItem = nullptr;
-    QAction* LoopItem = nullptr;
+    QMenu* m_slotMenu = nullptr;
+    QAction* m_clearItem = nullptr;
+    QAction* m_assignItem = nullptr;
+    QAction* m_resetColourItem = nullptr;
+    QAction* m_renameItem = nullptr;
+    QAction* m_loopItem = nullptr;
 };
 
 }  // namespace tafelton

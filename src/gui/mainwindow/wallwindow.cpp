@@ -75,8 +75,8 @@ WallWindow::~WallWindow() = default;
 void WallWindow::buildWindow()
 {
     m_menus = buildMainMenus(*this, m_client);
-    m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.FavouritesList,
-                                                  m_menus.FavouritesMenu, this);
+    m_favouritesControls = new FavouritesControls(m_favourites, m_document, dialogs(), m_menus.favouritesList,
+                                                  m_menus.favouritesMenu, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     m_grid = new SlotGrid(m_wall, m_client);
@@ -141,33 +141,33 @@ void WallWindow::connectSubsystems()
 void WallWindow::connectMenus()
 {
     const MainMenus& m = m_menus;
-    connect(m.NewCartButton, &QAction::triggered, this, &WallWindow::newCart);
-    connect(m.OpenButton, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
-    connect(m.SaveButton, &QAction::triggered, this, &WallWindow::saveCart);
-    connect(m.NewCartItem, &QAction::triggered, this, &WallWindow::newCart);
-    connect(m.OpenItem, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
-    connect(m.SaveItem, &QAction::triggered, this, &WallWindow::saveCart);
-    connect(m.SaveAsItem, &QAction::triggered, this, &WallWindow::saveCartAs);
-    connect(m.QuitItem, &QAction::triggered, this, &WallWindow::quit);
-    connect(m.AddFavouriteButton, &QAction::triggered, this, &WallWindow::addFavourite);
-    connect(m.AddFavouriteItem, &QAction::triggered, this, &WallWindow::addFavourite);
-    connect(m.DeleteFavouriteButton, &QAction::triggered, this, &WallWindow::deleteFavourite);
-    connect(m.EditFavouritesItem, &QAction::triggered, this, &WallWindow::editFavourites);
-    connect(m.StopAllItem, &QAction::triggered, this, &WallWindow::stopAll);
-    connect(m.StopAllButton, &QAction::triggered, this, &WallWindow::stopAll);
+    connect(m.newCartButton, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.openButton, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.saveButton, &QAction::triggered, this, &WallWindow::saveCart);
+    connect(m.newCartItem, &QAction::triggered, this, &WallWindow::newCart);
+    connect(m.openItem, &QAction::triggered, this, &WallWindow::chooseAndOpenCart);
+    connect(m.saveItem, &QAction::triggered, this, &WallWindow::saveCart);
+    connect(m.saveAsItem, &QAction::triggered, this, &WallWindow::saveCartAs);
+    connect(m.quitItem, &QAction::triggered, this, &WallWindow::quit);
+    connect(m.addFavouriteButton, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.addFavouriteItem, &QAction::triggered, this, &WallWindow::addFavourite);
+    connect(m.deleteFavouriteButton, &QAction::triggered, this, &WallWindow::deleteFavourite);
+    connect(m.editFavouritesItem, &QAction::triggered, this, &WallWindow::editFavourites);
+    connect(m.stopAllItem, &QAction::triggered, this, &WallWindow::stopAll);
+    connect(m.stopAllButton, &QAction::triggered, this, &WallWindow::stopAll);
     // The Options and "?" menus: each command object connects its own items.
-    new SwitchItems(m_switches, m.AutostopItem, m.StayOnTopItem, this);
-    new LanguageMenu(m_languages, m.LanguagesMenu);
-    connect(m.ButtonFontItem, &QAction::triggered, this, &WallWindow::chooseButtonFont);
+    new SwitchItems(m_switches, m.autostopItem, m.stayOnTopItem, this);
+    new LanguageMenu(m_languages, m.languagesMenu);
+    connect(m.buttonFontItem, &QAction::triggered, this, &WallWindow::chooseButtonFont);
     m_colours = new StateColourChoice(m_wall, m_settings, languageLines(), dialogs(), this);
-    connect(m.ButtonColoursItem, &QAction::triggered, this, &WallWindow::chooseButtonColours);
-    m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.SoundIndicator, this);
-    connect(m.AudioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    connect(m.buttonColoursItem, &QAction::triggered, this, &WallWindow::chooseButtonColours);
+    m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.soundIndicator, this);
+    connect(m.audioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
-                                {m.FadeOnStopItem, m.MidiLearnItem, m.MidiLearnLabel, m.LiveControlItem}, this);
+                                {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
-    connect(m.ManualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
-    connect(m.AboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);
+    connect(m.manualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
+    connect(m.aboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);
 }
 
 void WallWindow::createDialogs()
@@ -245,8 +245,8 @@ void WallWindow::fitToSize()
         resize(size() + (corrected - outer));
         return;
     }
-    if (m_menus.ToolStrip)
-        m_menus.ToolStrip->setGeometry(0, 0, m_client->width(), 33);
+    if (m_menus.toolStrip)
+        m_menus.toolStrip->setGeometry(0, 0, m_client->width(), 33);
     m_grid->layOut(outer, m_buttonFont.base().size);
 }
 
@@ -261,8 +261,8 @@ void WallWindow::showBusy(bool busy)
 void WallWindow::showModified(bool modified)
 {
     // Save is offered only when there is something to save.
-    m_menus.SaveButton->setEnabled(modified);
-    m_menus.SaveItem->setEnabled(modified);
+    m_menus.saveButton->setEnabled(modified);
+    m_menus.saveItem->setEnabled(modified);
 }
 
 void WallWindow::chooseButtonColours()
