@@ -5,7 +5,7 @@
 
 namespace tafelton {
 
-inline constexpr int kLanguageLineCount = 180;
+inline constexpr int kLanguageLineCount = 200;
 
 // The lines of a language file by what they say. Files are read by position
 // (line N of the file is line N), so a number never changes once a line has
@@ -134,9 +134,21 @@ enum class LanguageLine : int {
     RealtimeKit = 177,                // Real-time scheduling: granted through RealtimeKit (priori...
     RealtimeRefused = 178,            // Real-time scheduling: not granted (%1).
     LockedMemory = 179,               // Locked in memory: %1 of %2 MB; buffers left unlocked: %3.
+
+    // Pre-listen (lines 99-106).
+
+    // Even loudness (lines 107-110, 113-116).
+
+    // Talk-over (lines 117-120).
+
+    // The end in sight (lines 140-143).
+
+    // As-run log (lines 144-150, 154-160, 163-174).
+
+    // Web remote (lines 180-199).
 };
 
-// The texts of the current language, lines 1..180; empty until a language is
+// The texts of the current language, lines 1..200; empty until a language is
 // loaded. A line outside that range reads as empty.
 class LanguageLines {
 public:
