@@ -11,6 +11,10 @@ packages=(
   liblo-dev libfontconfig-dev
   libsystemd-dev
   libgtest-dev
+  # loudness measurement, the as-run log, the web remote
+  libebur128-dev libsqlite3-dev qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
+  # the web remote's browser test
+
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core fonts-liberation2
   librsvg2-bin libqt6svg6 desktop-file-utils appstream shared-mime-info dpkg-dev file
