@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -60,6 +61,9 @@ struct AudioEngine::Impl {
     std::atomic<bool> initialised{false};
     bool initTried = false;  // guarded by mutex
     std::unique_ptr<Mixer> mixer;
+    // What setTalkOver() asked for before there was a mixer; guarded by mutex.
+    float talkOverGain = 1.0f;
+    int talkOverRampMs = 200;
     CallbackMeter meter;
     OutputFigures figures;
     // One line per play, when TAFELTON_PLAY_LOG names a file.
@@ -350,6 +354,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         d.driven = options.output == AudioOutputKind::Driven;
         initMediaLibrary();
         d.mixer = std::make_unique<Mixer>(mixRate);
+        d.mixer->setTalkOver(d.talkOverGain, d.talkOverRampMs);
         if (const char* logPath = std::getenv("TAFELTON_PLAY_LOG"); logPath && *logPath)
             d.playLog = std::make_unique<PlayLog>(logPath);
         d.mixer->lockMemory();
@@ -692,6 +697,17 @@ void AudioEngine::cutFades()
     }
     // Cut in the queued audio, as a stop is.
     d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
+}
+
+void AudioEngine::setTalkOver(double lowerByDb, int rampMs)
+{
+    Impl& d = *m_impl;
+    const float gain = lowerByDb > 0.0 ? static_cast<float>(std::pow(10.0, -lowerByDb / 20.0)) : 1.0f;
+    std::lock_guard lock(d.mutex);
+    d.talkOverGain = gain;
+    d.talkOverRampMs = rampMs;
+    if (d.mixer)
+        d.mixer->setTalkOver(gain, rampMs);
 }
 
 void AudioEngine::close(StreamHandle handle)

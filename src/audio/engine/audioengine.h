@@ -149,6 +149,14 @@ public:
     // silent within a few ms from where it stands (a second "stop all").
     // Any thread.
     void cutFades();
+    // Talk-over: lowers everything the engine plays, and whatever starts
+    // meanwhile, by lowerByDb (0 or less: back to full level), in a straight
+    // ramp over rampMs from where the level stands. It takes effect at the
+    // mixer's next step; a press meanwhile starts at the lowered level, its
+    // early start into the queued audio included. Before init() it is kept
+    // for the mixer init() makes. Any thread.
+    void setTalkOver(double lowerByDb, int rampMs);
+
     // Releases the stream (fading it out if it sounds); the handle is invalid
     // afterwards. Does not wait for the mixer. Any thread, the end handler included.
     void close(StreamHandle stream);

@@ -6,7 +6,7 @@
 
 namespace tafelton {
 
-Mixer::Mixer(int rate, int fadeMs) : m_fadeFrames(std::max(1, rate * fadeMs / 1000)) {}
+Mixer::Mixer(int rate, int fadeMs) : m_fadeFrames(std::max(1, rate * fadeMs / 1000)), m_talkOver(rate) {}
 
 bool Mixer::post(StreamFeed* feed, int channel)
 {
@@ -84,7 +84,7 @@ bool Mixer::startEarly(float* queued, std::size_t frames)
         bool keep = true;
         while (keep && done < frames) {
             const std::size_t n = std::min(kChunk, frames - done);
-            keep = mixVoice(voice, queued + 2 * done, n);
+            keep = mixVoiceIntoQueued(voice, queued + 2 * done, n, frames - done);
             done += n;
         }
         if (keep)
@@ -142,7 +142,8 @@ void Mixer::regainQueued(const StreamFeed& feed, float* queued, std::size_t at, 
             break;  // cannot be: the callers ask no more than rereadable()
         float* out = queued + 2 * (at + done);
         for (std::size_t k = 0; k < n; ++k) {
-            const float delta = change(done + k);
+            // The queue went through the talk-over gain as it stood then.
+            const float delta = change(done + k) * m_talkOver.gainBefore(frames - (at + done + k));
             out[2 * k] += m_scratch[k].left * delta;
             out[2 * k + 1] += m_scratch[k].right * delta;
         }
@@ -401,6 +402,24 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
     return finishVoice(voice);
 }
 
+// A voice mixed into n frames of audio already handed out, the first of
+// them `back` frames before the next step: they went through the talk-over
+// gain, so the voice's frames are given the gain each of them had, and a
+// press during talk-over starts lowered.
+bool Mixer::mixVoiceIntoQueued(Voice& voice, float* queued, std::size_t n, std::size_t back)
+{
+    if (m_talkOver.fullLevelOver(back))
+        return mixVoice(voice, queued, n);
+    std::fill(m_early.begin(), m_early.begin() + static_cast<std::ptrdiff_t>(2 * n), 0.0f);
+    const bool keep = mixVoice(voice, m_early.data(), n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const float gain = m_talkOver.gainBefore(back - k);
+        queued[2 * k] += m_early[2 * k] * gain;
+        queued[2 * k + 1] += m_early[2 * k + 1] * gain;
+    }
+    return keep;
+}
+
 bool Mixer::finishVoice(Voice& voice)
 {
     voice.feed->record.doneNs.store(CallbackMeter::nowNs(), std::memory_order_relaxed);
@@ -417,6 +436,7 @@ void Mixer::mixChunk(float* out, std::size_t n)
         else
             removeVoice(i);
     }
+    m_talkOver.apply(out, n);
     for (std::size_t i = 0; i < 2 * n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

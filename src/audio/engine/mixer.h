@@ -10,6 +10,7 @@
 #include "audio/common/playrecord.h"
 #include "audio/common/spscring.h"
 #include "audio/decode/streamfeed.h"
+#include "audio/engine/talkoverramp.h"
 
 namespace tafelton {
 
@@ -118,6 +119,10 @@ public:
     // can still take back what is left of it in the queue.
     void setHeardAfter(std::size_t frames) { m_heardAfter = static_cast<std::int64_t>(frames); }
 
+    // Any thread: talk-over lowers the whole mix to gain (1: full level),
+    // ramped over rampMs from the next step on (see TalkOverRamp).
+    void setTalkOver(float gain, int rampMs) { m_talkOver.set(gain, rampMs); }
+
     // Mixer thread: streams playing or fading now.
     int voiceCount() const { return m_voiceCount; }
 
@@ -174,6 +179,7 @@ private:
     int fadeLengthFor(int asked) const { return asked > 0 ? asked : m_fadeFrames; }
     std::size_t framesWanted(const Voice& voice, std::size_t n) const;
     bool mixVoice(Voice& voice, float* out, std::size_t n);
+    bool mixVoiceIntoQueued(Voice& voice, float* queued, std::size_t n, std::size_t back);
     bool finishVoice(Voice& voice);
     void mixChunk(float* out, std::size_t n);
 
@@ -191,6 +197,9 @@ private:
     std::array<Voice, kMaxVoices> m_voices{};
     int m_voiceCount = 0;
     std::array<StereoFrame, kChunk> m_scratch{};
+    // A new voice's frames before the talk-over gain of the queue they join.
+    std::array<float, 2 * kChunk> m_early{};
+    TalkOverRamp m_talkOver;
 
     // Mixer to notifier.
     SpscRing<StreamHandle> m_ended{1024};
