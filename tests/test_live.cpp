@@ -310,12 +310,12 @@ TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
     EXPECT_EQ(label->text(), QStringLiteral("play a note"));
     EXPECT_FALSE(label->isHidden());
 
-    wallWindow->live().noteOn({9, 70});  // as the sequencer's thread hands it over
+    wallWindow->live().note({9, 70});  // as the sequencer's thread hands it over
     EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10"));
     QTest::mouseClick(wallWindow->slotButton(3), Qt::LeftButton);
     EXPECT_FALSE(wallWindow->wall().isPlaying(3));  // the click was taken by learning
     EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10 fires 3"));
-    wallWindow->live().noteOn({0, 71});
+    wallWindow->live().note({0, 71});
     action(*wallWindow, "StopAllItem")->trigger();
     EXPECT_EQ(label->text(), QStringLiteral("note B4 (71) channel 1 stops all"));
     wallWindow->live().learn().setLearning(false);
@@ -328,11 +328,11 @@ TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
     EXPECT_TRUE(stored.contains(QStringLiteral("10:70=3"))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("1:71=stop"))) << stored.toStdString();
 
-    wallWindow->live().noteOn({9, 70});
+    wallWindow->live().note({9, 70});
     EXPECT_TRUE(wallWindow->wall().isPlaying(3));
-    wallWindow->live().noteOn({0, 71});
+    wallWindow->live().note({0, 71});
     EXPECT_FALSE(wallWindow->wall().isPlaying(3));
-    wallWindow->live().noteOn({0, 38});  // slot 3's standard note went to the learnt one
+    wallWindow->live().note({0, 38});  // slot 3's standard note went to the learnt one
     EXPECT_FALSE(wallWindow->wall().isPlaying(3));
 
     // The dialog puts the standard map back.

@@ -32,14 +32,16 @@ namespace {
 
 // ---- MIDI map and learn
 
-TEST(MidiMap, StandardMapFiresSlotsFromNote36OnAnyChannel)
+TEST(MidiMap, StandardMapFiresSlotsFromNote36AndHoldsTalkOverWith66OnAnyChannel)
 {
     const MidiMap map = MidiMap::standard();
     EXPECT_EQ(map.target(0, 36), 1);
     EXPECT_EQ(map.target(15, 65), 30);
     EXPECT_EQ(map.target(9, 50), 15);
     EXPECT_EQ(map.target(0, 35), std::nullopt);
-    EXPECT_EQ(map.target(0, 66), std::nullopt);
+    EXPECT_EQ(map.target(4, 66), MidiMap::kTalkOver);
+    EXPECT_EQ(map.target(0, 67), std::nullopt);
+    EXPECT_EQ(MidiMap::fromText(map.toText()), map);  // "*:66=talkover" reads back
 }
 
 TEST(MidiMap, ALearntNoteTakesItsSlotAndItsChannelComesFirst)
@@ -110,17 +112,18 @@ TEST(MidiLearn, ANoteWaitsForTheNextPressAndIsStored)
 
 // ---- Sequencer events
 
-TEST(MidiEvents, OnlyANoteOnWithAVelocityIsANoteOn)
+TEST(MidiEvents, ANoteOnWithAVelocityIsANoteOnAndWithoutOneANoteOff)
 {
     const struct {
         unsigned char type;
         unsigned char channel, note, velocity;
-        std::optional<MidiNoteOn> expected;
+        std::optional<MidiNote> expected;
     } cases[] = {
-        {SND_SEQ_EVENT_NOTEON, 0, 36, 100, MidiNoteOn{0, 36}},
-        {SND_SEQ_EVENT_NOTEON, 15, 127, 1, MidiNoteOn{15, 127}},
-        {SND_SEQ_EVENT_NOTEON, 3, 36, 0, std::nullopt},  // velocity 0: a note-off
-        {SND_SEQ_EVENT_NOTEOFF, 0, 36, 64, std::nullopt},
+        {SND_SEQ_EVENT_NOTEON, 0, 36, 100, MidiNote{0, 36}},
+        {SND_SEQ_EVENT_NOTEON, 15, 127, 1, MidiNote{15, 127}},
+        {SND_SEQ_EVENT_NOTEON, 3, 36, 0, MidiNote{3, 36, false}},  // velocity 0: a note-off
+        {SND_SEQ_EVENT_NOTEOFF, 0, 36, 64, MidiNote{0, 36, false}},
+        {SND_SEQ_EVENT_NOTEOFF, 0, 128, 0, std::nullopt},
         {SND_SEQ_EVENT_KEYPRESS, 0, 36, 64, std::nullopt},
         {SND_SEQ_EVENT_CONTROLLER, 0, 36, 64, std::nullopt},
         {SND_SEQ_EVENT_NOTEON, 16, 36, 100, std::nullopt},  // no such channel
@@ -132,7 +135,7 @@ TEST(MidiEvents, OnlyANoteOnWithAVelocityIsANoteOn)
         event.data.note.channel = c.channel;
         event.data.note.note = c.note;
         event.data.note.velocity = c.velocity;
-        EXPECT_EQ(noteOnOf(event), c.expected)
+        EXPECT_EQ(midiNoteOf(event), c.expected)
             << int(c.type) << " " << int(c.channel) << " " << int(c.note) << " " << int(c.velocity);
     }
 }
@@ -142,8 +145,8 @@ TEST(MidiEvents, OnlyANoteOnWithAVelocityIsANoteOn)
 TEST(MidiInputPort, NotesFromAnotherClientArriveInOrder)
 {
     std::mutex mutex;
-    std::vector<MidiNoteOn> received;
-    MidiInput input([&](const MidiNoteOn& note) {
+    std::vector<MidiNote> received;
+    MidiInput input([&](const MidiNote& note) {
         std::lock_guard lock(mutex);
         received.push_back(note);
     });
@@ -175,11 +178,11 @@ TEST(MidiInputPort, NotesFromAnotherClientArriveInOrder)
     send(SND_SEQ_EVENT_NOTEON, 9, 65, 1);
     EXPECT_TRUE(waitUntil([&] {
         std::lock_guard lock(mutex);
-        return received.size() >= 2;
+        return received.size() >= 4;
     }));
     snd_seq_close(sender);
     std::lock_guard lock(mutex);
-    EXPECT_EQ(received, (std::vector<MidiNoteOn>{{0, 36}, {9, 65}}));
+    EXPECT_EQ(received, (std::vector<MidiNote>{{0, 36}, {0, 36, false}, {0, 36, false}, {9, 65}}));
 }
 
 // ---- OSC
@@ -488,7 +491,7 @@ TEST(RemoteInbox, KeepsTheLatestCommandPerSlotAndOneStopAll)
     const RemoteInbox::Taken after = inbox.take(8);
     EXPECT_TRUE(after.stopAll);
     EXPECT_EQ(after.commands, (std::vector<RemoteCommand>{{Kind::Press, 7}}));
-    EXPECT_EQ(after.notes, (std::vector<MidiNoteOn>{{1, 36}}));
+    EXPECT_EQ(after.notes, (std::vector<MidiNote>{{1, 36}}));
     EXPECT_EQ(inbox.dropped(), 3u + 3u);
     EXPECT_EQ(inbox.waiting(), 0);
 }

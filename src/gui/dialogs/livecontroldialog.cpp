@@ -36,7 +36,7 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 }
 }  // namespace
 
-LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QSize(440, 380))
+LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QSize(440, 410))
 {
     setObjectName(QStringLiteral("LiveControlDialog"));
 
@@ -47,6 +47,20 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     m_fadeSeconds->setSingleStep(0.1);
     m_fadeSeconds->setRange(LiveSettings::kMinFadeMs / 1000.0, LiveSettings::kMaxFadeMs / 1000.0);
     m_fadeLabel->setBuddy(m_fadeSeconds);
+
+    m_talkOverLabel = plainLabel(this, "TalkOverLabel");
+    m_talkOverDb = new QSpinBox(this);
+    m_talkOverDb->setObjectName(QStringLiteral("TalkOverDb"));
+    m_talkOverDb->setRange(LiveSettings::kMinTalkOverDb, LiveSettings::kMaxTalkOverDb);
+    m_talkOverDb->setPrefix(QStringLiteral("\u2212"));  // a lowering: shown as the minus it is
+    m_talkOverRamp = new QSpinBox(this);
+    m_talkOverRamp->setObjectName(QStringLiteral("TalkOverRamp"));
+    m_talkOverRamp->setRange(LiveSettings::kMinTalkOverRampMs, LiveSettings::kMaxTalkOverRampMs);
+    m_talkOverRamp->setSingleStep(10);
+    m_talkOverLabel->setBuddy(m_talkOverDb);
+    auto* talkOverValues = new QHBoxLayout;
+    talkOverValues->addWidget(m_talkOverDb);
+    talkOverValues->addWidget(m_talkOverRamp);
 
     m_oscEnabled = new QCheckBox(this);
     m_oscEnabled->setObjectName(QStringLiteral("OscEnabled"));
@@ -79,18 +93,20 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     auto* grid = new QGridLayout;
     grid->addWidget(m_fadeLabel, 0, 0);
     grid->addWidget(m_fadeSeconds, 0, 1);
-    grid->addWidget(rule(this), 1, 0, 1, 2);
-    grid->addWidget(m_oscEnabled, 2, 0, 1, 2);
-    grid->addWidget(m_oscPortLabel, 3, 0);
-    grid->addWidget(m_oscPort, 3, 1);
-    grid->addWidget(m_oscAllInterfaces, 4, 0, 1, 2);
-    grid->addWidget(m_oscWarning, 5, 0, 1, 2);
-    grid->addWidget(m_oscStatus, 6, 0, 1, 2);
-    grid->addWidget(rule(this), 7, 0, 1, 2);
-    grid->addWidget(m_midiStatus, 8, 0, 1, 2);
-    grid->addWidget(m_resetMidiMap, 9, 0, Qt::AlignLeft);
-    grid->addWidget(rule(this), 10, 0, 1, 2);
-    grid->addWidget(m_remoteDropped, 11, 0, 1, 2);
+    grid->addWidget(m_talkOverLabel, 1, 0);
+    grid->addLayout(talkOverValues, 1, 1);
+    grid->addWidget(rule(this), 2, 0, 1, 2);
+    grid->addWidget(m_oscEnabled, 3, 0, 1, 2);
+    grid->addWidget(m_oscPortLabel, 4, 0);
+    grid->addWidget(m_oscPort, 4, 1);
+    grid->addWidget(m_oscAllInterfaces, 5, 0, 1, 2);
+    grid->addWidget(m_oscWarning, 6, 0, 1, 2);
+    grid->addWidget(m_oscStatus, 7, 0, 1, 2);
+    grid->addWidget(rule(this), 8, 0, 1, 2);
+    grid->addWidget(m_midiStatus, 9, 0, 1, 2);
+    grid->addWidget(m_resetMidiMap, 10, 0, Qt::AlignLeft);
+    grid->addWidget(rule(this), 11, 0, 1, 2);
+    grid->addWidget(m_remoteDropped, 12, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -121,6 +137,22 @@ void LiveControlDialog::setChoices(int fadeMs, const LiveSettings::OscChoice& os
     m_resetMidiMap->setEnabled(true);
 }
 
+void LiveControlDialog::setTalkOver(int db, int rampMs)
+{
+    m_talkOverDb->setValue(db);
+    m_talkOverRamp->setValue(rampMs);
+}
+
+int LiveControlDialog::talkOverDb() const
+{
+    return m_talkOverDb->value();
+}
+
+int LiveControlDialog::talkOverRampMs() const
+{
+    return m_talkOverRamp->value();
+}
+
 int LiveControlDialog::fadeMs() const
 {
     return static_cast<int>(std::lround(m_fadeSeconds->value() * 1000.0));
@@ -135,6 +167,7 @@ void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const Lan
                             DialogService& dialogs)
 {
     setChoices(settings.fadeMs(), settings.osc());
+    setTalkOver(settings.talkOverDb(), settings.talkOverRampMs());
     m_oscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
     m_midiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem]
@@ -143,6 +176,7 @@ void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const Lan
     if (dialogs.exec(this) != QDialog::Accepted)
         return;
     settings.setFadeMs(fadeMs());
+    settings.setTalkOver(talkOverDb(), talkOverRampMs());
     if (m_resetAsked)
         live.learn().resetMap();
     // Last: a port that cannot be had is reported, after the rest is kept;

@@ -15,7 +15,8 @@ class DialogService;
 class LanguageLines;
 class LiveControl;
 
-// Options › Live control: the fade time, the OSC listener (on or off, its
+// Options › Live control: the fade time, talk-over's amount and ramp, the
+// OSC listener (on or off, its
 // port, this computer only or every interface, with a plain warning for the
 // latter) and resetting the MIDI map. Shows what it is given and hands back
 // what the user chose; nothing changes before OK.
@@ -30,12 +31,18 @@ public:
     void run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines, DialogService& dialogs);
 
     void setChoices(int fadeMs, const LiveSettings::OscChoice& osc);
+    void setTalkOver(int db, int rampMs);
     int fadeMs() const;
+    int talkOverDb() const;
+    int talkOverRampMs() const;
     LiveSettings::OscChoice osc() const;
 
 private:
     QLabel* m_fadeLabel = nullptr;
     QDoubleSpinBox* m_fadeSeconds = nullptr;
+    QLabel* m_talkOverLabel = nullptr;
+    QSpinBox* m_talkOverDb = nullptr;
+    QSpinBox* m_talkOverRamp = nullptr;
     QCheckBox* m_oscEnabled = nullptr;
     QLabel* m_oscPortLabel = nullptr;
     QSpinBox* m_oscPort = nullptr;

@@ -59,6 +59,9 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
                                 QKeySequence(Qt::Key_Escape));
     m.fadeOnStopItem = addMenuItem(m.optionsMenu, "FadeOnStopItem", QStringLiteral("Fade out on stop"));
     m.fadeOnStopItem->setCheckable(true);
+    // Held with the space bar, which no key map holds: see TalkOverKey.
+    m.talkOverItem = addMenuItem(m.optionsMenu, "TalkOverItem", QStringLiteral("Talk-over"), kPictureTalkOver);
+    m.talkOverItem->setCheckable(true);
     m.midiLearnItem = addMenuItem(m.optionsMenu, "MidiLearnItem", QStringLiteral("MIDI learn"));
     m.midiLearnItem->setCheckable(true);
     m.liveControlItem = addMenuItem(m.optionsMenu, "LiveControlItem", QStringLiteral("Live control..."));
@@ -111,6 +114,8 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.deleteFavouriteButton = button("DeleteFavouriteButton", 3);
     gap();
     m.stopAllButton = button("StopAllButton", kPictureStopAll);
+    m.talkOverButton = button("TalkOverButton", kPictureTalkOver);
+    m.talkOverButton->setCheckable(true);
 
     m.midiLearnLabel = new QLabel(m.toolStrip);
     m.midiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));

@@ -27,7 +27,8 @@ struct MainMenus {
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* soundIndicator = nullptr;
     QAction* stopAllButton = nullptr;
-    QLabel* midiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
+    QAction* talkOverButton = nullptr;  // latches; checked while talk-over is on
+    QLabel* midiLearnLabel = nullptr;   // what MIDI learn waits for; hidden otherwise
     // File menu.
     QMenu* fileMenu = nullptr;
     QAction* newCartItem = nullptr;
@@ -49,6 +50,7 @@ struct MainMenus {
     QAction* audioOutputItem = nullptr;
     QAction* stopAllItem = nullptr;  // Escape
     QAction* fadeOnStopItem = nullptr;
+    QAction* talkOverItem = nullptr;  // as the talk-over button
     QAction* midiLearnItem = nullptr;
     QAction* liveControlItem = nullptr;
     // "?" menu.

@@ -19,6 +19,7 @@
 #include "gui/menus/soundoutputcontrols.h"
 #include "gui/menus/statecolourchoice.h"
 #include "gui/menus/switchitems.h"
+#include "gui/menus/talkoveritems.h"
 #include "gui/widgets/slotbutton.h"
 #include "models/base/dialogservice.h"
 #include "models/base/documentservice.h"
@@ -51,7 +52,9 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_liveSettings(m_settings),
-      m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
+      m_talkOverLowering(m_talkOver, m_liveSettings, m_engine),
+      m_talkOverKey(m_talkOver),
+      m_live(m_liveSettings, m_wall, m_talkOver, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
@@ -135,6 +138,16 @@ void WallWindow::connectSubsystems()
             if (window == this)
                 stopAll();
         });
+        // A release counts wherever it went: a dialog opened meanwhile
+        // must not keep the wall lowered.
+        connect(app, &TafeltonApplication::talkOverKey, this,
+                [this](QWidget* window, bool down, quint64 timestamp, bool autoRepeat) {
+                    if (down && window == this)
+                        m_talkOverKey.press(timestamp, autoRepeat);
+                    else if (!down)
+                        m_talkOverKey.release(timestamp, autoRepeat);
+                });
+        connect(app, &TafeltonApplication::keyboardLeft, &m_talkOverKey, &TalkOverKey::clear);
     }
 }
 
@@ -165,6 +178,7 @@ void WallWindow::connectMenus()
     connect(m.audioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
+    m_talkOverItems = new TalkOverItems(m_talkOver, m_live, m.talkOverButton, m.talkOverItem, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
     connect(m.manualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
     connect(m.aboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);

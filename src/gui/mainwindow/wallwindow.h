@@ -17,6 +17,9 @@
 #include "models/slots/slotdrops.h"
 #include "models/slots/slotpresses.h"
 #include "models/soundoutput/soundoutputstatus.h"
+#include "models/talkover/talkover.h"
+#include "models/talkover/talkoverkey.h"
+#include "models/talkover/talkoverlowering.h"
 #include "wall/cartwall.h"
 
 #include <QMainWindow>
@@ -31,6 +34,7 @@ class LiveItems;
 class SlotButton;
 class SoundOutputControls;
 class StateColourChoice;
+class TalkOverItems;
 class SlotContextMenu;
 class AddFavouriteDialog;
 class AboutBox;
@@ -78,6 +82,8 @@ public:
     SettingsSwitches& switches() { return m_switches; }
     LiveSettings& liveSettings() { return m_liveSettings; }
     LiveControl& live() { return m_live; }
+    TalkOver& talkOver() { return m_talkOver; }
+    TalkOverKey& talkOverKey() { return m_talkOverKey; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
@@ -145,6 +151,10 @@ private:
     Favourites m_favourites;
     // Before the presses, which take the fade time and MIDI learn from them.
     LiveSettings m_liveSettings;
+    // Before the controllers that hold it.
+    TalkOver m_talkOver;
+    TalkOverLowering m_talkOverLowering;
+    TalkOverKey m_talkOverKey;
     LiveControl m_live;
     SlotPresses m_presses;
     SlotDrops m_drops;
@@ -156,6 +166,7 @@ private:
     StateColourChoice* m_colours = nullptr;
     SoundOutputControls* m_soundOutputControls = nullptr;
     LiveItems* m_liveItems = nullptr;
+    TalkOverItems* m_talkOverItems = nullptr;
     HelpCommands* m_help = nullptr;
 
     QWidget* m_client = nullptr;

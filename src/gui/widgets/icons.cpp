@@ -12,8 +12,8 @@ namespace {
 // Named as in the freedesktop icon naming rules, which the built-in
 // drawings follow too (pictures/ beside this file).
 const char* const kThemeNames[] = {
-    "document-new", "document-open", "document-save", "edit-delete", "bookmark-new",       "document-save-as",
-    "go-up",        "go-down",       "list-remove",   "list-add",    "media-playback-stop"};
+    "document-new", "document-open", "document-save", "edit-delete", "bookmark-new",        "document-save-as",
+    "go-up",        "go-down",       "list-remove",   "list-add",    "media-playback-stop", "audio-input-microphone"};
 
 QIcon builtInApplicationIcon()
 {

@@ -140,6 +140,10 @@ enum class LanguageLine : int {
     // Even loudness (lines 107-110, 113-116).
 
     // Talk-over (lines 117-120).
+    TalkOver = 117,                // &Talk-over
+    TalkOverButtonTip = 118,       // Talk-over: lowers every playing slot while the space bar is held, or...
+    TalkOverLabel = 119,           // Talk-over: lower &by (dB), ramp (ms):
+    MidiLearnTalkOverBound = 120,  // MIDI learn: note %1, channel %2 now holds talk-over.
 
     // The end in sight (lines 140-143).
 

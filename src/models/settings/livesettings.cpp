@@ -18,6 +18,8 @@ const QString kOscEnabled = QStringLiteral("oscenabled");
 const QString kOscPort = QStringLiteral("oscport");
 const QString kOscAllInterfaces = QStringLiteral("oscallinterfaces");
 const QString kMidiMap = QStringLiteral("midimap");
+const QString kTalkOverDb = QStringLiteral("talkoverdb");
+const QString kTalkOverRamp = QStringLiteral("talkoverramp");
 
 std::int32_t inRange(const QString& name, std::int32_t value, std::int32_t low, std::int32_t high)
 {
@@ -54,11 +56,20 @@ void LiveSettings::readAtStart()
     read(kOscEnabled, [&] { osc.enabled = m_store.readInteger(kOscEnabled) == 1; });
     read(kOscPort, [&] { osc.port = inRange(kOscPort, m_store.readInteger(kOscPort), 1, 65535); });
     read(kOscAllInterfaces, [&] { osc.allInterfaces = m_store.readInteger(kOscAllInterfaces) == 1; });
+    int talkOverDb = m_talkOverDb;
+    int talkOverRampMs = m_talkOverRampMs;
+    read(kTalkOverDb,
+         [&] { talkOverDb = inRange(kTalkOverDb, m_store.readInteger(kTalkOverDb), kMinTalkOverDb, kMaxTalkOverDb); });
+    read(kTalkOverRamp, [&] {
+        talkOverRampMs =
+            inRange(kTalkOverRamp, m_store.readInteger(kTalkOverRamp), kMinTalkOverRampMs, kMaxTalkOverRampMs);
+    });
     read(kMidiMap, [&] {
         m_midiMap = m_store.readString(kMidiMap);
         m_midiMapStored = true;
     });
     m_store.closeKey();
+    applyTalkOver(talkOverDb, talkOverRampMs);
     if (!(osc == m_osc)) {
         m_osc = osc;
         emit oscChanged(m_osc);
@@ -83,6 +94,27 @@ void LiveSettings::applyFadeMs(int ms)
         return;
     m_fadeMs = ms;
     emit stopFadeChanged(stopFadeMs());
+}
+
+void LiveSettings::applyTalkOver(int db, int rampMs)
+{
+    db = std::clamp(db, kMinTalkOverDb, kMaxTalkOverDb);
+    rampMs = std::clamp(rampMs, kMinTalkOverRampMs, kMaxTalkOverRampMs);
+    if (m_talkOverDb == db && m_talkOverRampMs == rampMs)
+        return;
+    m_talkOverDb = db;
+    m_talkOverRampMs = rampMs;
+    emit talkOverChanged(db, rampMs);
+}
+
+void LiveSettings::setTalkOver(int db, int rampMs)
+{
+    applyTalkOver(db, rampMs);
+    if (m_store.openKey(kSettingsKey, true)) {
+        m_store.writeInteger(kTalkOverDb, m_talkOverDb);
+        m_store.writeInteger(kTalkOverRamp, m_talkOverRampMs);
+        m_store.closeKey();
+    }
 }
 
 void LiveSettings::setFadeOnStop(bool on)
