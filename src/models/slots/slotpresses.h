@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall/pressorigin.h"
+
 class QString;
 
 namespace tafelton {
@@ -25,7 +27,8 @@ public:
 
     // Click on, or key for, slot n; a number outside 1..30 does nothing.
     // While MIDI learn holds a note, the press binds it to the slot instead.
-    void pressSlot(int slot);
+    // origin: a click, or the key (pressKey).
+    void pressSlot(int slot, PressOrigin origin = PressOrigin::Click);
     // A typed character: fires the slot of its first place in the key map
     // (line 50), exactly as a click would.
     void pressKey(char32_t key);
