@@ -154,9 +154,9 @@ void LiveControl::note(const MidiNote& note)
     if (*target == MidiMap::kTalkOver)
         m_talkOver.holdNote(note.channel, note.note);
     else if (*target == MidiMap::kStopAll)
-        run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
+        run(RemoteCommand{RemoteCommand::Kind::StopAll, 0, PressOrigin::Midi});
     else
-        run(RemoteCommand{RemoteCommand::Kind::Press, *target});
+        run(RemoteCommand{RemoteCommand::Kind::Press, *target, PressOrigin::Midi});
 }
 
 }  // namespace tafelton

@@ -105,7 +105,7 @@ void decodeMessage(const std::uint8_t* data, std::size_t size, OscPacket& packet
             ++packet.ignored;
             return;
         }
-        packet.commands.push_back(RemoteCommand{RemoteCommand::Kind::TalkOver, 0, intent == Intent::Fire});
+        packet.commands.push_back(RemoteCommand{RemoteCommand::Kind::TalkOver, 0, PressOrigin::Osc, intent == Intent::Fire});
         return;
     }
     if (intent == Intent::Fire)
@@ -159,7 +159,7 @@ std::optional<RemoteCommand> commandForOscAddress(std::string_view address)
     if (address == kStopAll)
         return RemoteCommand{RemoteCommand::Kind::StopAll, 0};
     if (address == kTalkOver)
-        return RemoteCommand{RemoteCommand::Kind::TalkOver, 0, true};
+        return RemoteCommand{RemoteCommand::Kind::TalkOver, 0, PressOrigin::Osc, true};
     if (!address.starts_with(kSlotPrefix))
         return std::nullopt;
     const std::string_view rest = address.substr(kSlotPrefix.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall/pressorigin.h"
+
 namespace tafelton {
 
 // What a controller outside the window asks the wall to do.
@@ -11,8 +13,9 @@ struct RemoteCommand {
         TalkOver,  // engages talk-over (engaged) or releases it, as its latch does
     };
     Kind kind = Kind::Press;
-    int slot = 0;          // 1..30 for Press and Stop; 0 for StopAll and TalkOver
-    bool engaged = false;  // TalkOver only
+    int slot = 0;  // 1..30 for Press and Stop; 0 for StopAll and TalkOver
+    PressOrigin origin = PressOrigin::Osc;  // who sent it: OSC, a MIDI note, the web remote
+    bool engaged = false;                   // TalkOver only
 
     bool operator==(const RemoteCommand&) const = default;
 };
