@@ -197,6 +197,8 @@ TEST(OscAddresses, NameExactlyOneCommandOrNothing)
         {"/tafelton/slot/30/press", RemoteCommand{Kind::Press, 30}},
         {"/tafelton/slot/7/stop", RemoteCommand{Kind::Stop, 7}},
         {"/tafelton/stop_all", RemoteCommand{Kind::StopAll, 0}},
+        {"/tafelton/talkover", RemoteCommand{Kind::TalkOver, 0, PressOrigin::Osc, true}},
+        {"/tafelton/talkover/", std::nullopt},
         {"/tafelton/slot/0/press", std::nullopt},
         {"/tafelton/slot/31/press", std::nullopt},
         {"/tafelton/slot/07/press", std::nullopt},
@@ -271,6 +273,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& text)
 TEST(OscPackets, FireOnlyWhatTheyNameAndCountWhatTheyCannot)
 {
     const RemoteCommand press3{Kind::Press, 3};
+    const auto talkOver = [](bool engaged) { return RemoteCommand{Kind::TalkOver, 0, PressOrigin::Osc, engaged}; };
     const struct {
         const char* what;
         std::vector<std::uint8_t> packet;
@@ -288,6 +291,14 @@ TEST(OscPackets, FireOnlyWhatTheyNameAndCountWhatTheyCannot)
         {"int64", oscMessage("/tafelton/slot/3/press", {{'h', 2}}), {press3}, 0},
         {"stop", oscMessage("/tafelton/slot/12/stop"), {{Kind::Stop, 12}}, 0},
         {"stop all", oscMessage("/tafelton/stop_all", {{'i', 1}}), {{Kind::StopAll, 0}}, 0},
+        // Talk-over says which way in its argument, a release included.
+        {"talk-over 1", oscMessage("/tafelton/talkover", {{'i', 1}}), {talkOver(true)}, 0},
+        {"talk-over 0", oscMessage("/tafelton/talkover", {{'i', 0}}), {talkOver(false)}, 0},
+        {"talk-over true", oscMessage("/tafelton/talkover", {{'T'}}), {talkOver(true)}, 0},
+        {"talk-over false", oscMessage("/tafelton/talkover", {{'F'}}), {talkOver(false)}, 0},
+        {"talk-over float 0", oscMessage("/tafelton/talkover", {{'f', 0.0}}), {talkOver(false)}, 0},
+        {"talk-over without a state", oscMessage("/tafelton/talkover"), {}, 1},
+        {"talk-over string", oscMessage("/tafelton/talkover", {{'s', 0, "on"}}), {}, 1},
         {"slot 31", oscMessage("/tafelton/slot/31/press"), {}, 1},
         {"slot 0", oscMessage("/tafelton/slot/0/stop"), {}, 1},
         {"unknown address", oscMessage("/other/thing"), {}, 1},
@@ -493,6 +504,29 @@ TEST(RemoteInbox, KeepsTheLatestCommandPerSlotAndOneStopAll)
     EXPECT_EQ(after.commands, (std::vector<RemoteCommand>{{Kind::Press, 7}}));
     EXPECT_EQ(after.notes, (std::vector<MidiNote>{{1, 36}}));
     EXPECT_EQ(inbox.dropped(), 3u + 3u);
+    EXPECT_EQ(inbox.waiting(), 0);
+}
+
+// Talk-over waits once, in its latest state, beside the slots' commands, and
+// Stop all leaves it waiting: a release lost to it would keep the wall
+// lowered. A note's latest state (on or off) waits in its first place.
+TEST(RemoteInbox, TalkOverWaitsInItsLatestStateAndOutlivesStopAll)
+{
+    RemoteInbox inbox([] {});
+    const RemoteCommand engage{Kind::TalkOver, 0, PressOrigin::Osc, true};
+    const RemoteCommand release{Kind::TalkOver, 0, PressOrigin::Osc, false};
+    inbox.pushOsc({Kind::Press, 1});
+    inbox.pushOsc(engage);
+    inbox.pushNote({0, 66});
+    inbox.pushOsc(release);
+    inbox.pushNote({0, 66, false});
+    inbox.pushNote({0, 40});
+    EXPECT_EQ(inbox.waiting(), 4);
+    inbox.pushOsc({Kind::StopAll, 0});
+    const RemoteInbox::Taken taken = inbox.take(8);
+    EXPECT_TRUE(taken.stopAll);
+    EXPECT_EQ(taken.commands, (std::vector<RemoteCommand>{release}));
+    EXPECT_EQ(taken.notes, (std::vector<MidiNote>{{0, 66, false}}));
     EXPECT_EQ(inbox.waiting(), 0);
 }
 
