@@ -630,5 +630,42 @@ TEST_F(MixerTest, AnEarlyStartOrStopDuringTalkOverFollowsTheGainOfTheQueuedFrame
     }
 }
 
+// A talk-over change with the mixer's changes held (as the engine holds
+// them until the output rewrites its queue) waits for the rewrite, which
+// starts the ramp at the queue's first frame, regaining what was queued,
+// a press mixed in by the same rewrite included; the next step goes on
+// along the same line. Without a rewrite the next step takes it.
+TEST_F(MixerTest, TalkOverLandsAtTheRewritePointNotBehindTheQueue)
+{
+    for (const bool rewritten : {true, false}) {
+        SCOPED_TRACE(rewritten ? "rewritten" : "left to the next step");
+        Mixer m{kSlowRate};
+        auto playing = feed(1, 0.25f, 4096, 4096);
+        ASSERT_TRUE(m.post(playing.get(), 0));
+        std::vector<StereoFrame> out(1000);
+        m.process(reinterpret_cast<float*>(out.data()), 400);
+        m.holdChanges();
+        m.setTalkOver(0.25f, 100);
+        m.process(reinterpret_cast<float*>(out.data() + 400), 600);  // an output call meanwhile
+        auto pressed = feed(2, 0.25f, 4096, 4096);
+        ASSERT_TRUE(m.post(pressed.get(), 1));
+        const std::size_t from = 300;  // heard up to here; 700 frames queued
+        if (rewritten) {
+            ASSERT_TRUE(m.rewriteQueued(reinterpret_cast<float*>(out.data() + from), out.size() - from, {300, 290}));
+        }
+        m.releaseChanges();
+        std::vector<StereoFrame> next(1000);
+        m.process(reinterpret_cast<float*>(next.data()), next.size());
+        for (std::size_t i = from; i < out.size(); ++i) {
+            const float expected = rewritten ? 0.5f * rampGain(1.0f, 0.25f, i - from) : 0.25f;
+            ASSERT_NEAR(out[i].left, expected, 1e-5) << i;
+        }
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const std::size_t k = rewritten ? out.size() - from + i : i;  // along the ramp
+            ASSERT_NEAR(next[i].left, 0.5f * rampGain(1.0f, 0.25f, k), 1e-5) << out.size() + i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tafelton

@@ -703,11 +703,18 @@ void AudioEngine::setTalkOver(double lowerByDb, int rampMs)
 {
     Impl& d = *m_impl;
     const float gain = lowerByDb > 0.0 ? static_cast<float>(std::pow(10.0, -lowerByDb / 20.0)) : 1.0f;
-    std::lock_guard lock(d.mutex);
-    d.talkOverGain = gain;
-    d.talkOverRampMs = rampMs;
-    if (d.mixer)
-        d.mixer->setTalkOver(gain, rampMs);
+    {
+        std::lock_guard lock(d.mutex);
+        d.talkOverGain = gain;
+        d.talkOverRampMs = rampMs;
+        if (!d.mixer)
+            return;
+    }
+    // Into the queued audio, as a press is: talk-over must not wait behind
+    // a second of queue.
+    const ChangeHold hold(*d.mixer);
+    d.mixer->setTalkOver(gain, rampMs);
+    d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
 }
 
 void AudioEngine::close(StreamHandle handle)

@@ -107,7 +107,8 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
         stopping = stopping || stopWaiting(m_voices[i]);
         cutting = cutting || cutWaiting(m_voices[i]);
     }
-    if (!started && !stopping && !cutting)
+    const bool lowering = m_talkOver.changeWaiting();
+    if (!started && !stopping && !cutting && !lowering)
         return false;
     for (int i = 0; i < m_voiceCount; ++i) {
         PlayRecord& record = m_voices[i].feed->record;
@@ -125,6 +126,9 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
         stopEarly(queued, frames);
     if (cutting)
         cutEarly(queued, frames);
+    // Last: what was mixed in above went out with the old gains too.
+    if (lowering)
+        m_talkOver.followFromQueue(queued, frames);
     return true;
 }
 
@@ -436,7 +440,7 @@ void Mixer::mixChunk(float* out, std::size_t n)
         else
             removeVoice(i);
     }
-    m_talkOver.apply(out, n);
+    m_talkOver.apply(out, n, !changesHeld());
     for (std::size_t i = 0; i < 2 * n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

@@ -100,9 +100,9 @@ public:
     // stream stopped (or replaced on its channel) since the last step has
     // its fade mixed into queued from its first frame on, in place of the
     // full-level frames queued there, so that a stop lands as soon as a
-    // start. A fade keeps its length, starting there. where: the queue's
-    // place in the output's stream, for the play records. False, with
-    // queued untouched, when nothing started or stopped.
+    // start; a talk-over change waiting ramps from there too. A fade keeps its length, starting there. where: the
+    // queue's place in the output's stream, for the play records. False, with queued untouched, when nothing started or
+    // stopped.
     struct QueuePlace {
         std::int64_t from = 0;        // the first frame of queued
         std::int64_t readIndex = -1;  // where the sound server read then; -1: not known
@@ -120,7 +120,9 @@ public:
     void setHeardAfter(std::size_t frames) { m_heardAfter = static_cast<std::int64_t>(frames); }
 
     // Any thread: talk-over lowers the whole mix to gain (1: full level),
-    // ramped over rampMs from the next step on (see TalkOverRamp).
+    // ramped over rampMs from the next step on (see TalkOverRamp), or from
+    // the rewrite point when an output rewrites its queue for it; hold
+    // changes around it and the rewrite, as for a start.
     void setTalkOver(float gain, int rampMs) { m_talkOver.set(gain, rampMs); }
 
     // Mixer thread: streams playing or fading now.

@@ -20,23 +20,56 @@ float TalkOverRamp::Segment::at(std::int64_t frame) const
     return from + (to - from) * static_cast<float>(done) / static_cast<float>(length);
 }
 
-// A new target starts a new line from the gain of the frame before it.
-void TalkOverRamp::follow()
+bool TalkOverRamp::changeWaiting() const
+{
+    return m_wantedGain.load(std::memory_order_acquire) != latest().to;
+}
+
+// The line toward the gain asked for, from frame `at` on, starting from the
+// gain of the frame before it. A line that starts before older ones hides
+// them from there on: the newest line that started by a frame rules it.
+void TalkOverRamp::startLine(std::int64_t at, float from)
 {
     const float wanted = m_wantedGain.load(std::memory_order_acquire);
-    if (wanted == latest().to)
-        return;
-    const float from = latest().at(m_next - 1);
-    const auto length = std::max<std::int64_t>(
-        1, static_cast<std::int64_t>(m_wantedRampMs.load(std::memory_order_relaxed)) * m_rate / 1000);
+    const auto rampMs = static_cast<std::int64_t>(m_wantedRampMs.load(std::memory_order_relaxed));
+    const std::int64_t length = std::max<std::int64_t>(1, rampMs * m_rate / 1000);
     m_latest = (m_latest + 1) % kKept;
-    m_segments[m_latest] = Segment{m_next, from, wanted, length};
+    m_segments[m_latest] = Segment{at, from, wanted, length};
     m_count = std::min(m_count + 1, kKept);
 }
 
-void TalkOverRamp::apply(float* out, std::size_t n)
+void TalkOverRamp::follow()
 {
-    follow();
+    if (changeWaiting())
+        startLine(m_next, gainBefore(1));
+}
+
+void TalkOverRamp::followFromQueue(float* queued, std::size_t frames)
+{
+    if (!changeWaiting() || frames == 0)
+        return;
+    // Back to the mix before the gains it went out with (a frame that went
+    // out silent stays silent), then through the new line.
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float old = gainBefore(frames - k);
+        const float undo = old > 0.0f ? 1.0f / old : 0.0f;
+        queued[2 * k] *= undo;
+        queued[2 * k + 1] *= undo;
+    }
+    const std::int64_t first = m_next - static_cast<std::int64_t>(frames);
+    startLine(first, gainBefore(frames + 1));
+    const Segment& line = latest();
+    for (std::size_t k = 0; k < frames; ++k) {
+        const float gain = line.at(first + static_cast<std::int64_t>(k));
+        queued[2 * k] = std::clamp(queued[2 * k] * gain, -1.0f, 1.0f);
+        queued[2 * k + 1] = std::clamp(queued[2 * k + 1] * gain, -1.0f, 1.0f);
+    }
+}
+
+void TalkOverRamp::apply(float* out, std::size_t n, bool follow)
+{
+    if (follow)
+        this->follow();
     const Segment& line = latest();
     const auto frames = static_cast<std::int64_t>(n);
     // Most steps lie wholly past the end of the line: one gain for all.

@@ -31,8 +31,18 @@ public:
     void set(float gain, int rampMs);
 
     // Mixer thread: multiplies the next n interleaved stereo frames of the
-    // mix by the gain, and moves on past them.
-    void apply(float* out, std::size_t n);
+    // mix by the gain, and moves on past them. follow false: a change asked
+    // for meanwhile waits (the mixer's changes are held for a rewrite).
+    void apply(float* out, std::size_t n, bool follow = true);
+
+    // Mixer thread: a change was asked for that no frame follows yet.
+    bool changeWaiting() const;
+    // Mixer thread, in a rewrite of the `frames` frames queued up to the
+    // next one (Mixer::rewriteQueued): the change waiting starts at the
+    // queue's first frame rather than after its end, and each queued frame
+    // is given the new line's gain in place of the one it went out with, so
+    // that talk-over lands as soon as a press.
+    void followFromQueue(float* queued, std::size_t frames);
 
     // Mixer thread: the gain the frame `back` frames before the next one
     // had (back 1 is the last frame apply() went over); for frames older
@@ -55,6 +65,7 @@ private:
     static constexpr std::size_t kKept = 16;
 
     void follow();
+    void startLine(std::int64_t at, float from);
     const Segment& latest() const { return m_segments[m_latest]; }
 
     const int m_rate;
