@@ -3,6 +3,7 @@
 #include "wall/timetext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <algorithm>
@@ -31,10 +32,16 @@ CartWall::CartWall(AudioEngine& engine, QObject* parent) : QObject(parent), m_en
         QMetaObject::invokeMethod(
             this, [this] { outputChanged(); }, Qt::QueuedConnection);
     });
+    // Runs on a preparing thread: only hands the channel over.
+    m_engine.setLoudnessListener([this](int channel) {
+        QMetaObject::invokeMethod(
+            this, [this, channel] { loudnessMeasured(channel); }, Qt::QueuedConnection);
+    });
 }
 
 CartWall::~CartWall()
 {
+    m_engine.setLoudnessListener(nullptr);
     m_engine.removeOutputListener(m_outputListener);
     stopAll();
 }
@@ -52,6 +59,59 @@ void CartWall::outputChanged()
         m_captions[index(n)] = failureCaption(m_slots[n], m_noOutputText);
         emit slotChanged(n);
     }
+}
+
+// GUI thread: a file measured while its slot plays keeps the gain it
+// started with (no change of level on air that nobody asked for); the
+// next start takes the new figures.
+void CartWall::loudnessMeasured(int channel)
+{
+    const int slot = channel + 1;
+    if (SlotTable::isValidSlot(slot))
+        emit loudnessChanged(slot);
+}
+
+void CartWall::setEvenLoudness(bool on, double targetLufs)
+{
+    m_evenLoudness = on;
+    m_loudnessTarget = targetLufs;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (isPlaying(n)) {
+            m_gains[index(n)] = startGain(n);
+            m_engine.setGain(stream(n), m_gains[index(n)].factor());
+        }
+        if (m_slots[n].isAssigned())
+            emit loudnessChanged(n);
+    }
+}
+
+LoudnessGain CartWall::startGain(int slot) const
+{
+    if (!m_evenLoudness || !m_slots[slot].isAssigned())
+        return {};
+    const auto measured = m_engine.measurement(enginePath(m_slots[slot].filePath));
+    return measured ? loudnessGain(*measured, m_loudnessTarget) : LoudnessGain{};
+}
+
+SlotLoudness CartWall::loudness(int slot) const
+{
+    SlotLoudness shown;
+    const SlotRecord& item = m_slots[slot];
+    if (!item.isAssigned())
+        return shown;
+    const std::string path = enginePath(item.filePath);
+    if (const auto measured = m_engine.measurement(path)) {
+        shown.state = measured->loudness;
+        shown.integratedLufs = measured->integratedLufs;
+        shown.truePeakDbtp = measured->truePeakDbtp;
+        if (m_evenLoudness)
+            shown.gain = loudnessGain(*measured, m_loudnessTarget);
+    } else if (!QFileInfo::exists(item.filePath)) {
+        shown.state = LoudnessState::Failed;
+    }
+    if (isPlaying(slot))
+        shown.gain = m_gains.at(index(slot));
+    return shown;
 }
 
 std::size_t CartWall::index(int slot)
@@ -100,6 +160,7 @@ void CartWall::emptySlot(int slot)
     m_captions[index(slot)] = emptyCaption(slot);
     m_colorsShown[index(slot)] = m_colors.empty;
     emit slotChanged(slot);
+    emit loudnessChanged(slot);
 }
 
 bool CartWall::clearSlot(int slot)
@@ -117,6 +178,7 @@ void CartWall::loadSlot(int slot, const SlotRecord& item)
     m_colorsShown[index(slot)] = m_colors.ready;
     prepare(slot);
     emit slotChanged(slot);
+    emit loudnessChanged(slot);
 }
 
 void CartWall::prepare(int slot)
@@ -217,6 +279,9 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
             this, [this, stream, n] { endAfterPlay(n, stream); }, Qt::QueuedConnection);
     };
     options.userValue = slot;
+    // A file still being measured plays as recorded, and its button says so.
+    const LoudnessGain gain = startGain(slot);
+    options.gain = gain.factor();
     entry = m_engine.start(channel(slot), enginePath(item.filePath), std::move(options));
     if (entry == 0) {
         // No output, a file that would not open, or a start the mixer could
@@ -225,7 +290,9 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
         return;
     }
     m_origins[index(slot)] = origin;
+    m_gains[index(slot)] = gain;
     setColor(slot, m_colors.playing);
+    emit loudnessChanged(slot);
 }
 
 QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) const
@@ -239,6 +306,8 @@ void CartWall::stopStream(int slot, int fadeMs)
     m_engine.stop(entry, fadeMs);
     m_engine.close(entry);
     entry = 0;
+    m_gains.at(index(slot)) = LoudnessGain{};
+    emit loudnessChanged(slot);
 }
 
 void CartWall::endAfterPlay(int slot, StreamHandle token)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/engine/audioengine.h"
+#include "audio/engine/loudnessgain.h"
 #include "wall/pressorigin.h"
 #include "wall/slottable.h"
 #include "wall/statecolors.h"
@@ -17,6 +18,19 @@ namespace tafelton {
 // wall's mix rate. Without an output it still starts, every press then
 // shows the failure caption, and the engine keeps trying to open one.
 AudioEngine& startEngineForWall(AudioEngine& engine, const AudioEngine::Options& options);
+
+// What the button of a slot tells of its file's loudness: the figures as far
+// as they are known, and the gain its stream plays with (a press would start
+// it with, while it is idle).
+struct SlotLoudness {
+    // NotMeasured also while the file is still to be prepared; Failed for a
+    // file that is not there.
+    LoudnessState state = LoudnessState::NotMeasured;
+    std::optional<double> integratedLufs;
+    std::optional<double> truePeakDbtp;
+    // Unity (not known) while even loudness is off or the file not measured.
+    LoudnessGain gain;
+};
 
 // The 30 slots as the user sees them: records, open streams, and each
 // button's caption and colour (the colour is part of a slot's state: a
@@ -87,6 +101,15 @@ public:
     // out over fadeMs and ends as a press would end it (played colour, idle
     // caption); a fade still under way from before is cut short at once.
     void fadeOutAll(int fadeMs);
+    // Even loudness: each start plays its file at the gain that brings it
+    // to targetLufs (loudnessGain()), or as recorded when off. Streams
+    // playing move to their new gain at once, over the mixer's short ramp.
+    void setEvenLoudness(bool on, double targetLufs);
+    bool evenLoudness() const { return m_evenLoudness; }
+    double loudnessTarget() const { return m_loudnessTarget; }
+    // The slot's loudness as its button tells it; one stat call.
+    SlotLoudness loudness(int slot) const;
+
     // How long a press that stops a slot fades it out; 0: the short de-click.
     // The slot counts as stopped at once either way.
     void setStopFadeMs(int ms) { m_stopFadeMs = ms; }
@@ -116,12 +139,20 @@ public:
 
 signals:
     void slotChanged(int slot);
+    // What loudness() says of the slot may have changed: it was assigned,
+    // emptied, started or stopped, its file measured, or the switch or
+    // target changed.
+    void loudnessChanged(int slot);
     // A chosen file is being measured (true), or no longer (false): the
     // window shows that it is busy.
     void measuring(bool busy);
 
 private:
     void outputChanged();
+    // The loudness of the file prepared for the channel is known.
+    void loudnessMeasured(int channel);
+    // The gain a start of the slot's file gets now.
+    LoudnessGain startGain(int slot) const;
     void emptySlot(int slot);
     // Has the slot's file prepared, or drops the preparation of an empty slot.
     void prepare(int slot);
@@ -148,6 +179,10 @@ private:
     QString m_failureText;
     QString m_noOutputText;
     int m_stopFadeMs = 0;
+    bool m_evenLoudness = false;
+    double m_loudnessTarget = -18.0;
+    // The gain each playing slot's stream was given.
+    std::array<LoudnessGain, kSlotCount> m_gains{};
 };
 
 // Native file name of a path as the engine takes it.

@@ -104,6 +104,18 @@ struct AudioEngine::Impl {
     // so that no notice is delivered after stop() has returned.
     std::mutex noticeMutex;
 
+    // Held while the loudness listener runs or changes.
+    std::mutex loudnessMutex;
+    LoudnessListener loudnessListener;
+
+    // Preparing thread: a file's loudness is known.
+    void loudnessKnown(int channel)
+    {
+        std::lock_guard lock(loudnessMutex);
+        if (loudnessListener)
+            loudnessListener(channel);
+    }
+
     // Held while the output listeners run or change.
     std::mutex listenerMutex;
     std::vector<std::pair<int, OutputListener>> listeners;
@@ -370,7 +382,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         d.preparer = std::make_unique<SlotPreparer>(
             mixRate, channels, d.lengths, workers, [&d](const PreparedFile& file) { return d.makePrepared(file); },
-            options.wholeClipBudgetBytes);
+            options.wholeClipBudgetBytes, [&d](int channel) { d.loudnessKnown(channel); });
         d.initialised.store(true);
     }
     return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice, &d.figures});
@@ -513,6 +525,7 @@ StreamHandle AudioEngine::start(int channel, const std::string& path, StartOptio
         return 0;
     // A fresh stream is in its first pass: the last pass is the loop count.
     taken.stream->setLastPass(options.loops < 0 ? kEndless : options.loops);
+    taken.stream->loudnessGain.store(options.gain, std::memory_order_relaxed);
     const StreamHandle handle = taken.stream->handle;
     bool queued = false;
     {
@@ -554,6 +567,26 @@ int AudioEngine::measureMs(const std::string& path)
         return -1;
     const std::int64_t frames = d.lengths.measure(decoder, path, *stamp, d.rate);
     return frames > 0 ? framesToMs(frames, d.rate) : -1;
+}
+
+std::optional<FileMeasurement> AudioEngine::measurement(const std::string& path) const
+{
+    const auto stamp = stampOf(path);
+    if (!stamp)
+        return std::nullopt;
+    return m_impl->lengths.find(path, *stamp);
+}
+
+void AudioEngine::setLoudnessListener(LoudnessListener listener)
+{
+    std::lock_guard lock(m_impl->loudnessMutex);
+    m_impl->loudnessListener = std::move(listener);
+}
+
+void AudioEngine::setGain(StreamHandle handle, float gain)
+{
+    if (const auto stream = m_impl->find(handle))
+        stream->loudnessGain.store(gain, std::memory_order_relaxed);
 }
 
 int AudioEngine::lengthMs(StreamHandle handle)

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/common/audiotypes.h"
+#include "audio/decode/filemeasurement.h"
 #include "audio/decode/preparedfile.h"
 #include "audio/output/audiooutput.h"
 #include "audio/output/outputsupervisor.h"
@@ -45,7 +47,13 @@ public:
         int loops = 0;      // passes after the first; negative: endless
         EndHandler onEnd;   // when it ends by itself (see EndHandler)
         int userValue = 0;  // handed to onEnd
+        // The loudness gain (a factor; 1: as recorded), from the first
+        // frame on, the frames a start mixes into the output's queue too.
+        float gain = 1.0f;
     };
+    // Called when the loudness of the file prepared for a channel has been
+    // measured (or found silent, or not measurable): measurement() tells it.
+    using LoudnessListener = std::function<void(int channel)>;
 
     AudioEngine();
     // Owner thread; stops the output and joins every engine thread, streams
@@ -118,6 +126,20 @@ public:
     // modification time since it was last measured. -1 when the file cannot
     // be played. Any thread; may count the file (well under a second).
     int measureMs(const std::string& path);
+    // What is known of the file as it is now (its length and, once measured
+    // after its preparation, its loudness); nullopt when it was not
+    // measured at its present size and modification time. Any thread;
+    // never waits (one stat call).
+    std::optional<FileMeasurement> measurement(const std::string& path) const;
+    // The one party told when a loudness measurement of a prepared file is
+    // done; it runs on a preparing thread and must only hand the channel
+    // over. An empty listener removes it, waiting for a call in progress to
+    // end. Any thread, the listener's own excepted.
+    void setLoudnessListener(LoudnessListener listener);
+    // A new loudness gain for a playing stream, reached over a short ramp
+    // (Mixer::kLoudnessRampMs); before play() it is the gain from the first
+    // frame on. Any thread.
+    void setGain(StreamHandle stream, float gain);
 
     // Exact play length of one pass in ms (the frames the decoder produces).
     // Any thread; may wait for the length to be counted (well under a second

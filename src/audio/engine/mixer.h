@@ -34,6 +34,12 @@ public:
     // fadeMs: how long a stopped stream takes to fall silent unless its stop
     // asked for a longer fade (StreamFeed::stopFadeFrames).
     explicit Mixer(int rate, int fadeMs = 5);
+    // How long a change of a playing stream's loudness gain takes, from the
+    // gain it had to the new one: short enough to follow a switch at once,
+    // long enough that a step of several dB makes no click.
+    static constexpr int kLoudnessRampMs = 50;
+    // The highest loudness gain the mixer takes (+40 dB); more is a fault.
+    static constexpr float kMaxLoudnessGain = 100.0f;
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
@@ -159,6 +165,17 @@ private:
         // Frames mixed since its last one, once it ran out by itself; -1
         // before. Its plain run ends that far before the latest frame.
         std::int64_t silentAfter = -1;
+        // Frames taken from the feed so far: where each frame lies in the
+        // loudness gain's ramp, the frames taken again by a rewrite too.
+        std::int64_t taken = 0;
+        // The loudness gain: a straight line from gainFrom at frame
+        // gainRampStart to gainTo over gainRampLength frames taken, gainTo
+        // ever after (and gainFrom before it: a ramp begun while another
+        // ran is taken to start from where that one stood).
+        float gainFrom = 1.0f;
+        float gainTo = 1.0f;
+        std::int64_t gainRampStart = 0;
+        int gainRampLength = 0;
     };
     static constexpr int kMaxVoices = kMaxChannels + kMaxChannels / 2;
 
@@ -170,8 +187,12 @@ private:
     bool cutWaiting(const Voice& voice) const;
     void cutEarly(float* queued, std::size_t frames);
     template <typename Change>
-    void regainQueued(const StreamFeed& feed, float* queued, std::size_t at, std::size_t back, std::size_t frames,
+    void regainQueued(const Voice& voice, float* queued, std::size_t at, std::size_t back, std::size_t frames,
                       Change change);
+    static float loudnessGainAt(const Voice& voice, std::int64_t frame);
+    static float wantedLoudnessGain(const StreamFeed& feed);
+    void followLoudnessGain(Voice& voice);
+    static void addFrames(const Voice& voice, const StereoFrame* frames, std::size_t count, float* out);
     static bool fadeQueued(Voice& voice, std::size_t back);
     void removeVoice(int index);
     void start(StreamFeed& feed, int channel);
@@ -186,6 +207,7 @@ private:
     void mixChunk(float* out, std::size_t n);
 
     const int m_fadeFrames;
+    const int m_loudnessRampFrames;
     std::int64_t m_heardAfter = 0;  // mixer thread only
 
     // Producer to mixer.

@@ -1,6 +1,7 @@
 #include "gui/dialogs/audiooutputdialog.h"
 
 #include "audio/output/latencypresets.h"
+#include "models/loudness/evenloudness.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -73,11 +74,19 @@ AudioOutputDialog::AudioOutputDialog(QWidget* parent)
         *buttons[i] = button;
     }
     m_latencyLabel->setBuddy(m_latencyLow);
+    m_loudnessTargetLabel = new QLabel(QStringLiteral("Even loudness &target (LUFS):"), this);
+    m_loudnessTargetLabel->setObjectName(QStringLiteral("LoudnessTargetLabel"));
+    m_loudnessTargetList = new QComboBox(this);
+    m_loudnessTargetList->setObjectName(QStringLiteral("LoudnessTargetList"));
+    // Figures, the same in every language (with a true minus sign).
+    for (const int lufs : EvenLoudness::kTargets)
+        m_loudnessTargetList->addItem(QStringLiteral("\u2212%1").arg(-lufs), lufs);
+    m_loudnessTargetLabel->setBuddy(m_loudnessTargetList);
     m_runningLabel = new QLabel(this);
     m_runningLabel->setObjectName(QStringLiteral("RunningLabel"));
     m_runningLabel->setWordWrap(true);
     // The reason is the system's text: shown as it came, never as markup.
-    for (QLabel* label : {m_deviceLabel, m_latencyLabel, m_runningLabel})
+    for (QLabel* label : {m_deviceLabel, m_latencyLabel, m_loudnessTargetLabel, m_runningLabel})
         label->setTextFormat(Qt::PlainText);
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
@@ -94,6 +103,8 @@ AudioOutputDialog::AudioOutputDialog(QWidget* parent)
     grid->addWidget(m_deviceList, 0, 1);
     grid->addWidget(m_latencyLabel, 1, 0, Qt::AlignTop);
     grid->addLayout(presetColumn, 1, 1);
+    grid->addWidget(m_loudnessTargetLabel, 2, 0);
+    grid->addWidget(m_loudnessTargetList, 2, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
@@ -109,6 +120,19 @@ AudioOutputDialog::AudioOutputDialog(QWidget* parent)
     connect(m_deviceList, &QComboBox::currentIndexChanged, this, &AudioOutputDialog::showPresets);
     showDevices();
     m_latencyNormal->setChecked(true);
+    offerLoudnessTarget(EvenLoudness::kDefaultTarget);
+}
+
+void AudioOutputDialog::offerLoudnessTarget(int lufs)
+{
+    const int index = m_loudnessTargetList->findData(lufs);
+    m_loudnessTargetList->setCurrentIndex(index >= 0 ? index
+                                                     : m_loudnessTargetList->findData(EvenLoudness::kDefaultTarget));
+}
+
+int AudioOutputDialog::loudnessTarget() const
+{
+    return m_loudnessTargetList->currentData().toInt();
 }
 
 void AudioOutputDialog::offer(const std::vector<OutputDevice>& devices, const OutputChoice& current)

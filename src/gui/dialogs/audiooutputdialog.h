@@ -20,8 +20,8 @@ namespace tafelton {
 
 // Chooses the sound output: the system's default device or one of the
 // devices the sound system lists, and one of three latency presets, each
-// shown with the audio it keeps queued. Nothing changes until its caller
-// takes the choice after OK.
+// shown with the audio it keeps queued; and the even loudness target.
+// Nothing changes until its caller takes the choice after OK.
 class AudioOutputDialog : public ProgramDialog {
     Q_OBJECT
     // Texts that are no widget's own: the first entry of the device list,
@@ -51,6 +51,10 @@ public:
     OutputChoice choice() const;
     // Before each showing: how the output runs now (shown, not chosen).
     void showRunning(const RealtimeGrant& realtime, const LockedMemoryFigures& memory);
+    // Before each showing: the even loudness target in use (LUFS), one of
+    // those the list offers; and the one shown chosen.
+    void offerLoudnessTarget(int lufs);
+    int loudnessTarget() const;
 
     QString defaultDeviceText() const { return m_defaultDeviceText; }
     void setDefaultDeviceText(const QString& text);
@@ -94,6 +98,8 @@ private:
     QRadioButton* m_latencyLow = nullptr;
     QRadioButton* m_latencyNormal = nullptr;
     QRadioButton* m_latencySafe = nullptr;
+    QLabel* m_loudnessTargetLabel = nullptr;
+    QComboBox* m_loudnessTargetList = nullptr;
     QLabel* m_runningLabel = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;

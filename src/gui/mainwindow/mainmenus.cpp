@@ -53,6 +53,8 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.buttonColoursItem = addMenuItem(m.optionsMenu, "ButtonColoursItem", QStringLiteral("Button-Farbe"));
     m.optionsMenu->addSeparator();
     m.audioOutputItem = addMenuItem(m.optionsMenu, "AudioOutputItem", QStringLiteral("Audioausgabe..."));
+    m.evenLoudnessItem = addMenuItem(m.optionsMenu, "EvenLoudnessItem", QStringLiteral("Even loudness"));
+    m.evenLoudnessItem->setCheckable(true);
     // Playing live. Escape types no character, so it never clashes with a key map.
     m.optionsMenu->addSeparator();
     m.stopAllItem = addMenuItem(m.optionsMenu, "StopAllItem", QStringLiteral("Stop all"), kPictureStopAll,

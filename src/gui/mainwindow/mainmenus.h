@@ -48,7 +48,8 @@ struct MainMenus {
     QAction* buttonFontItem = nullptr;
     QAction* buttonColoursItem = nullptr;
     QAction* audioOutputItem = nullptr;
-    QAction* stopAllItem = nullptr;  // Escape
+    QAction* evenLoudnessItem = nullptr;  // a check mark
+    QAction* stopAllItem = nullptr;       // Escape
     QAction* fadeOnStopItem = nullptr;
     QAction* talkOverItem = nullptr;  // as the talk-over button
     QAction* midiLearnItem = nullptr;

@@ -13,6 +13,8 @@
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/slotdroptarget.h"
 #include "gui/mainwindow/slotgrid.h"
+#include "gui/mainwindow/slotloudnesstips.h"
+#include "gui/menus/evenloudnessitem.h"
 #include "gui/menus/helpcommands.h"
 #include "gui/menus/languagemenu.h"
 #include "gui/menus/liveitems.h"
@@ -59,7 +61,8 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
-      m_soundOutput(m_engine, m_wall, m_settings, m_languages.lines(), dialogs(), this)
+      m_soundOutput(m_engine, m_wall, m_settings, m_languages.lines(), dialogs(), this),
+      m_evenLoudness(m_settings)
 {
     setObjectName(QStringLiteral("WallWindow"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -83,6 +86,7 @@ void WallWindow::buildWindow()
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
     m_grid = new SlotGrid(m_wall, m_client);
+    new SlotLoudnessTips(m_wall, *m_grid, m_languages, this);
     connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::pressSlot);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::openFor);
     new SlotDropTarget(*this, *m_grid, m_drops);
@@ -98,6 +102,7 @@ void WallWindow::buildWindow()
     runGuarded([this] { readOutputChoice(m_settings); });
     m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
+    runGuarded([this] { m_evenLoudness.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
@@ -118,6 +123,7 @@ void WallWindow::connectSubsystems()
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
     connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::setStaysOnTop);
+    connect(&m_evenLoudness, &EvenLoudness::changed, &m_wall, &CartWall::setEvenLoudness);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
@@ -176,6 +182,8 @@ void WallWindow::connectMenus()
     connect(m.buttonColoursItem, &QAction::triggered, this, &WallWindow::chooseButtonColours);
     m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.soundIndicator, this);
     connect(m.audioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    m_soundOutputControls->setEvenLoudness(&m_evenLoudness);
+    new EvenLoudnessItem(m_evenLoudness, m.evenLoudnessItem, this);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
     m_talkOverItems = new TalkOverItems(m_talkOver, m_live, m.talkOverButton, m.talkOverItem, this);

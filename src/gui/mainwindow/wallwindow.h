@@ -10,6 +10,7 @@
 #include "models/favourites/favourites.h"
 #include "models/i18n/languages.h"
 #include "models/i18n/manual.h"
+#include "models/loudness/evenloudness.h"
 #include "models/remote/livecontrol.h"
 #include "models/settings/livesettings.h"
 #include "models/settings/settingsstore.h"
@@ -80,6 +81,7 @@ public:
     LanguageLines& languageLines() { return m_languages.lines(); }
     SettingsStore& settings() { return m_settings; }
     SettingsSwitches& switches() { return m_switches; }
+    EvenLoudness& evenLoudness() { return m_evenLoudness; }
     LiveSettings& liveSettings() { return m_liveSettings; }
     LiveControl& live() { return m_live; }
     TalkOver& talkOver() { return m_talkOver; }
@@ -161,6 +163,7 @@ private:
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
     SoundOutputStatus m_soundOutput;
+    EvenLoudness m_evenLoudness;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
     StateColourChoice* m_colours = nullptr;

@@ -5,6 +5,7 @@
 #include "audio/output/portaudiooutput.h"
 #include "gui/dialogs/audiooutputdialog.h"
 #include "models/base/dialogservice.h"
+#include "models/loudness/evenloudness.h"
 #include "models/soundoutput/soundoutputstatus.h"
 
 #include <QAccessible>
@@ -25,8 +26,13 @@ void SoundOutputControls::chooseOutput()
         return;
     m_dialog->offer(listOutputDevices(), m_status.choice());
     m_dialog->showRunning(realtimeGrant(), lockedMemory());
+    if (m_loudness)
+        m_dialog->offerLoudnessTarget(m_loudness->targetLufs());
     if (m_dialogs.exec(m_dialog) != QDialog::Accepted)
         return;
+    // First: a device that cannot be opened is reported by choose().
+    if (m_loudness)
+        m_loudness->setTargetLufs(m_dialog->loudnessTarget());
     m_status.choose(m_dialog->choice());
 }
 

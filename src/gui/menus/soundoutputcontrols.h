@@ -9,6 +9,7 @@ namespace tafelton {
 class DialogService;
 class SoundOutputStatus;
 class AudioOutputDialog;
+class EvenLoudness;
 
 // The window's part of the sound output: the tool strip's indicator, which
 // mirrors SoundOutputStatus, and the Audio output dialog, whose OK hands the
@@ -22,9 +23,11 @@ public:
 
     // The dialog, once it has been created.
     void setDialog(AudioOutputDialog* dialog) { m_dialog = dialog; }
+    // Whose target the dialog chooses too.
+    void setEvenLoudness(EvenLoudness* loudness) { m_loudness = loudness; }
 
-    // Options › Audio output: the devices on offer and the choice in use;
-    // OK stores and applies the new choice.
+    // Options › Audio output: the devices on offer and the choice in use,
+    // and the loudness target; OK stores and applies the new choice.
     void chooseOutput();
     // The indicator as the status reads now; screen readers are alerted
     // when it appears.
@@ -35,6 +38,7 @@ private:
     DialogService& m_dialogs;
     QLabel* m_indicator;
     AudioOutputDialog* m_dialog = nullptr;
+    EvenLoudness* m_loudness = nullptr;
 };
 
 }  // namespace tafelton

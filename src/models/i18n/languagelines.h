@@ -149,6 +149,14 @@ enum class LanguageLine : int {
     PreListenOutputLost = 106,   // Pre-listen output lost — retrying
 
     // Even loudness (lines 107-110, 113-116).
+    EvenLoudness = 107,         // Eve&n loudness
+    LoudnessTargetLabel = 108,  // Even loudness &target (LUFS):
+    LoudnessFigures = 109,      // Loudness %1 LUFS, true peak %2 dBTP
+    GainApplied = 110,          // Gain applied: %1 dB
+    GainAppliedCapped = 113,    // Gain applied: %1 dB, held back so that the true peak stays at −1 dBTP
+    LoudnessMeasuring = 114,    // Loudness still being measured: plays at unity gain (0 dB)
+    LoudnessFailed = 115,       // Loudness could not be measured: plays at unity gain (0 dB)
+    LoudnessSilent = 116,       // Silent, no loudness to measure: plays at unity gain (0 dB)
 
     // Talk-over (lines 117-120).
     TalkOver = 117,                // &Talk-over

@@ -84,6 +84,8 @@ constexpr LanguageRow kRows[] = {
     {"AudioOutputDialog", nullptr, "realtimeKitText", LanguageLine::RealtimeKit},
     {"AudioOutputDialog", nullptr, "realtimeRefusedText", LanguageLine::RealtimeRefused},
     {"AudioOutputDialog", nullptr, "lockedMemoryText", LanguageLine::LockedMemory},
+    {"AudioOutputDialog", "LoudnessTargetLabel", "text", LanguageLine::LoudnessTargetLabel},
+    {"WallWindow", "EvenLoudnessItem", "text", LanguageLine::EvenLoudness},
     {"AudioOutputDialog", "OKButton", "text", LanguageLine::OK},
     {"AudioOutputDialog", "CancelButton", "text", LanguageLine::Cancel},
     {"WallWindow", "StopAllItem", "text", LanguageLine::StopAll},
