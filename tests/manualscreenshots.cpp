@@ -197,6 +197,21 @@ int main(int argc, char** argv)
             liveControl->trigger();
             std::printf("%s\n", qPrintable(grabber.path));
         }
+        // The tool bar with talk-over latched on, for its chapter.
+        auto* talkOver = wallWindow.findChild<QAction*>(QStringLiteral("TalkOverButton"));
+        auto* toolBar = wallWindow.findChild<QWidget*>(QStringLiteral("ToolBar"));
+        if (talkOver && toolBar) {
+            talkOver->trigger();
+            QCoreApplication::processEvents();
+            const QString stripPicture =
+                args[2] + QStringLiteral("/screenshot_talkover_") + id + QStringLiteral(".png");
+            if (!toolBar->grab().save(stripPicture)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(stripPicture));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(stripPicture));
+            talkOver->trigger();
+        }
         wall.stopAll();
         wallWindow.hide();
     }

@@ -118,6 +118,11 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.stopAllButton = button("StopAllButton", kPictureStopAll);
     m.talkOverButton = button("TalkOverButton", kPictureTalkOver);
     m.talkOverButton->setCheckable(true);
+    // On air the wall is lowered: that must show at a glance, not only as
+    // a pressed-in button.
+    if (QWidget* talkOverWidget = bar->widgetForAction(m.talkOverButton))
+        talkOverWidget->setStyleSheet(
+            QStringLiteral("QToolButton:checked { background: #ffb000; border: 1px solid #805800; }"));
 
     m.midiLearnLabel = new QLabel(m.toolStrip);
     m.midiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));

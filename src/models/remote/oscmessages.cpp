@@ -105,7 +105,8 @@ void decodeMessage(const std::uint8_t* data, std::size_t size, OscPacket& packet
             ++packet.ignored;
             return;
         }
-        packet.commands.push_back(RemoteCommand{RemoteCommand::Kind::TalkOver, 0, PressOrigin::Osc, intent == Intent::Fire});
+        packet.commands.push_back(
+            RemoteCommand{RemoteCommand::Kind::TalkOver, 0, PressOrigin::Osc, intent == Intent::Fire});
         return;
     }
     if (intent == Intent::Fire)

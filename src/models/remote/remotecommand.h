@@ -13,7 +13,7 @@ struct RemoteCommand {
         TalkOver,  // engages talk-over (engaged) or releases it, as its latch does
     };
     Kind kind = Kind::Press;
-    int slot = 0;  // 1..30 for Press and Stop; 0 for StopAll and TalkOver
+    int slot = 0;                           // 1..30 for Press and Stop; 0 for StopAll and TalkOver
     PressOrigin origin = PressOrigin::Osc;  // who sent it: OSC, a MIDI note, the web remote
     bool engaged = false;                   // TalkOver only
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <bitset>
+#include <cstddef>
 
 namespace tafelton {
 
@@ -57,7 +58,7 @@ private:
 
     bool m_latched = false;
     bool m_keyHeld = false;
-    std::bitset<16 * 128> m_notesHeld;
+    std::bitset<std::size_t{16} * 128> m_notesHeld;  // channel * 128 + note
 };
 
 }  // namespace tafelton
