@@ -1,6 +1,7 @@
-// The mixer's cost for one 512-frame step with thirty voices, playing or
-// fading out over a long ramp (Stop all, fade-out on stop). Prints a table;
-// not part of the test run.
+// The mixer's cost for one 512-frame step with thirty voices, playing,
+// fading out over a long ramp (Stop all, fade-out on stop), or with their
+// loudness gains ramping all the time (even loudness switched on air, at
+// its worst). Prints a table; not part of the test run.
 //
 //   bench_fade
 
@@ -23,7 +24,7 @@ constexpr int kRounds = 20;
 constexpr int kSteps = 400;  // 4.6 s: within a 5 s fade
 
 // Nanoseconds per mix step over every round.
-std::vector<double> measure(int fadeFrames)
+std::vector<double> measure(int fadeFrames, bool gainsRamping)
 {
     std::vector<double> steps;
     const std::vector<StereoFrame> fill(Mixer::kChunk, StereoFrame{0.01f, -0.01f});
@@ -38,6 +39,11 @@ std::vector<double> measure(int fadeFrames)
         for (int step = 0; step < kSteps; ++step) {
             for (auto& feed : feeds)
                 feed->ring.write(fill.data(), std::min(fill.size(), feed->ring.writable()));
+            // A new gain every 5 steps: each ramp (50 ms) lasts a little
+            // longer than that, so that every step ramps.
+            if (gainsRamping && step % 5 == 0)
+                for (auto& feed : feeds)
+                    feed->loudnessGain.store(step % 10 == 0 ? 0.5f : 1.5f);
             if (step == 1 && fadeFrames > 0) {
                 for (auto& feed : feeds) {
                     feed->stopFadeFrames.store(fadeFrames);
@@ -60,8 +66,15 @@ int main()
     std::printf("one mix step of %zu frames, %d voices, %d rounds of %d steps, %s\n", Mixer::kChunk, kVoices, kRounds,
                 kSteps - 2, uptimeLine().c_str());
     std::printf("%-28s %10s %10s %10s\n", "voices", "median ns", "p99 ns", "max ns");
-    for (const auto& [name, fade] : {std::pair{"playing", 0}, std::pair{"fading out over 5 s", 220500}}) {
-        std::vector<double> steps = measure(fade);
+    struct Case {
+        const char* name;
+        int fade;
+        bool ramping;
+    };
+    for (const Case& c : {Case{"playing", 0, false}, Case{"fading out over 5 s", 220500, false},
+                          Case{"loudness gains ramping", 0, true}}) {
+        const char* name = c.name;
+        std::vector<double> steps = measure(c.fade, c.ramping);
         std::printf("%-28s %10.0f %10.0f %10.0f\n", name, percentile(steps, 0.5), percentile(steps, 0.99),
                     percentile(steps, 1.0));
     }
