@@ -1,8 +1,9 @@
-// The mixer's cost for one 512-frame step with thirty voices, playing or
-// fading out over a long ramp (Stop all, fade-out on stop), with talk-over
-// holding the mix down or ramping it; and a press rewritten into a second
-// of queued audio at full level, lowered and while talk-over ramps. Prints
-// tables; not part of the test run.
+// The mixer's cost for one 512-frame step with thirty voices, playing,
+// fading out over a long ramp (Stop all, fade-out on stop), with their
+// loudness gains ramping all the time (even loudness switched on air, at
+// its worst), or with talk-over holding the mix down or ramping it; and a
+// press rewritten into a second of queued audio at full level, lowered and
+// while talk-over ramps. Prints tables; not part of the test run.
 //
 //   bench_fade
 
@@ -27,7 +28,7 @@ constexpr int kSteps = 400;  // 4.6 s: within a 5 s fade
 enum class TalkOver { Off, Held, Ramping };
 
 // Nanoseconds per mix step over every round.
-std::vector<double> measure(int fadeFrames, TalkOver talkOver = TalkOver::Off)
+std::vector<double> measure(int fadeFrames, TalkOver talkOver = TalkOver::Off, bool gainsRamping = false)
 {
     std::vector<double> steps;
     const std::vector<StereoFrame> fill(Mixer::kChunk, StereoFrame{0.01f, -0.01f});
@@ -48,6 +49,11 @@ std::vector<double> measure(int fadeFrames, TalkOver talkOver = TalkOver::Off)
             // every step mixed has a ramp under way.
             if (talkOver == TalkOver::Ramping && step % 100 == 0)
                 mixer.setTalkOver(step % 200 == 0 ? 0.25f : 1.0f, 2000);
+            // A new gain every 5 steps: each ramp (50 ms) lasts a little
+            // longer than that, so that every step ramps.
+            if (gainsRamping && step % 5 == 0)
+                for (auto& feed : feeds)
+                    feed->loudnessGain.store(step % 10 == 0 ? 0.5f : 1.5f);
             if (step == 1 && fadeFrames > 0) {
                 for (auto& feed : feeds) {
                     feed->stopFadeFrames.store(fadeFrames);
@@ -104,11 +110,14 @@ int main()
         const char* name;
         int fade;
         TalkOver talkOver;
+        bool ramping;
     };
-    for (const Case& c : {Case{"playing", 0, TalkOver::Off}, Case{"fading out over 5 s", 220500, TalkOver::Off},
-                          Case{"playing, talk-over held", 0, TalkOver::Held},
-                          Case{"playing, talk-over ramping", 0, TalkOver::Ramping}}) {
-        std::vector<double> steps = measure(c.fade, c.talkOver);
+    for (const Case& c :
+         {Case{"playing", 0, TalkOver::Off, false}, Case{"fading out over 5 s", 220500, TalkOver::Off, false},
+          Case{"loudness gains ramping", 0, TalkOver::Off, true},
+          Case{"playing, talk-over held", 0, TalkOver::Held, false},
+          Case{"playing, talk-over ramping", 0, TalkOver::Ramping, false}}) {
+        std::vector<double> steps = measure(c.fade, c.talkOver, c.ramping);
         std::printf("%-28s %10.0f %10.0f %10.0f\n", c.name, percentile(steps, 0.5), percentile(steps, 0.99),
                     percentile(steps, 1.0));
     }

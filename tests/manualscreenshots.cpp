@@ -6,22 +6,29 @@
 // language gets <output folder>/screenshot_<id>.png, a small show with slots
 // in every state at the window's first size; screenshot_colours_<id>.png,
 // the colour chooser; screenshot_options_<id>.png, the Options menu with the
-// items for playing live; and screenshot_live_<id>.png, the live control
-// dialog; all drawn without a display.
+// items for playing live; screenshot_live_<id>.png, the live control
+// dialog; and screenshot_loudness_<id>.png, a button's tool tip with even
+// loudness on; all drawn without a display.
 
 #include "gui/base/application.h"
 #include "gui/base/qtdialogs.h"
 #include "gui/mainwindow/wallwindow.h"
+#include "gui/widgets/slotbutton.h"
 #include "models/base/dialogservice.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDataStream>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QToolTip>
+#include <cmath>
 #include <cstdio>
 
 using namespace tafelton;
@@ -48,6 +55,54 @@ bool writeSilence(const QString& path, int seconds)
     const QByteArray silence(static_cast<qsizetype>(bytes), char(0x80));
     out.writeRawData(silence.constData(), static_cast<int>(silence.size()));
     return out.status() == QDataStream::Ok;
+}
+
+// A second of a 1 kHz tone at -20 dBFS, stereo, 44.1 kHz 16 bits, repeated
+// for the given length: something with a loudness to measure.
+bool writeTone(const QString& path, int seconds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 rate = 44100;
+    const quint32 bytes = rate * 4 * static_cast<quint32>(seconds);
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + bytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(2) << rate << rate * 4 << quint16(4) << quint16(16);
+    out.writeRawData("data", 4);
+    out << bytes;
+    for (quint32 n = 0; n < rate * static_cast<quint32>(seconds); ++n) {
+        const auto sample = static_cast<qint16>(std::lround(3277.0 * std::sin(2.0 * M_PI * 1000.0 * n / rate)));
+        out << sample << sample;
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+// The window with slot's tool tip drawn over it, cut to the button and the
+// tip; null when the tip did not show.
+QPixmap withToolTip(QWidget& window, QWidget& button)
+{
+    QToolTip::showText(button.mapToGlobal(button.rect().center()), button.toolTip(), &button);
+    QCoreApplication::processEvents();
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    if (!tip)
+        return {};
+    QPixmap picture = window.grab();
+    const QPoint tipAt = window.mapFromGlobal(tip->mapToGlobal(QPoint(0, 0)));
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(tipAt, tip->grab());
+    }
+    const QRect buttonRect(button.mapTo(&window, QPoint(0, 0)), button.size());
+    const QRect shown = buttonRect.united(QRect(tipAt, tip->size())).adjusted(-8, -8, 8, 8).intersected(picture.rect());
+    QToolTip::hideText();
+    return picture.copy(shown);
 }
 
 // A morning show: idents, beds, effects; slot and length of each clip.
@@ -213,6 +268,29 @@ int main(int argc, char** argv)
             talkOver->trigger();
         }
         wall.stopAll();
+
+        // Even loudness on, and a tone measured on slot 2 (its caption as before).
+        if (auto* evenLoudness = wallWindow.findChild<QAction*>(QStringLiteral("EvenLoudnessItem")))
+            evenLoudness->trigger();
+        QDir().mkpath(audio + QStringLiteral("/tone"));
+        const QString tone = audio + QStringLiteral("/tone/") + names[1] + QStringLiteral(".wav");
+        if (!writeTone(tone, kClips[1].seconds) || !wall.assignFile(kClips[1].slot, tone)) {
+            std::fprintf(stderr, "cannot assign %s\n", qPrintable(tone));
+            return 1;
+        }
+        QElapsedTimer measuring;
+        measuring.start();
+        // Until the button has heard of the figures, not only the wall.
+        const QString stillMeasuring = wallWindow.languageLines()[LanguageLine::LoudnessMeasuring];
+        while (wallWindow.slotButton(kClips[1].slot)->toolTip() == stillMeasuring && measuring.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QPixmap tipPicture = withToolTip(wallWindow, *wallWindow.slotButton(kClips[1].slot));
+        const QString loudnessPicture = args[2] + QStringLiteral("/screenshot_loudness_") + id + QStringLiteral(".png");
+        if (tipPicture.isNull() || !tipPicture.save(loudnessPicture)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(loudnessPicture));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(loudnessPicture));
         wallWindow.hide();
     }
     return 0;

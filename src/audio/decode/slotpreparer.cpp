@@ -18,6 +18,7 @@ SlotPreparer::SlotPreparer(int rate, int channels, LengthCache& lengths, int wor
       m_lengths(lengths),
       m_makeStream(std::move(makeStream)),
       m_loudnessDone(std::move(loudnessDone)),
+      m_measuringLimit(std::max(1, workers - 1)),
       m_channels(static_cast<std::size_t>(std::max(channels, 0)))
 {
     for (int i = 0; i < std::max(workers, 1); ++i)
@@ -247,16 +248,18 @@ void SlotPreparer::work()
         std::vector<std::shared_ptr<DecoderStream>> unwanted;
         {
             std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [this] {
-                return m_quit || !m_unwanted.empty() || (!m_held && (!m_jobs.empty() || !m_loudnessJobs.empty()));
-            });
+            // One worker stays free of loudness: a measurement takes seconds
+            // for an hour of audio, a preparation must not wait for it.
+            const auto loudnessDue = [&] { return !m_loudnessJobs.empty() && m_loudnessRunning < m_measuringLimit; };
+            m_cv.wait(lock,
+                      [&] { return m_quit || !m_unwanted.empty() || (!m_held && (!m_jobs.empty() || loudnessDue())); });
             if (m_quit)
                 return;
             unwanted.swap(m_unwanted);
             if (unwanted.empty() && !m_jobs.empty()) {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
-            } else if (unwanted.empty()) {
+            } else if (unwanted.empty() && loudnessDue()) {
                 // Only when nothing waits to be made ready: a press on any
                 // slot of a cart just loaded starts from a prepared head.
                 loudness = std::move(m_loudnessJobs.front());
@@ -271,8 +274,11 @@ void SlotPreparer::work()
         }
         if (loudness) {
             measureLoudness(*loudness);
-            std::lock_guard lock(m_mutex);
-            --m_loudnessRunning;
+            {
+                std::lock_guard lock(m_mutex);
+                --m_loudnessRunning;
+            }
+            m_cv.notify_all();  // the next measurement may start
             continue;
         }
         if (job.streamOnly)

@@ -135,6 +135,8 @@ private:
     LengthCache& m_lengths;
     const StreamMaker m_makeStream;
     const LoudnessDone m_loudnessDone;
+    // Loudness measurements that may run at once: all workers but one.
+    const int m_measuringLimit;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;

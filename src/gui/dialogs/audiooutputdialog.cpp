@@ -39,7 +39,7 @@ QByteArray deviceKey(const std::string& name)
 }  // namespace
 
 AudioOutputDialog::AudioOutputDialog(QWidget* parent)
-    : ProgramDialog(parent, QSize(440, 190)),
+    : ProgramDialog(parent, QSize(440, 220)),
       m_defaultDeviceText(QStringLiteral("Default device")),
       m_missingDeviceText(QStringLiteral("%1 (not found)")),
       m_presetNames{QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("Safe")},
@@ -103,15 +103,20 @@ AudioOutputDialog::AudioOutputDialog(QWidget* parent)
     grid->addWidget(m_deviceList, 0, 1);
     grid->addWidget(m_latencyLabel, 1, 0, Qt::AlignTop);
     grid->addLayout(presetColumn, 1, 1);
-    grid->addWidget(m_loudnessTargetLabel, 2, 0);
-    grid->addWidget(m_loudnessTargetList, 2, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(m_okButton);
     buttonRow->addWidget(m_cancelButton);
+    // A row of its own: its label is long in some languages, and the
+    // device list keeps the width beside the short labels above.
+    auto* loudnessRow = new QHBoxLayout;
+    loudnessRow->addWidget(m_loudnessTargetLabel);
+    loudnessRow->addWidget(m_loudnessTargetList);
+    loudnessRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addLayout(loudnessRow);
     layout->addWidget(m_runningLabel);
     layout->addStretch();
     layout->addLayout(buttonRow);
