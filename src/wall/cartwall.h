@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/engine/audioengine.h"
+#include "wall/endwarning.h"
 #include "wall/slottable.h"
 #include "wall/statecolors.h"
 
@@ -110,6 +111,17 @@ public:
     // Sets the running stream's loop count from the slot's flag.
     void applyLoopToStream(int slot);
 
+    // How long before its end a playing slot warns, in seconds (0: never),
+    // kept within 0 to kMaxEndWarningSeconds.
+    void setEndWarningSeconds(int seconds);
+    int endWarningSeconds() const { return m_endWarningMs / 1000; }
+    // What slot's button shows of its pass now: the part played and the
+    // warning. Nothing for a slot that is not playing. A loop warns only
+    // once it will end after this pass (Autostop, or its flag taken off).
+    // Asks the engine for the position and a length already known (the
+    // length measured at assignment until then); never waits for a count.
+    EndDisplay endDisplayOf(int slot) const;
+
 signals:
     void slotChanged(int slot);
     // A chosen file is being measured (true), or no longer (false): the
@@ -137,12 +149,15 @@ private:
     int m_outputListener = 0;
     SlotTable m_slots;
     std::array<StreamHandle, kSlotCount> m_streams{};
+    // Per slot: its stream was told to start another pass after this one.
+    std::array<bool, kSlotCount> m_repeats{};
     std::array<QString, kSlotCount> m_captions;
     std::array<StoredColor, kSlotCount> m_colorsShown{};
     StateColors m_colors;
     QString m_failureText;
     QString m_noOutputText;
     int m_stopFadeMs = 0;
+    int m_endWarningMs = kDefaultEndWarningSeconds * 1000;
 };
 
 // Native file name of a path as the engine takes it.

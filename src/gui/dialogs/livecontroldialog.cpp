@@ -36,7 +36,7 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 }
 }  // namespace
 
-LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QSize(440, 380))
+LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QSize(440, 410))
 {
     setObjectName(QStringLiteral("LiveControlDialog"));
 
@@ -47,6 +47,12 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     m_fadeSeconds->setSingleStep(0.1);
     m_fadeSeconds->setRange(LiveSettings::kMinFadeMs / 1000.0, LiveSettings::kMaxFadeMs / 1000.0);
     m_fadeLabel->setBuddy(m_fadeSeconds);
+
+    m_endWarningLabel = plainLabel(this, "EndWarningLabel");
+    m_endWarningSeconds = new QSpinBox(this);
+    m_endWarningSeconds->setObjectName(QStringLiteral("EndWarningSeconds"));
+    m_endWarningSeconds->setRange(0, kMaxEndWarningSeconds);
+    m_endWarningLabel->setBuddy(m_endWarningSeconds);
 
     m_oscEnabled = new QCheckBox(this);
     m_oscEnabled->setObjectName(QStringLiteral("OscEnabled"));
@@ -79,18 +85,20 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     auto* grid = new QGridLayout;
     grid->addWidget(m_fadeLabel, 0, 0);
     grid->addWidget(m_fadeSeconds, 0, 1);
-    grid->addWidget(rule(this), 1, 0, 1, 2);
-    grid->addWidget(m_oscEnabled, 2, 0, 1, 2);
-    grid->addWidget(m_oscPortLabel, 3, 0);
-    grid->addWidget(m_oscPort, 3, 1);
-    grid->addWidget(m_oscAllInterfaces, 4, 0, 1, 2);
-    grid->addWidget(m_oscWarning, 5, 0, 1, 2);
-    grid->addWidget(m_oscStatus, 6, 0, 1, 2);
-    grid->addWidget(rule(this), 7, 0, 1, 2);
-    grid->addWidget(m_midiStatus, 8, 0, 1, 2);
-    grid->addWidget(m_resetMidiMap, 9, 0, Qt::AlignLeft);
-    grid->addWidget(rule(this), 10, 0, 1, 2);
-    grid->addWidget(m_remoteDropped, 11, 0, 1, 2);
+    grid->addWidget(m_endWarningLabel, 1, 0);
+    grid->addWidget(m_endWarningSeconds, 1, 1);
+    grid->addWidget(rule(this), 2, 0, 1, 2);
+    grid->addWidget(m_oscEnabled, 3, 0, 1, 2);
+    grid->addWidget(m_oscPortLabel, 4, 0);
+    grid->addWidget(m_oscPort, 4, 1);
+    grid->addWidget(m_oscAllInterfaces, 5, 0, 1, 2);
+    grid->addWidget(m_oscWarning, 6, 0, 1, 2);
+    grid->addWidget(m_oscStatus, 7, 0, 1, 2);
+    grid->addWidget(rule(this), 8, 0, 1, 2);
+    grid->addWidget(m_midiStatus, 9, 0, 1, 2);
+    grid->addWidget(m_resetMidiMap, 10, 0, Qt::AlignLeft);
+    grid->addWidget(rule(this), 11, 0, 1, 2);
+    grid->addWidget(m_remoteDropped, 12, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -110,9 +118,10 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void LiveControlDialog::setChoices(int fadeMs, const LiveSettings::OscChoice& osc)
+void LiveControlDialog::setChoices(int fadeMs, int endWarningSeconds, const LiveSettings::OscChoice& osc)
 {
     m_fadeSeconds->setValue(fadeMs / 1000.0);
+    m_endWarningSeconds->setValue(endWarningSeconds);
     m_oscEnabled->setChecked(osc.enabled);
     m_oscPort->setValue(osc.port);
     m_oscAllInterfaces->setChecked(osc.allInterfaces);
@@ -126,6 +135,11 @@ int LiveControlDialog::fadeMs() const
     return static_cast<int>(std::lround(m_fadeSeconds->value() * 1000.0));
 }
 
+int LiveControlDialog::endWarningSeconds() const
+{
+    return m_endWarningSeconds->value();
+}
+
 LiveSettings::OscChoice LiveControlDialog::osc() const
 {
     return {m_oscEnabled->isChecked(), m_oscPort->value(), m_oscAllInterfaces->isChecked()};
@@ -134,7 +148,7 @@ LiveSettings::OscChoice LiveControlDialog::osc() const
 void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines,
                             DialogService& dialogs)
 {
-    setChoices(settings.fadeMs(), settings.osc());
+    setChoices(settings.fadeMs(), settings.endWarningSeconds(), settings.osc());
     m_oscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
     m_midiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem]
@@ -143,6 +157,7 @@ void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const Lan
     if (dialogs.exec(this) != QDialog::Accepted)
         return;
     settings.setFadeMs(fadeMs());
+    settings.setEndWarningSeconds(endWarningSeconds());
     if (m_resetAsked)
         live.learn().resetMap();
     // Last: a port that cannot be had is reported, after the rest is kept;

@@ -15,7 +15,9 @@ class DialogService;
 class LanguageLines;
 class LiveControl;
 
-// Options › Live control: the fade time, the OSC listener (on or off, its
+// Options › Live control: the fade time, how long before its end a playing
+// button warns (beside the fade: both are timings of the show on air), the
+// OSC listener (on or off, its
 // port, this computer only or every interface, with a plain warning for the
 // latter) and resetting the MIDI map. Shows what it is given and hands back
 // what the user chose; nothing changes before OK.
@@ -29,13 +31,16 @@ public:
     // on OK stores what was chosen. GUI thread.
     void run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines, DialogService& dialogs);
 
-    void setChoices(int fadeMs, const LiveSettings::OscChoice& osc);
+    void setChoices(int fadeMs, int endWarningSeconds, const LiveSettings::OscChoice& osc);
     int fadeMs() const;
+    int endWarningSeconds() const;
     LiveSettings::OscChoice osc() const;
 
 private:
     QLabel* m_fadeLabel = nullptr;
     QDoubleSpinBox* m_fadeSeconds = nullptr;
+    QLabel* m_endWarningLabel = nullptr;
+    QSpinBox* m_endWarningSeconds = nullptr;
     QCheckBox* m_oscEnabled = nullptr;
     QLabel* m_oscPortLabel = nullptr;
     QSpinBox* m_oscPort = nullptr;

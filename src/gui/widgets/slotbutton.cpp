@@ -1,11 +1,14 @@
 #include "gui/widgets/slotbutton.h"
 
 #include "wall/captioncontrast.h"
+#include "wall/playingshades.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <cmath>
 
 namespace tafelton {
 
@@ -53,6 +56,41 @@ void SlotButton::setDropMark(DropMark mark)
     update();
 }
 
+void SlotButton::setEndDisplay(const EndDisplay& shown)
+{
+    if (shown == m_end)
+        return;
+    const bool flashTurned = shown.warningShade != m_end.warningShade;
+    m_end = shown;
+    const int width = playedWidth();
+    if (flashTurned) {
+        update();
+    } else if (width != m_playedWidth) {
+        // A new pass shrinks the played part: the strip between both edges
+        // either way.
+        update(std::min(width, m_playedWidth), 0, std::abs(width - m_playedWidth), height());
+    }
+    m_playedWidth = width;
+}
+
+int SlotButton::playedWidth() const
+{
+    return static_cast<int>(std::lround(std::clamp(m_end.progress, 0.0, 1.0) * width()));
+}
+
+QColor SlotButton::backgroundColor() const
+{
+    if (!m_end.warningShade)
+        return m_fill;
+    return toQColor(warningShade(toStoredColor(m_fill), toStoredColor(captionColor())));
+}
+
+void SlotButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_playedWidth = playedWidth();
+}
+
 QColor SlotButton::captionColor() const
 {
     return toQColor(
@@ -67,7 +105,10 @@ QSize SlotButton::sizeHint() const
 void SlotButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_fill);
+    painter.fillRect(rect(), backgroundColor());
+    paintPlayedPart(painter);
+    // Chosen on the state colour alone, so that it stays put while the
+    // played part grows and the warning flashes: both shades keep it legible.
     painter.setPen(captionColor());
     painter.setFont(font());
     // drawText() with a plain string never interprets markup.
@@ -92,6 +133,15 @@ void SlotButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0));
     }
+}
+
+void SlotButton::paintPlayedPart(QPainter& painter) const
+{
+    const int played = playedWidth();
+    if (played <= 0)
+        return;
+    const StoredColor shade = progressShade(toStoredColor(backgroundColor()), toStoredColor(captionColor()));
+    painter.fillRect(QRect(0, 0, played, height()), toQColor(shade));
 }
 
 void SlotButton::contextMenuEvent(QContextMenuEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/base/qtcolor.h"
+#include "wall/endwarning.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -34,6 +35,19 @@ public:
     DropMark dropMark() const { return m_dropMark; }
     void setDropMark(DropMark mark);
 
+    // What a playing slot shows of its pass (wall/endwarning.h): the part
+    // played as a darker fill from the left, and the warning flash near the
+    // end. Repaints only what changed: the strip the played part grew by, or
+    // the whole button when the flash turns. An empty EndDisplay shows none.
+    // GUI thread.
+    EndDisplay endDisplay() const { return m_end; }
+    void setEndDisplay(const EndDisplay& shown);
+    // The colour behind the caption right now: the fill, or the warning
+    // shade while the warning flashes it.
+    QColor backgroundColor() const;
+    // The width the played part covers, in pixels.
+    int playedWidth() const;
+
     QSize sizeHint() const override;
 
 signals:
@@ -43,12 +57,17 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void paintPlayedPart(QPainter& painter) const;
+
     int m_slot;
     QString m_caption;
     QColor m_fill;
     DropMark m_dropMark = DropMark::None;
+    EndDisplay m_end;
+    int m_playedWidth = 0;  // playedWidth() as last painted
 };
 
 }  // namespace tafelton

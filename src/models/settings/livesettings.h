@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall/endwarning.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,8 @@ namespace tafelton {
 
 class SettingsStore;
 
-// The choices for playing live: fade-out on stop and the fade time, the OSC
+// The choices for playing live: fade-out on stop and the fade time, the
+// warning before a playing button's end, the OSC
 // listener (on or off, its port, loopback only or every interface) and the
 // MIDI map as text. Each is read from the settings store when the window is
 // created and stored the moment it changes; all are off or at their
@@ -41,6 +44,9 @@ public:
     // The fade a press that stops a slot uses: 0 (the short de-click) unless
     // fade-out on stop is on.
     int stopFadeMs() const { return m_fadeOnStop ? m_fadeMs : 0; }
+    // The warning before a playing button's end, in seconds from 0 (none)
+    // to kMaxEndWarningSeconds (wall/endwarning.h).
+    int endWarningSeconds() const { return m_endWarningSeconds; }
     const OscChoice& osc() const { return m_osc; }
     // The stored MIDI map; empty text when none was ever stored.
     const QString& midiMapText() const { return m_midiMap; }
@@ -51,6 +57,7 @@ public:
     // the running program, without a word.
     void setFadeOnStop(bool on);
     void setFadeMs(int ms);
+    void setEndWarningSeconds(int seconds);
     void setOsc(const OscChoice& choice);
     void setMidiMapText(const QString& text);
 
@@ -60,15 +67,18 @@ signals:
     // tried again.
     void fadeOnStopChanged(bool on);
     void stopFadeChanged(int ms);
+    void endWarningChanged(int seconds);
     void oscChanged(const OscChoice& choice);
 
 private:
     void applyFadeOnStop(bool on);
     void applyFadeMs(int ms);
+    void applyEndWarningSeconds(int seconds);
 
     SettingsStore& m_store;
     bool m_fadeOnStop = false;
     int m_fadeMs = kDefaultFadeMs;
+    int m_endWarningSeconds = kDefaultEndWarningSeconds;
     OscChoice m_osc;
     QString m_midiMap;
     bool m_midiMapStored = false;
