@@ -34,50 +34,64 @@ StoredColor mixed(StoredColor fill, StoredColor target, double share)
     return result;
 }
 
-// The contrast the caption must keep on any shade of fill.
-double contrastToKeep(StoredColor fill, StoredColor caption)
+// The farthest of fill towards target, at most share of the way there, on
+// which the caption keeps the contrast keep. fill itself keeps it, and
+// near fill the contrast changes steadily, so halving finds the edge.
+StoredColor farthest(StoredColor fill, StoredColor target, double share, StoredColor caption, double keep)
 {
-    return std::min(kReadableContrast, contrastRatio(fill, caption));
+    if (contrastRatio(mixed(fill, target, share), caption) >= keep)
+        return mixed(fill, target, share);
+    double low = 0, high = share;
+    for (int i = 0; i < 16; ++i) {
+        const double mid = (low + high) / 2;
+        (contrastRatio(mixed(fill, target, mid), caption) >= keep ? low : high) = mid;
+    }
+    return mixed(fill, target, low);
+}
+
+// A shade of fill that the eye tells apart from it and the caption reads
+// on: share of the way towards preferred if the caption allows; else as far
+// as it allows, either way and up to the whole way. The caption keeps what
+// it has up to kReadableContrast; only where that leaves no visible step
+// may it give some of it up, down to kLegibleContrast. Where even that is
+// not enough (colours of the user's with little contrast to begin with),
+// the largest step that keeps it.
+StoredColor shadeOf(StoredColor fill, StoredColor caption, StoredColor preferred, double share)
+{
+    const double own = contrastRatio(fill, caption);
+    const StoredColor other = preferred == kBlack ? kWhite : kBlack;
+    const struct {
+        double keep;
+        StoredColor target;
+        double share;
+    } tries[] = {
+        {std::min(kReadableContrast, own), preferred, share}, {std::min(kReadableContrast, own), preferred, 1.0},
+        {std::min(kReadableContrast, own), other, 1.0},       {std::min(kLegibleContrast, own), preferred, 1.0},
+        {std::min(kLegibleContrast, own), other, 1.0},
+    };
+    StoredColor best = fill;
+    for (const auto& attempt : tries) {
+        const StoredColor shade = farthest(fill, attempt.target, attempt.share, caption, attempt.keep);
+        if (contrastRatio(shade, fill) >= kVisibleStep)
+            return shade;
+        if (contrastRatio(shade, fill) > contrastRatio(best, fill) && attempt.keep >= std::min(kReadableContrast, own))
+            best = shade;
+    }
+    return best;
 }
 
 }  // namespace
 
 StoredColor progressShade(StoredColor fill, StoredColor caption)
 {
-    const double keep = contrastToKeep(fill, caption);
-    const StoredColor darkest = mixed(fill, kBlack, kProgressStep);
-    if (contrastRatio(darkest, caption) >= keep)
-        return darkest;
-    // A dark caption: the darkest shade it still reads on, found by halving
-    // the step (contrast falls steadily as the shade darkens).
-    double low = 0, high = kProgressStep;
-    for (int i = 0; i < 16; ++i) {
-        const double mid = (low + high) / 2;
-        (contrastRatio(mixed(fill, kBlack, mid), caption) >= keep ? low : high) = mid;
-    }
-    const StoredColor darker = mixed(fill, kBlack, low);
-    if (contrastRatio(darker, fill) >= kVisibleStep)
-        return darker;
-    // Lighter gives a dark caption only more contrast.
-    return mixed(fill, kWhite, kProgressStep);
+    return shadeOf(fill, caption, kBlack, kProgressStep);
 }
 
 StoredColor warningShade(StoredColor fill, StoredColor caption)
 {
+    // Away from the caption: the flash only adds to its contrast.
     const bool darkCaption = relativeLuminance(caption) <= relativeLuminance(fill);
-    const StoredColor away = mixed(fill, darkCaption ? kWhite : kBlack, kWarningStep);
-    if (contrastRatio(away, fill) >= kVisibleStep)
-        return away;
-    // fill is near white under a dark caption, or near black under a light
-    // one: the flash goes the other way, only as far as the caption allows.
-    const double keep = contrastToKeep(fill, caption);
-    const StoredColor target = darkCaption ? kBlack : kWhite;
-    double low = 0, high = kWarningStep;
-    for (int i = 0; i < 16; ++i) {
-        const double mid = (low + high) / 2;
-        (contrastRatio(mixed(fill, target, mid), caption) >= keep ? low : high) = mid;
-    }
-    return mixed(fill, target, low);
+    return shadeOf(fill, caption, darkCaption ? kWhite : kBlack, kWarningStep);
 }
 
 }  // namespace tafelton
