@@ -27,6 +27,9 @@ SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_s
     // takes the focus away from the favourites list.
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("Slot%1").arg(slot));
+    // It fills all of itself: the window behind it need not be drawn first,
+    // which the played part's 25 repaints a second would otherwise cost.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QAbstractButton::clicked, this, [this] { emit slotClicked(m_slot); });
 }
 
@@ -82,7 +85,19 @@ QColor SlotButton::backgroundColor() const
 {
     if (!m_end.warningShade)
         return m_fill;
-    return toQColor(warningShade(toStoredColor(m_fill), toStoredColor(captionColor())));
+    return shades().flash;
+}
+
+const SlotButton::Shades& SlotButton::shades() const
+{
+    const StoredColor fill = toStoredColor(m_fill);
+    const StoredColor caption = toStoredColor(captionColor());
+    if (!m_shades || m_shades->fill != fill || m_shades->caption != caption) {
+        const StoredColor flash = warningShade(fill, caption);
+        m_shades = Shades{fill, caption, toQColor(progressShade(fill, caption)), toQColor(flash),
+                          toQColor(progressShade(flash, caption))};
+    }
+    return *m_shades;
 }
 
 void SlotButton::resizeEvent(QResizeEvent* event)
@@ -140,8 +155,7 @@ void SlotButton::paintPlayedPart(QPainter& painter) const
     const int played = playedWidth();
     if (played <= 0)
         return;
-    const StoredColor shade = progressShade(toStoredColor(backgroundColor()), toStoredColor(captionColor()));
-    painter.fillRect(QRect(0, 0, played, height()), toQColor(shade));
+    painter.fillRect(QRect(0, 0, played, height()), m_end.warningShade ? shades().playedInFlash : shades().played);
 }
 
 void SlotButton::contextMenuEvent(QContextMenuEvent* event)

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
+#include <optional>
 
 namespace tafelton {
 
@@ -60,6 +61,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The shades a playing slot is drawn in, worked out once for the fill
+    // and caption colour they were made for (repaints come 25 times a second).
+    struct Shades {
+        StoredColor fill = 0;
+        StoredColor caption = 0;
+        QColor played;
+        QColor flash;
+        QColor playedInFlash;
+    };
+    const Shades& shades() const;
     void paintPlayedPart(QPainter& painter) const;
 
     int m_slot;
@@ -68,6 +79,7 @@ private:
     DropMark m_dropMark = DropMark::None;
     EndDisplay m_end;
     int m_playedWidth = 0;  // playedWidth() as last painted
+    mutable std::optional<Shades> m_shades;
 };
 
 }  // namespace tafelton
