@@ -3,6 +3,7 @@
 #include "models/documents/cartdocument.h"
 #include "models/documents/opendialog.h"
 #include "models/i18n/languagelines.h"
+#include "models/prelisten/prelisten.h"
 #include "models/remote/midilearn.h"
 #include "models/remote/remotecommand.h"
 #include "models/settings/livesettings.h"
@@ -23,23 +24,33 @@ SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& ope
       m_learn(learn)
 {}
 
-void SlotPresses::pressSlot(int slot)
+void SlotPresses::pressSlot(int slot, PressOrigin origin)
 {
     if (!SlotTable::isValidSlot(slot))
         return;
     if (m_learn.takeSlot(slot))
         return;
+    if (m_preListen && m_preListen->pressesPreListen()) {
+        m_preListen->toggle(slot);
+        return;
+    }
     if (!m_wall.items()[slot].isAssigned()) {
         assignChosenFile(slot);
         return;
     }
-    m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
+    m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing], origin);
+}
+
+void SlotPresses::preListenSlot(int slot)
+{
+    if (m_preListen)
+        m_preListen->toggle(slot);
 }
 
 void SlotPresses::pressKey(char32_t key)
 {
     if (const int slot = slotForKey(m_lines[LanguageLine::SlotKeys], key))
-        pressSlot(slot);
+        pressSlot(slot, PressOrigin::Key);
 }
 
 void SlotPresses::assignChosenFile(int slot)
@@ -76,10 +87,10 @@ void SlotPresses::remote(const RemoteCommand& command)
         // A stop sent from a desk means stop, Autostop or not: only presses
         // are held to playing once to the end.
         if (m_wall.isPlaying(command.slot))
-            m_wall.press(command.slot, false, m_lines[LanguageLine::Missing]);
+            m_wall.press(command.slot, false, m_lines[LanguageLine::Missing], command.origin);
         return;
     }
-    m_wall.press(command.slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
+    m_wall.press(command.slot, m_switches.autostop(), m_lines[LanguageLine::Missing], command.origin);
 }
 
 }  // namespace tafelton
