@@ -91,10 +91,15 @@ QColor SlotButton::backgroundColor() const
 const SlotButton::Shades& SlotButton::shades() const
 {
     const StoredColor fill = toStoredColor(m_fill);
-    const StoredColor caption = toStoredColor(captionColor());
-    if (!m_shades || m_shades->fill != fill || m_shades->caption != caption) {
+    const StoredColor text = toStoredColor(palette().color(QPalette::ButtonText));
+    if (!m_shades || m_shades->fill != fill || m_shades->text != text) {
+        const StoredColor caption = tafelton::captionColor(fill, text);
         const StoredColor flash = warningShade(fill, caption);
-        m_shades = Shades{fill, caption, toQColor(progressShade(fill, caption)), toQColor(flash),
+        m_shades = Shades{fill,
+                          text,
+                          toQColor(caption),
+                          toQColor(progressShade(fill, caption)),
+                          toQColor(flash),
                           toQColor(progressShade(flash, caption))};
     }
     return *m_shades;
@@ -108,8 +113,7 @@ void SlotButton::resizeEvent(QResizeEvent* event)
 
 QColor SlotButton::captionColor() const
 {
-    return toQColor(
-        tafelton::captionColor(toStoredColor(m_fill), toStoredColor(palette().color(QPalette::ButtonText))));
+    return shades().caption;
 }
 
 QSize SlotButton::sizeHint() const

@@ -61,11 +61,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The shades a playing slot is drawn in, worked out once for the fill
-    // and caption colour they were made for (repaints come 25 times a second).
+    // The caption's colour and the shades a playing slot is drawn in, worked
+    // out once for the fill and text colour they were made for (a playing
+    // button repaints up to 25 times a second).
     struct Shades {
         StoredColor fill = 0;
-        StoredColor caption = 0;
+        StoredColor text = 0;
+        QColor caption;
         QColor played;
         QColor flash;
         QColor playedInFlash;
