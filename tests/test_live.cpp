@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -230,6 +231,17 @@ TEST_F(LiveWindowTest, OnlyPlayingButtonsRepaintAndOnlyWhileTheyPlay)
     SlotButton* playing = wallWindow->slotButton(1);
     wallWindow->engine().render(44100 / 2);  // a quarter of the tone
     ASSERT_TRUE(waitUntil([&] { return playing->playedWidth() == playing->width() / 4; }));
+    {
+        // Drawn as shown: the played part darker, from the left, the rest
+        // in the colour behind the caption (the warning covers the whole
+        // tone, so that may be the flash); along the top edge, clear of
+        // the caption.
+        const QImage drawn = playing->grab().toImage();
+        const qreal scale = drawn.devicePixelRatio();
+        const auto at = [&](int x) { return QColor(drawn.pixel(int(x * scale), int(2 * scale))); };
+        EXPECT_EQ(at(playing->playedWidth() + 3), playing->backgroundColor());
+        EXPECT_LT(at(3).lightness(), playing->backgroundColor().lightness());
+    }
     // The standard ten-second warning covers the whole tone: it flashes.
     wallWindow->engine().render(44100 / 4);
     ASSERT_TRUE(waitUntil([&] { return playing->endDisplay().warningShade; }));
