@@ -17,10 +17,10 @@ class LiveControl;
 
 // Options › Live control: the fade time, how long before its end a playing
 // button warns (beside the fade: both are timings of the show on air), the
-// OSC listener (on or off, its
-// port, this computer only or every interface, with a plain warning for the
-// latter) and resetting the MIDI map. Shows what it is given and hands back
-// what the user chose; nothing changes before OK.
+// OSC listener (on or off, its port, this computer only or every interface,
+// with a plain warning for the latter) and resetting the MIDI map. Shows
+// what it is given and hands back what the user chose; nothing changes
+// before OK.
 class LiveControlDialog : public ProgramDialog {
     Q_OBJECT
 

@@ -40,8 +40,6 @@ public:
     // a second is smooth to the eye and leaves the flash's quarter seconds
     // within a frame.
     static constexpr int kEndRefreshMs = 40;
-    // Runs exactly while a slot plays.
-    const QTimer* endRefresh() const { return m_endRefresh; }
 
 signals:
     void slotClicked(int slot);

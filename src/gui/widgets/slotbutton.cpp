@@ -27,8 +27,8 @@ SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_s
     // takes the focus away from the favourites list.
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("Slot%1").arg(slot));
-    // It fills all of itself: the window behind it need not be drawn first,
-    // which the played part's 25 repaints a second would otherwise cost.
+    // It fills all of itself, so the toolkit need not clear it before each
+    // of the played part's up to 25 repaints a second.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QAbstractButton::clicked, this, [this] { emit slotClicked(m_slot); });
 }

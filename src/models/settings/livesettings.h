@@ -10,11 +10,11 @@ namespace tafelton {
 class SettingsStore;
 
 // The choices for playing live: fade-out on stop and the fade time, the
-// warning before a playing button's end, the OSC
-// listener (on or off, its port, loopback only or every interface) and the
-// MIDI map as text. Each is read from the settings store when the window is
-// created and stored the moment it changes; all are off or at their
-// defaults until the user changes them. GUI thread only.
+// warning before a playing button's end, the OSC listener (on or off, its
+// port, loopback only or every interface) and the MIDI map as text. Each is
+// read from the settings store when the window is created and stored the
+// moment it changes; all are off or at their defaults until the user
+// changes them. GUI thread only.
 class LiveSettings : public QObject {
     Q_OBJECT
 
