@@ -7,8 +7,10 @@
 // in every state at the window's first size; screenshot_colours_<id>.png,
 // the colour chooser; screenshot_options_<id>.png, the Options menu with the
 // items for playing live; screenshot_live_<id>.png, the live control
-// dialog; and screenshot_loudness_<id>.png, a button's tool tip with even
-// loudness on; all drawn without a display.
+// dialog; screenshot_loudness_<id>.png, a button's tool tip with even
+// loudness on; and screenshot_endinsight_<id>.png, the top of the wall a moment
+// later, with buttons showing their played part and two warning of their
+// end; all drawn without a display.
 
 #include "gui/base/application.h"
 #include "gui/base/qtdialogs.h"
@@ -22,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <cmath>
+#include <QTimer>
 #include <cstdio>
 
 using namespace tafelton;
@@ -229,6 +233,33 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("%s\n", qPrintable(out));
+        // The end in sight: a short clip and a long one start, and a
+        // second later the news intro (9 s left before) and the laughter
+        // flash while the others show how far they are.
+        wallWindow.pressSlot(12);
+        wallWindow.pressSlot(24);
+        wallWindow.engine().render(44100LL * 11 / 10);
+        wall.countdownTick();
+        {
+            // Long enough for the buttons' refresh to come round; the
+            // driven output stands still meanwhile.
+            QEventLoop refresh;
+            QTimer::singleShot(150, &refresh, &QEventLoop::quit);
+            refresh.exec();
+        }
+        {
+            const QWidget* first = wallWindow.slotButton(1);
+            const QWidget* last = wallWindow.slotButton(24);
+            const QRect block(first->mapTo(&wallWindow, QPoint(-4, -4)),
+                              last->mapTo(&wallWindow, QPoint(last->width() + 3, last->height() + 3)));
+            const QString endPicture =
+                args[2] + QStringLiteral("/screenshot_endinsight_") + id + QStringLiteral(".png");
+            if (!wallWindow.grab(block).save(endPicture)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(endPicture));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(endPicture));
+        }
         grabber.path = args[2] + QStringLiteral("/screenshot_colours_") + id + QStringLiteral(".png");
         wallWindow.chooseButtonColours();
         std::printf("%s\n", qPrintable(grabber.path));

@@ -273,6 +273,7 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
     AudioEngine::StartOptions options;
     // With Autostop every clip plays once, whatever its loop flag.
     options.loops = !autostop && item.loops() ? -1 : 0;
+    m_repeats.at(index(slot)) = options.loops != 0;
     // Runs on an engine thread: it only hands the slot and its stream over.
     options.onEnd = [this](StreamHandle stream, int n) {
         QMetaObject::invokeMethod(
@@ -347,13 +348,33 @@ void CartWall::endLoopsAfterPass()
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0)
             m_engine.setLoopCount(m_streams[index(n)], 0);
+        m_repeats[index(n)] = false;
     }
 }
 
 void CartWall::applyLoopToStream(int slot)
 {
-    if (isPlaying(slot))
-        m_engine.setLoopCount(stream(slot), m_slots[slot].loops() ? -1 : 0);
+    if (!isPlaying(slot))
+        return;
+    const bool repeats = m_slots[slot].loops();
+    m_engine.setLoopCount(stream(slot), repeats ? -1 : 0);
+    m_repeats.at(index(slot)) = repeats;
+}
+
+void CartWall::setEndWarningSeconds(int seconds)
+{
+    m_endWarningMs = std::clamp(seconds, 0, kMaxEndWarningSeconds) * 1000;
+}
+
+EndDisplay CartWall::endDisplayOf(int slot) const
+{
+    const StreamHandle h = stream(slot);
+    if (h == 0)
+        return {};
+    // As the countdown reads it: the measured length until the count is in.
+    const int known = m_engine.knownLengthMs(h);
+    const int length = known >= 0 ? known : m_slots[slot].lengthMs;
+    return endDisplay(m_engine.positionMs(h), length, m_repeats[index(slot)], m_endWarningMs);
 }
 
 }  // namespace tafelton

@@ -2,6 +2,7 @@
 
 #include "audio/engine/audioengine.h"
 #include "audio/engine/loudnessgain.h"
+#include "wall/endwarning.h"
 #include "wall/pressorigin.h"
 #include "wall/slottable.h"
 #include "wall/statecolors.h"
@@ -137,6 +138,17 @@ public:
     // Sets the running stream's loop count from the slot's flag.
     void applyLoopToStream(int slot);
 
+    // How long before its end a playing slot warns, in seconds (0: never),
+    // kept within 0 to kMaxEndWarningSeconds.
+    void setEndWarningSeconds(int seconds);
+    int endWarningSeconds() const { return m_endWarningMs / 1000; }
+    // What slot's button shows of its pass now: the part played and the
+    // warning. Nothing for a slot that is not playing. A loop warns only
+    // once it will end after this pass (Autostop, or its flag taken off).
+    // Asks the engine for the position and a length already known (the
+    // length measured at assignment until then); never waits for a count.
+    EndDisplay endDisplayOf(int slot) const;
+
 signals:
     void slotChanged(int slot);
     // What loudness() says of the slot may have changed: it was assigned,
@@ -172,6 +184,8 @@ private:
     int m_outputListener = 0;
     SlotTable m_slots;
     std::array<StreamHandle, kSlotCount> m_streams{};
+    // Per slot: its stream was told to start another pass after this one.
+    std::array<bool, kSlotCount> m_repeats{};
     std::array<PressOrigin, kSlotCount> m_origins{};
     std::array<QString, kSlotCount> m_captions;
     std::array<StoredColor, kSlotCount> m_colorsShown{};
@@ -183,6 +197,7 @@ private:
     double m_loudnessTarget = -18.0;
     // The gain each playing slot's stream was given.
     std::array<LoudnessGain, kSlotCount> m_gains{};
+    int m_endWarningMs = kDefaultEndWarningSeconds * 1000;
 };
 
 // Native file name of a path as the engine takes it.

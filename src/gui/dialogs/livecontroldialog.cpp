@@ -61,6 +61,11 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     auto* talkOverValues = new QHBoxLayout;
     talkOverValues->addWidget(m_talkOverDb);
     talkOverValues->addWidget(m_talkOverRamp);
+    m_endWarningLabel = plainLabel(this, "EndWarningLabel");
+    m_endWarningSeconds = new QSpinBox(this);
+    m_endWarningSeconds->setObjectName(QStringLiteral("EndWarningSeconds"));
+    m_endWarningSeconds->setRange(0, kMaxEndWarningSeconds);
+    m_endWarningLabel->setBuddy(m_endWarningSeconds);
 
     m_oscEnabled = new QCheckBox(this);
     m_oscEnabled->setObjectName(QStringLiteral("OscEnabled"));
@@ -95,18 +100,20 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     grid->addWidget(m_fadeSeconds, 0, 1);
     grid->addWidget(m_talkOverLabel, 1, 0);
     grid->addLayout(talkOverValues, 1, 1);
-    grid->addWidget(rule(this), 2, 0, 1, 2);
-    grid->addWidget(m_oscEnabled, 3, 0, 1, 2);
-    grid->addWidget(m_oscPortLabel, 4, 0);
-    grid->addWidget(m_oscPort, 4, 1);
-    grid->addWidget(m_oscAllInterfaces, 5, 0, 1, 2);
-    grid->addWidget(m_oscWarning, 6, 0, 1, 2);
-    grid->addWidget(m_oscStatus, 7, 0, 1, 2);
-    grid->addWidget(rule(this), 8, 0, 1, 2);
-    grid->addWidget(m_midiStatus, 9, 0, 1, 2);
-    grid->addWidget(m_resetMidiMap, 10, 0, Qt::AlignLeft);
-    grid->addWidget(rule(this), 11, 0, 1, 2);
-    grid->addWidget(m_remoteDropped, 12, 0, 1, 2);
+    grid->addWidget(m_endWarningLabel, 2, 0);
+    grid->addWidget(m_endWarningSeconds, 2, 1);
+    grid->addWidget(rule(this), 3, 0, 1, 2);
+    grid->addWidget(m_oscEnabled, 4, 0, 1, 2);
+    grid->addWidget(m_oscPortLabel, 5, 0);
+    grid->addWidget(m_oscPort, 5, 1);
+    grid->addWidget(m_oscAllInterfaces, 6, 0, 1, 2);
+    grid->addWidget(m_oscWarning, 7, 0, 1, 2);
+    grid->addWidget(m_oscStatus, 8, 0, 1, 2);
+    grid->addWidget(rule(this), 9, 0, 1, 2);
+    grid->addWidget(m_midiStatus, 10, 0, 1, 2);
+    grid->addWidget(m_resetMidiMap, 11, 0, Qt::AlignLeft);
+    grid->addWidget(rule(this), 12, 0, 1, 2);
+    grid->addWidget(m_remoteDropped, 13, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -126,9 +133,10 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void LiveControlDialog::setChoices(int fadeMs, const LiveSettings::OscChoice& osc)
+void LiveControlDialog::setChoices(int fadeMs, int endWarningSeconds, const LiveSettings::OscChoice& osc)
 {
     m_fadeSeconds->setValue(fadeMs / 1000.0);
+    m_endWarningSeconds->setValue(endWarningSeconds);
     m_oscEnabled->setChecked(osc.enabled);
     m_oscPort->setValue(osc.port);
     m_oscAllInterfaces->setChecked(osc.allInterfaces);
@@ -158,6 +166,11 @@ int LiveControlDialog::fadeMs() const
     return static_cast<int>(std::lround(m_fadeSeconds->value() * 1000.0));
 }
 
+int LiveControlDialog::endWarningSeconds() const
+{
+    return m_endWarningSeconds->value();
+}
+
 LiveSettings::OscChoice LiveControlDialog::osc() const
 {
     return {m_oscEnabled->isChecked(), m_oscPort->value(), m_oscAllInterfaces->isChecked()};
@@ -166,7 +179,7 @@ LiveSettings::OscChoice LiveControlDialog::osc() const
 void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines,
                             DialogService& dialogs)
 {
-    setChoices(settings.fadeMs(), settings.osc());
+    setChoices(settings.fadeMs(), settings.endWarningSeconds(), settings.osc());
     setTalkOver(settings.talkOverDb(), settings.talkOverRampMs());
     m_oscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
@@ -177,6 +190,7 @@ void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const Lan
         return;
     settings.setFadeMs(fadeMs());
     settings.setTalkOver(talkOverDb(), talkOverRampMs());
+    settings.setEndWarningSeconds(endWarningSeconds());
     if (m_resetAsked)
         live.learn().resetMap();
     // Last: a port that cannot be had is reported, after the rest is kept;

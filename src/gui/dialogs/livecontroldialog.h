@@ -15,11 +15,13 @@ class DialogService;
 class LanguageLines;
 class LiveControl;
 
-// Options › Live control: the fade time, talk-over's amount and ramp, the
-// OSC listener (on or off, its
-// port, this computer only or every interface, with a plain warning for the
-// latter) and resetting the MIDI map. Shows what it is given and hands back
-// what the user chose; nothing changes before OK.
+// Options › Live control: the fade time, talk-over's amount and ramp, how
+// long before its end a playing button warns (beside the fade: both are
+// timings of the show on air), the
+// OSC listener (on or off, its port, this computer only or every interface,
+// with a plain warning for the latter) and resetting the MIDI map. Shows
+// what it is given and hands back what the user chose; nothing changes
+// before OK.
 class LiveControlDialog : public ProgramDialog {
     Q_OBJECT
 
@@ -30,9 +32,10 @@ public:
     // on OK stores what was chosen. GUI thread.
     void run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines, DialogService& dialogs);
 
-    void setChoices(int fadeMs, const LiveSettings::OscChoice& osc);
+    void setChoices(int fadeMs, int endWarningSeconds, const LiveSettings::OscChoice& osc);
     void setTalkOver(int db, int rampMs);
     int fadeMs() const;
+    int endWarningSeconds() const;
     int talkOverDb() const;
     int talkOverRampMs() const;
     LiveSettings::OscChoice osc() const;
@@ -43,6 +46,8 @@ private:
     QLabel* m_talkOverLabel = nullptr;
     QSpinBox* m_talkOverDb = nullptr;
     QSpinBox* m_talkOverRamp = nullptr;
+    QLabel* m_endWarningLabel = nullptr;
+    QSpinBox* m_endWarningSeconds = nullptr;
     QCheckBox* m_oscEnabled = nullptr;
     QLabel* m_oscPortLabel = nullptr;
     QSpinBox* m_oscPort = nullptr;

@@ -7,6 +7,8 @@
 #include "models/window/gridlayout.h"
 #include "wall/cartwall.h"
 
+#include <QTimer>
+
 namespace tafelton {
 
 SlotGrid::SlotGrid(const CartWall& wall, QWidget* client) : QObject(client), m_wall(wall), m_client(client)
@@ -28,6 +30,10 @@ SlotGrid::SlotGrid(const CartWall& wall, QWidget* client) : QObject(client), m_w
         connect(button, &SlotButton::slotContextMenuRequested, this, &SlotGrid::slotContextMenuRequested);
         m_buttons[static_cast<std::size_t>(n - 1)] = button;
     }
+    m_endRefresh = new QTimer(this);
+    m_endRefresh->setObjectName(QStringLiteral("EndRefreshTimer"));
+    m_endRefresh->setInterval(kEndRefreshMs);
+    connect(m_endRefresh, &QTimer::timeout, this, &SlotGrid::showEnds);
     connect(&wall, &CartWall::slotChanged, this, &SlotGrid::showSlot);
 }
 
@@ -64,6 +70,22 @@ void SlotGrid::showSlot(int slot)
     SlotButton* slotButton = button(slot);
     slotButton->setCaption(m_wall.caption(slot));
     slotButton->setFillColor(toQColor(m_wall.color(slot)));
+    slotButton->setEndDisplay(m_wall.endDisplayOf(slot));
+    if (m_wall.isPlaying(slot) && !m_endRefresh->isActive())
+        m_endRefresh->start();
+}
+
+void SlotGrid::showEnds()
+{
+    bool playing = false;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        // A slot stopped without a word (the window closing) is cleared
+        // here too; buttons whose display stays as it was are not repainted.
+        button(n)->setEndDisplay(m_wall.endDisplayOf(n));
+        playing = playing || m_wall.isPlaying(n);
+    }
+    if (!playing)
+        m_endRefresh->stop();
 }
 
 }  // namespace tafelton

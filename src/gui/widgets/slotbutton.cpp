@@ -1,11 +1,14 @@
 #include "gui/widgets/slotbutton.h"
 
 #include "wall/captioncontrast.h"
+#include "wall/playingshades.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <cmath>
 
 namespace tafelton {
 
@@ -24,6 +27,9 @@ SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_s
     // takes the focus away from the favourites list.
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("Slot%1").arg(slot));
+    // It fills all of itself, so the toolkit need not clear it before each
+    // of the played part's up to 25 repaints a second.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QAbstractButton::clicked, this, [this] { emit slotClicked(m_slot); });
 }
 
@@ -53,10 +59,61 @@ void SlotButton::setDropMark(DropMark mark)
     update();
 }
 
+void SlotButton::setEndDisplay(const EndDisplay& shown)
+{
+    if (shown == m_end)
+        return;
+    const bool flashTurned = shown.warningShade != m_end.warningShade;
+    m_end = shown;
+    const int width = playedWidth();
+    if (flashTurned) {
+        update();
+    } else if (width != m_playedWidth) {
+        // A new pass shrinks the played part: the strip between both edges
+        // either way.
+        update(std::min(width, m_playedWidth), 0, std::abs(width - m_playedWidth), height());
+    }
+    m_playedWidth = width;
+}
+
+int SlotButton::playedWidth() const
+{
+    return static_cast<int>(std::lround(std::clamp(m_end.progress, 0.0, 1.0) * width()));
+}
+
+QColor SlotButton::backgroundColor() const
+{
+    if (!m_end.warningShade)
+        return m_fill;
+    return shades().flash;
+}
+
+const SlotButton::Shades& SlotButton::shades() const
+{
+    const StoredColor fill = toStoredColor(m_fill);
+    const StoredColor text = toStoredColor(palette().color(QPalette::ButtonText));
+    if (!m_shades || m_shades->fill != fill || m_shades->text != text) {
+        const StoredColor caption = tafelton::captionColor(fill, text);
+        const StoredColor flash = warningShade(fill, caption);
+        m_shades = Shades{fill,
+                          text,
+                          toQColor(caption),
+                          toQColor(progressShade(fill, caption)),
+                          toQColor(flash),
+                          toQColor(progressShade(flash, caption))};
+    }
+    return *m_shades;
+}
+
+void SlotButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_playedWidth = playedWidth();
+}
+
 QColor SlotButton::captionColor() const
 {
-    return toQColor(
-        tafelton::captionColor(toStoredColor(m_fill), toStoredColor(palette().color(QPalette::ButtonText))));
+    return shades().caption;
 }
 
 QSize SlotButton::sizeHint() const
@@ -67,7 +124,10 @@ QSize SlotButton::sizeHint() const
 void SlotButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_fill);
+    painter.fillRect(rect(), backgroundColor());
+    paintPlayedPart(painter);
+    // Chosen on the state colour alone, so that it stays put while the
+    // played part grows and the warning flashes: both shades keep it legible.
     painter.setPen(captionColor());
     painter.setFont(font());
     // drawText() with a plain string never interprets markup.
@@ -92,6 +152,14 @@ void SlotButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0));
     }
+}
+
+void SlotButton::paintPlayedPart(QPainter& painter) const
+{
+    const int played = playedWidth();
+    if (played <= 0)
+        return;
+    painter.fillRect(QRect(0, 0, played, height()), m_end.warningShade ? shades().playedInFlash : shades().played);
 }
 
 void SlotButton::contextMenuEvent(QContextMenuEvent* event)

@@ -165,6 +165,9 @@ enum class LanguageLine : int {
     MidiLearnTalkOverBound = 120,  // MIDI learn: note %1, channel %2 now holds talk-over.
 
     // The end in sight (lines 140-143).
+    EndWarningLabel = 140,  // &Warn before a button's end, in seconds:
+    EndWarningOff = 141,    // Off
+    EndWarningTip = 142,    // In its last seconds a playing button flashes; a loop flashes only when Autosto...
 
     // As-run log (lines 144-150, 154-160, 163-174).
 

@@ -31,6 +31,8 @@ LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, TalkOver& talkO
 {
     connect(&m_settings, &LiveSettings::stopFadeChanged, &wall, &CartWall::setStopFadeMs);
     wall.setStopFadeMs(m_settings.stopFadeMs());
+    connect(&m_settings, &LiveSettings::endWarningChanged, &wall, &CartWall::setEndWarningSeconds);
+    wall.setEndWarningSeconds(m_settings.endWarningSeconds());
     connect(&m_learn, &MidiLearn::mapChanged, &m_settings, &LiveSettings::setMidiMapText);
     connect(&m_learn, &MidiLearn::mapInUse, this, &LiveControl::publishTalkOverNote);
     publishTalkOverNote(m_learn.map());

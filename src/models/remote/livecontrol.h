@@ -26,8 +26,9 @@ class TalkOver;
 // They come out as command(), which the window hands to the same commands as
 // a click (SlotPresses), so Autostop and everything else apply alike;
 // talk-over (OSC /tafelton/talkover, its MIDI pad held) goes to TalkOver.
-// Applies the live settings (the stop fade to the wall, the OSC listener) as
-// they change. GUI thread only; the inputs' threads only hand over.
+// Applies the live settings (the stop fade and the end warning to the wall,
+// the OSC listener) as they change. GUI thread only; the inputs' threads
+// only hand over.
 class LiveControl : public QObject {
     Q_OBJECT
 

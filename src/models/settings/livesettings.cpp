@@ -14,6 +14,7 @@ namespace tafelton {
 namespace {
 const QString kFadeOnStop = QStringLiteral("fadeonstop");
 const QString kFadeTime = QStringLiteral("fadetime");
+const QString kEndWarning = QStringLiteral("endwarning");
 const QString kOscEnabled = QStringLiteral("oscenabled");
 const QString kOscPort = QStringLiteral("oscport");
 const QString kOscAllInterfaces = QStringLiteral("oscallinterfaces");
@@ -53,6 +54,9 @@ void LiveSettings::readAtStart()
     OscChoice osc = m_osc;
     read(kFadeOnStop, [&] { applyFadeOnStop(m_store.readInteger(kFadeOnStop) == 1); });
     read(kFadeTime, [&] { applyFadeMs(inRange(kFadeTime, m_store.readInteger(kFadeTime), kMinFadeMs, kMaxFadeMs)); });
+    read(kEndWarning, [&] {
+        applyEndWarningSeconds(inRange(kEndWarning, m_store.readInteger(kEndWarning), 0, kMaxEndWarningSeconds));
+    });
     read(kOscEnabled, [&] { osc.enabled = m_store.readInteger(kOscEnabled) == 1; });
     read(kOscPort, [&] { osc.port = inRange(kOscPort, m_store.readInteger(kOscPort), 1, 65535); });
     read(kOscAllInterfaces, [&] { osc.allInterfaces = m_store.readInteger(kOscAllInterfaces) == 1; });
@@ -115,6 +119,13 @@ void LiveSettings::setTalkOver(int db, int rampMs)
         m_store.writeInteger(kTalkOverRamp, m_talkOverRampMs);
         m_store.closeKey();
     }
+void LiveSettings::applyEndWarningSeconds(int seconds)
+{
+    seconds = std::clamp(seconds, 0, kMaxEndWarningSeconds);
+    if (m_endWarningSeconds == seconds)
+        return;
+    m_endWarningSeconds = seconds;
+    emit endWarningChanged(seconds);
 }
 
 void LiveSettings::setFadeOnStop(bool on)
@@ -127,6 +138,12 @@ void LiveSettings::setFadeMs(int ms)
 {
     applyFadeMs(ms);
     storeInteger(m_store, kFadeTime, m_fadeMs);
+}
+
+void LiveSettings::setEndWarningSeconds(int seconds)
+{
+    applyEndWarningSeconds(seconds);
+    storeInteger(m_store, kEndWarning, m_endWarningSeconds);
 }
 
 void LiveSettings::setOsc(const OscChoice& choice)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall/endwarning.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,11 +10,12 @@ namespace tafelton {
 class SettingsStore;
 
 // The choices for playing live: fade-out on stop and the fade time, the
-// talk-over amount and ramp, the OSC
-// listener (on or off, its port, loopback only or every interface) and the
-// MIDI map as text. Each is read from the settings store when the window is
-// created and stored the moment it changes; all are off or at their
-// defaults until the user changes them. GUI thread only.
+// talk-over amount and ramp, the warning before a playing button's end, the
+// OSC listener (on or off, its
+// port, loopback only or every interface) and the MIDI map as text. Each is
+// read from the settings store when the window is created and stored the
+// moment it changes; all are off or at their defaults until the user
+// changes them. GUI thread only.
 class LiveSettings : public QObject {
     Q_OBJECT
 
@@ -50,6 +53,9 @@ public:
     // The fade a press that stops a slot uses: 0 (the short de-click) unless
     // fade-out on stop is on.
     int stopFadeMs() const { return m_fadeOnStop ? m_fadeMs : 0; }
+    // The warning before a playing button's end, in seconds from 0 (none)
+    // to kMaxEndWarningSeconds (wall/endwarning.h).
+    int endWarningSeconds() const { return m_endWarningSeconds; }
     const OscChoice& osc() const { return m_osc; }
     int talkOverDb() const { return m_talkOverDb; }
     int talkOverRampMs() const { return m_talkOverRampMs; }
@@ -62,6 +68,7 @@ public:
     // the running program, without a word.
     void setFadeOnStop(bool on);
     void setFadeMs(int ms);
+    void setEndWarningSeconds(int seconds);
     void setOsc(const OscChoice& choice);
     void setTalkOver(int db, int rampMs);
     void setMidiMapText(const QString& text);
@@ -72,6 +79,7 @@ signals:
     // tried again.
     void fadeOnStopChanged(bool on);
     void stopFadeChanged(int ms);
+    void endWarningChanged(int seconds);
     void oscChanged(const OscChoice& choice);
     void talkOverChanged(int db, int rampMs);
 
@@ -79,10 +87,12 @@ private:
     void applyFadeOnStop(bool on);
     void applyFadeMs(int ms);
     void applyTalkOver(int db, int rampMs);
+    void applyEndWarningSeconds(int seconds);
 
     SettingsStore& m_store;
     bool m_fadeOnStop = false;
     int m_fadeMs = kDefaultFadeMs;
+    int m_endWarningSeconds = kDefaultEndWarningSeconds;
     OscChoice m_osc;
     int m_talkOverDb = kDefaultTalkOverDb;
     int m_talkOverRampMs = kDefaultTalkOverRampMs;
