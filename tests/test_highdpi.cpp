@@ -109,10 +109,10 @@ TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
 {
     const char* pictures[] = {"New",     "Open",    "Save",      "Delete",           "Add favourite",
                               "Save as", "Move up", "Move down", "Remove favourite", "Add to the list",
-                              "Stop all"};
-    for (int i = 0; i < 11; ++i)
+                              "Stop all", "Pre-listen", "Stop pre-listen"};
+    for (int i = 0; i < 13; ++i)
         expectSharp(pictureIcon(i), 16, pictures[i]);
-    EXPECT_TRUE(pictureIcon(11).isNull());
+    EXPECT_TRUE(pictureIcon(13).isNull());
     expectSharp(applicationIcon(), 32, "program icon in the About box");
     expectSharp(applicationIcon(), 16, "program icon in a title bar");
     EXPECT_FALSE(wallWindow.windowIcon().isNull());

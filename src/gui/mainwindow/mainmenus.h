@@ -27,6 +27,12 @@ struct MainMenus {
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* soundIndicator = nullptr;
     QAction* stopAllButton = nullptr;
+    // Pre-listen: the switch that makes every press a pre-listen, Stop
+    // pre-listen, and the indicator of the pre-listen output, shown only
+    // while it has something to tell.
+    QAction* everyPressPreListensButton = nullptr;
+    QAction* stopPreListenButton = nullptr;
+    QLabel* preListenIndicator = nullptr;
     QLabel* midiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
     QMenu* fileMenu = nullptr;
@@ -51,6 +57,8 @@ struct MainMenus {
     QAction* fadeOnStopItem = nullptr;
     QAction* midiLearnItem = nullptr;
     QAction* liveControlItem = nullptr;
+    QAction* everyPressPreListensItem = nullptr;
+    QAction* stopPreListenItem = nullptr;
     // "?" menu.
     QMenu* helpMenu = nullptr;
     QAction* manualItem = nullptr;

@@ -12,6 +12,7 @@ class QWidget;
 namespace tafelton {
 
 class CartWall;
+class PreListen;
 class SlotButton;
 struct ButtonFont;
 
@@ -33,15 +34,20 @@ public:
     void layOut(QSize outer, int baseFontSize);
     // A new button font on every button, scaled to the window as it is.
     void showFont(const ButtonFont& font);
+    // The pre-listening slot shows its mark, and its pre-listen's time in
+    // place of the wall's caption unless it is on air too.
+    void showPreListen(const PreListen& preListen);
 
 signals:
     void slotClicked(int slot);
+    void slotPreListenRequested(int slot);
     void slotContextMenuRequested(int slot, const QPoint& globalPos);
 
 private:
     void showSlot(int slot);
 
     const CartWall& m_wall;
+    const PreListen* m_preListen = nullptr;
     QWidget* m_client;
     std::array<SlotButton*, kSlotCount> m_buttons{};  // slot n is entry n-1
 };

@@ -16,6 +16,7 @@
 #include "gui/menus/helpcommands.h"
 #include "gui/menus/languagemenu.h"
 #include "gui/menus/liveitems.h"
+#include "gui/menus/prelistenitems.h"
 #include "gui/menus/soundoutputcontrols.h"
 #include "gui/menus/statecolourchoice.h"
 #include "gui/menus/switchitems.h"
@@ -52,6 +53,8 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_liveSettings(m_settings),
       m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
+      m_preListenOutput(output, m_settings, m_languages.lines()),
+      m_preListen(m_wall, m_preListenOutput),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
@@ -79,8 +82,12 @@ void WallWindow::buildWindow()
                                                   m_menus.favouritesMenu, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
+    m_contextMenu->setPreListen(&m_preListen, &languageLines());
+    m_presses.setPreListen(&m_preListen);
     m_grid = new SlotGrid(m_wall, m_client);
+    m_grid->showPreListen(m_preListen);
     connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::pressSlot);
+    connect(m_grid, &SlotGrid::slotPreListenRequested, this, &WallWindow::preListenSlot);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::openFor);
     new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
@@ -93,6 +100,7 @@ void WallWindow::buildWindow()
     // Read once more only to report a damaged value: the engine has started
     // on what could be read.
     runGuarded([this] { readOutputChoice(m_settings); });
+    runGuarded([this] { readPreListenDevice(m_settings); });
     m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
@@ -102,6 +110,7 @@ void WallWindow::buildWindow()
     m_countdownTimer->setObjectName(QStringLiteral("CountdownTimer"));
     m_countdownTimer->setInterval(1000);
     connect(m_countdownTimer, &QTimer::timeout, &m_wall, &CartWall::countdownTick);
+    connect(m_countdownTimer, &QTimer::timeout, &m_preListen, &PreListen::countdownTick);
     m_countdownTimer->start();
     // Without a frame yet; the first show gives the frame this size.
     resize(kInitialOuterSize);
@@ -118,6 +127,8 @@ void WallWindow::connectSubsystems()
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
+    connect(&m_languages, &Languages::languageApplied, &m_preListenOutput, &PreListenOutput::refresh);
+    connect(&m_languages, &Languages::languageApplied, m_preListenItems, &PreListenItems::showState);
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this,
             [this] { m_wall.setFailureText(languageLines()[LanguageLine::Missing]); });
@@ -163,6 +174,11 @@ void WallWindow::connectMenus()
     connect(m.buttonColoursItem, &QAction::triggered, this, &WallWindow::chooseButtonColours);
     m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.soundIndicator, this);
     connect(m.audioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    m_soundOutputControls->setPreListenOutput(&m_preListenOutput);
+    m_preListenItems = new PreListenItems(m_preListen, m_preListenOutput, languageLines(),
+                                          {m.everyPressPreListensItem, m.everyPressPreListensButton,
+                                           m.stopPreListenItem, m.stopPreListenButton, m.preListenIndicator},
+                                          this);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
@@ -219,6 +235,7 @@ void WallWindow::closeEvent(QCloseEvent* event)
 
 void WallWindow::closeDown()
 {
+    m_preListen.stop();
     m_wall.stopAll();
     m_favourites.release();
     m_languages.release();

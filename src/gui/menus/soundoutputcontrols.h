@@ -7,6 +7,7 @@ class QLabel;
 namespace tafelton {
 
 class DialogService;
+class PreListenOutput;
 class SoundOutputStatus;
 class AudioOutputDialog;
 
@@ -22,9 +23,11 @@ public:
 
     // The dialog, once it has been created.
     void setDialog(AudioOutputDialog* dialog) { m_dialog = dialog; }
+    // The pre-listen output, chosen in the same dialog.
+    void setPreListenOutput(PreListenOutput* output) { m_preListen = output; }
 
-    // Options › Audio output: the devices on offer and the choice in use;
-    // OK stores and applies the new choice.
+    // Options › Audio output: the devices on offer and the choices in use;
+    // OK stores and applies the new choices, the main output's first.
     void chooseOutput();
     // The indicator as the status reads now; screen readers are alerted
     // when it appears.
@@ -35,6 +38,7 @@ private:
     DialogService& m_dialogs;
     QLabel* m_indicator;
     AudioOutputDialog* m_dialog = nullptr;
+    PreListenOutput* m_preListen = nullptr;
 };
 
 }  // namespace tafelton

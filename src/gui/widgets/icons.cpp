@@ -13,7 +13,8 @@ namespace {
 // drawings follow too (pictures/ beside this file).
 const char* const kThemeNames[] = {
     "document-new", "document-open", "document-save", "edit-delete", "bookmark-new",       "document-save-as",
-    "go-up",        "go-down",       "list-remove",   "list-add",    "media-playback-stop"};
+    "go-up",        "go-down",       "list-remove",   "list-add",    "media-playback-stop",
+    "audio-headphones", "tafelton-prelisten-stop"};
 
 QIcon builtInApplicationIcon()
 {

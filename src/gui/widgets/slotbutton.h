@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+class QPainter;
+
 namespace tafelton {
 
 // One slot of the wall: a two-line caption centred on a fill of the slot's
@@ -34,21 +36,36 @@ public:
     DropMark dropMark() const { return m_dropMark; }
     void setDropMark(DropMark mark);
 
+    // While the slot is pre-listened: a headphone sign and a frame of its
+    // own, apart from the four state colours.
+    bool preListenMark() const { return m_preListenMark; }
+    void setPreListenMark(bool on);
+
     QSize sizeHint() const override;
 
 signals:
     void slotClicked(int slot);
+    // Ctrl+click or a middle click: pre-listen rather than a press.
+    void slotPreListenRequested(int slot);
     void slotContextMenuRequested(int slot, const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void paintPreListenMark(QPainter& painter) const;
+
     int m_slot;
     QString m_caption;
     QColor m_fill;
     DropMark m_dropMark = DropMark::None;
+    bool m_preListenMark = false;
+    // The click being released was begun with Ctrl held.
+    bool m_preListenClick = false;
+    bool m_middlePressed = false;
 };
 
 }  // namespace tafelton
