@@ -192,7 +192,7 @@ bool CartWall::assignFile(int slot, const QString& path)
     return true;
 }
 
-void CartWall::press(int slot, bool autostop, const QString& failureText)
+void CartWall::press(int slot, bool autostop, const QString& failureText, PressOrigin origin)
 {
     m_failureText = failureText;
     if (isPlaying(slot)) {
@@ -201,10 +201,10 @@ void CartWall::press(int slot, bool autostop, const QString& failureText)
         stopAsPlayed(slot, m_stopFadeMs);
         return;
     }
-    startStream(slot, autostop, failureText);
+    startStream(slot, autostop, failureText, origin);
 }
 
-void CartWall::startStream(int slot, bool autostop, const QString& failureText)
+void CartWall::startStream(int slot, bool autostop, const QString& failureText, PressOrigin origin)
 {
     const SlotRecord& item = m_slots[slot];
     StreamHandle& entry = m_streams.at(index(slot));
@@ -224,6 +224,7 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText)
         setCaption(slot, startFailureCaption(slot, failureText));
         return;
     }
+    m_origins[index(slot)] = origin;
     setColor(slot, m_colors.playing);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/engine/audioengine.h"
+#include "wall/pressorigin.h"
 #include "wall/slottable.h"
 #include "wall/statecolors.h"
 
@@ -48,6 +49,8 @@ public:
     const std::array<StreamHandle, kSlotCount>& slotStreams() const { return m_streams; }
     StreamHandle stream(int slot) const { return m_streams.at(index(slot)); }
     bool isPlaying(int slot) const { return stream(slot) != 0; }
+    // What fired the slot's latest start.
+    PressOrigin origin(int slot) const { return m_origins.at(index(slot)); }
 
     QString caption(int slot) const { return m_captions.at(index(slot)); }
     StoredColor color(int slot) const { return m_colorsShown.at(index(slot)); }
@@ -97,8 +100,9 @@ public:
     bool assignFile(int slot, const QString& path);
     // A press on an assigned slot: starts or stops it; a prepared slot
     // starts at once, one still being prepared opens its file as it starts.
-    // failureText is shown in the caption when the file cannot be opened.
-    void press(int slot, bool autostop, const QString& failureText);
+    // failureText is shown in the caption when the file cannot be opened;
+    // origin says what fired it.
+    void press(int slot, bool autostop, const QString& failureText, PressOrigin origin = PressOrigin::Click);
     // End of a stream that finished by itself; a token that is no longer the
     // slot's stream is a late notice and is ignored.
     void endAfterPlay(int slot, StreamHandle token);
@@ -121,7 +125,7 @@ private:
     void emptySlot(int slot);
     // Has the slot's file prepared, or drops the preparation of an empty slot.
     void prepare(int slot);
-    void startStream(int slot, bool autostop, const QString& failureText);
+    void startStream(int slot, bool autostop, const QString& failureText, PressOrigin origin);
     void stopStream(int slot, int fadeMs = 0);
     // Ends the slot's stream as a press ends it: played colour, idle caption.
     void stopAsPlayed(int slot, int fadeMs);
@@ -137,6 +141,7 @@ private:
     int m_outputListener = 0;
     SlotTable m_slots;
     std::array<StreamHandle, kSlotCount> m_streams{};
+    std::array<PressOrigin, kSlotCount> m_origins{};
     std::array<QString, kSlotCount> m_captions;
     std::array<StoredColor, kSlotCount> m_colorsShown{};
     StateColors m_colors;

@@ -108,9 +108,9 @@ void LiveControl::noteOn(const MidiNoteOn& note)
     if (!target)
         return;
     if (*target == MidiMap::kStopAll)
-        run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
+        run(RemoteCommand{RemoteCommand::Kind::StopAll, 0, PressOrigin::Midi});
     else
-        run(RemoteCommand{RemoteCommand::Kind::Press, *target});
+        run(RemoteCommand{RemoteCommand::Kind::Press, *target, PressOrigin::Midi});
 }
 
 }  // namespace tafelton

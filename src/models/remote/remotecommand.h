@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall/pressorigin.h"
+
 namespace tafelton {
 
 // What a controller outside the window asks the wall to do.
@@ -11,6 +13,7 @@ struct RemoteCommand {
     };
     Kind kind = Kind::Press;
     int slot = 0;  // 1..30 for Press and Stop; 0 for StopAll
+    PressOrigin origin = PressOrigin::Osc;  // who sent it: OSC, a MIDI note, the web remote
 
     bool operator==(const RemoteCommand&) const = default;
 };

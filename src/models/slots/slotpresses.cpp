@@ -24,7 +24,7 @@ SlotPresses::SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& ope
       m_learn(learn)
 {}
 
-void SlotPresses::pressSlot(int slot)
+void SlotPresses::pressSlot(int slot, PressOrigin origin)
 {
     if (!SlotTable::isValidSlot(slot))
         return;
@@ -38,7 +38,7 @@ void SlotPresses::pressSlot(int slot)
         assignChosenFile(slot);
         return;
     }
-    m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
+    m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing], origin);
 }
 
 void SlotPresses::preListenSlot(int slot)
@@ -50,7 +50,7 @@ void SlotPresses::preListenSlot(int slot)
 void SlotPresses::pressKey(char32_t key)
 {
     if (const int slot = slotForKey(m_lines[LanguageLine::SlotKeys], key))
-        pressSlot(slot);
+        pressSlot(slot, PressOrigin::Key);
 }
 
 void SlotPresses::assignChosenFile(int slot)
@@ -87,10 +87,10 @@ void SlotPresses::remote(const RemoteCommand& command)
         // A stop sent from a desk means stop, Autostop or not: only presses
         // are held to playing once to the end.
         if (m_wall.isPlaying(command.slot))
-            m_wall.press(command.slot, false, m_lines[LanguageLine::Missing]);
+            m_wall.press(command.slot, false, m_lines[LanguageLine::Missing], command.origin);
         return;
     }
-    m_wall.press(command.slot, m_switches.autostop(), m_lines[LanguageLine::Missing]);
+    m_wall.press(command.slot, m_switches.autostop(), m_lines[LanguageLine::Missing], command.origin);
 }
 
 }  // namespace tafelton

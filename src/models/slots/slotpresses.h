@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall/pressorigin.h"
+
 class QString;
 
 namespace tafelton {
@@ -32,7 +34,8 @@ public:
     // While MIDI learn holds a note, the press binds it to the slot instead.
     // While every press is a pre-listen, it pre-listens the slot (an empty
     // one is left alone: a pre-listen never asks for a file).
-    void pressSlot(int slot);
+    // origin: a click, or the key (pressKey).
+    void pressSlot(int slot, PressOrigin origin = PressOrigin::Click);
     // Ctrl+click or a middle click: pre-listens the slot, or ends its
     // pre-listen; it never puts a slot on air or asks for a file.
     void preListenSlot(int slot);
