@@ -107,8 +107,8 @@ TEST_F(HighDpiTest, CaptionsFitTheirButtonsAndTheGridFitsTheWindow)
 
 TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
 {
-    const char* pictures[] = {"New",     "Open",    "Save",      "Delete",           "Add favourite",
-                              "Save as", "Move up", "Move down", "Remove favourite", "Add to the list",
+    const char* pictures[] = {"New",      "Open",       "Save",           "Delete",           "Add favourite",
+                              "Save as",  "Move up",    "Move down",      "Remove favourite", "Add to the list",
                               "Stop all", "Pre-listen", "Stop pre-listen"};
     for (int i = 0; i < 13; ++i)
         expectSharp(pictureIcon(i), 16, pictures[i]);

@@ -155,10 +155,10 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
             loop = child;
         ++item;
     }
-    EXPECT_EQ(names,
-              (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"),
-                           QStringLiteral("en 45"), QStringLiteral("en 46"),
-                           QString() /* line 99: beyond this language's 57 lines */}));
+    EXPECT_EQ(
+        names,
+        (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"), QStringLiteral("en 45"),
+                     QStringLiteral("en 46"), QString() /* line 99: beyond this language's 57 lines */}));
     EXPECT_FALSE(action(wallWindow, "ClearItem")->isEnabled());
 
     ASSERT_NE(loop, nullptr);

@@ -305,7 +305,8 @@ TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
 {
     start();
     auto* dialog = part<AudioOutputDialog>(*wallWindow, "AudioOutputDialog");
-    const std::vector<OutputDevice> devices = {{"hw:0", "ALSA", true, {}}, {"system", "JACK Audio Connection Kit", false, {}}};
+    const std::vector<OutputDevice> devices = {{"hw:0", "ALSA", true, {}},
+                                               {"system", "JACK Audio Connection Kit", false, {}}};
     dialog->offer(devices, OutputChoice{"Studio desk", LatencyPreset::Safe});
     auto* list = part<QComboBox>(*dialog, "DeviceList");
     QStringList entries;

@@ -87,8 +87,8 @@ public:
             // fails instead, and the sink is tried again.
             const std::optional<std::string> sink = serverSinkOf(request.choice.device);
             const auto sinkFlags = sink ? static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE) : flags;
-            connected = pa_stream_connect_playback(m_stream, sink ? sink->c_str() : nullptr, &attr, sinkFlags, nullptr,
-                                                   nullptr)
+            connected =
+                pa_stream_connect_playback(m_stream, sink ? sink->c_str() : nullptr, &attr, sinkFlags, nullptr, nullptr)
                 >= 0;
         }
         pa_threaded_mainloop_unlock(m_loop);

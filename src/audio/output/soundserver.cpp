@@ -108,7 +108,8 @@ std::optional<std::string> serverSinkOf(const std::string& device)
 std::vector<OutputDevice> listServerSinks()
 {
     Query query;
-    askServer(query, [](pa_context* context, Query* q) { return pa_context_get_sink_info_list(context, &onSinkInfo, q); });
+    askServer(query,
+              [](pa_context* context, Query* q) { return pa_context_get_sink_info_list(context, &onSinkInfo, q); });
     for (OutputDevice& sink : query.sinks)
         sink.hostApi = "PulseAudio";  // the protocol it was found by, PipeWire's layer included
     return query.done ? query.sinks : std::vector<OutputDevice>{};
@@ -129,7 +130,8 @@ ServerRoute routeForServer(std::string_view serverName)
 std::string soundServerName()
 {
     Query query;
-    askServer(query, [](pa_context* context, Query* q) { return pa_context_get_server_info(context, &onServerInfo, q); });
+    askServer(query,
+              [](pa_context* context, Query* q) { return pa_context_get_server_info(context, &onServerInfo, q); });
     return query.done ? query.name : std::string();
 }
 

@@ -262,8 +262,7 @@ void AudioOutputDialog::fillDevices(QComboBox* list, const std::string& missing)
     // sound system that offers them, since one card may be listed by more
     // than one.
     for (const OutputDevice& device : m_devices) {
-        const QString name =
-            QString::fromStdString(device.description.empty() ? device.name : device.description);
+        const QString name = QString::fromStdString(device.description.empty() ? device.name : device.description);
         const QString shown =
             device.hostApi.empty() ? name : QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(device.hostApi));
         if (list->findData(deviceKey(device.name)) < 0)

@@ -11,10 +11,19 @@ namespace {
 
 // Named as in the freedesktop icon naming rules, which the built-in
 // drawings follow too (pictures/ beside this file).
-const char* const kThemeNames[] = {
-    "document-new", "document-open", "document-save", "edit-delete", "bookmark-new",       "document-save-as",
-    "go-up",        "go-down",       "list-remove",   "list-add",    "media-playback-stop",
-    "audio-headphones", "tafelton-prelisten-stop"};
+const char* const kThemeNames[] = {"document-new",
+                                   "document-open",
+                                   "document-save",
+                                   "edit-delete",
+                                   "bookmark-new",
+                                   "document-save-as",
+                                   "go-up",
+                                   "go-down",
+                                   "list-remove",
+                                   "list-add",
+                                   "media-playback-stop",
+                                   "audio-headphones",
+                                   "tafelton-prelisten-stop"};
 
 QIcon builtInApplicationIcon()
 {
