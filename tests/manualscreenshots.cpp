@@ -6,12 +6,14 @@
 // language gets <output folder>/screenshot_<id>.png, a small show with slots
 // in every state at the window's first size; screenshot_colours_<id>.png,
 // the colour chooser; screenshot_options_<id>.png, the Options menu with the
-// items for playing live; and screenshot_live_<id>.png, the live control
-// dialog; all drawn without a display.
+// items for playing live; screenshot_live_<id>.png, the live control
+// dialog; and screenshot_prelisten_<id>.png, the top left of the wall with
+// a button pre-listened beside one on air; all drawn without a display.
 
 #include "gui/base/application.h"
 #include "gui/base/qtdialogs.h"
 #include "gui/mainwindow/wallwindow.h"
+#include "gui/widgets/slotbutton.h"
 #include "models/base/dialogservice.h"
 
 #include <QAction>
@@ -196,6 +198,25 @@ int main(int argc, char** argv)
         if (auto* liveControl = wallWindow.findChild<QAction*>(QStringLiteral("LiveControlItem"))) {
             liveControl->trigger();
             std::printf("%s\n", qPrintable(grabber.path));
+        }
+        // Pre-listen: chosen only now, so that the pictures above show the
+        // window as it first starts. The weather bed is heard on the
+        // pre-listen output 10 s in, while the news bed plays on air.
+        wallWindow.preListenOutput().choose(std::string(), LatencyPreset::Normal);
+        if (wallWindow.preListen().toggle(5)) {
+            wallWindow.preListenOutput().engine()->render(44100LL * 10);
+            wallWindow.preListen().countdownTick();
+            QCoreApplication::processEvents();
+            const QString cue = args[2] + QStringLiteral("/screenshot_prelisten_") + id + QStringLiteral(".png");
+            const int right = wallWindow.slotButton(11)->geometry().right() + 8;
+            const int bottom =
+                wallWindow.slotButton(6)->mapTo(&wallWindow, QPoint(0, 0)).y() + wallWindow.slotButton(6)->height() + 6;
+            if (!wallWindow.grab(QRect(0, 0, right, bottom)).save(cue)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(cue));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(cue));
+            wallWindow.preListen().stop();
         }
         wall.stopAll();
         wallWindow.hide();

@@ -154,7 +154,7 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.preListenIndicator->setObjectName(QStringLiteral("PreListenIndicator"));
     m.preListenIndicator->setTextFormat(Qt::PlainText);
     m.preListenIndicator->setStyleSheet(
-        QStringLiteral("QLabel { background: #1050e0; color: white; font-weight: bold; padding: 0px 8px; }"));
+        QStringLiteral("QLabel { background: #7a1fd0; color: white; font-weight: bold; padding: 0px 8px; }"));
     m.preListenIndicator->setWordWrap(true);
     m.preListenIndicator->setAlignment(Qt::AlignCenter);
     m.preListenIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -143,7 +143,7 @@ void SlotButton::paintEvent(QPaintEvent*)
 
 void SlotButton::paintPreListenMark(QPainter& painter) const
 {
-    // No state colour: a dashed frame in a blue none of them uses by
+    // No state colour: a dashed frame in a violet none of them uses by
     // default, light and dark together so that it reads on every fill,
     // and a headphone sign in the top left corner.
     constexpr int kFrame = 3;
@@ -153,19 +153,19 @@ void SlotButton::paintPreListenMark(QPainter& painter) const
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(Qt::white), kFrame));
     painter.drawRect(frame);
-    QPen dash(QColor(0x10, 0x50, 0xe0), kFrame, Qt::DashLine);
+    QPen dash(QColor(0x7a, 0x1f, 0xd0), kFrame, Qt::DashLine);
     painter.setPen(dash);
     painter.drawRect(frame);
 
     const qreal size = std::clamp(height() * 0.4, 9.0, 22.0);
     const QRectF sign(kFrame + 2, kFrame + 2, size, size);
-    painter.setPen(QPen(QColor(0x10, 0x50, 0xe0), std::max(1.5, size / 8)));
+    painter.setPen(QPen(QColor(0x7a, 0x1f, 0xd0), std::max(1.5, size / 8)));
     // The band over the head, then the two ear cups.
     QPainterPath band;
     band.moveTo(sign.left() + size * 0.15, sign.top() + size * 0.65);
     band.arcTo(QRectF(sign.left() + size * 0.15, sign.top() + size * 0.1, size * 0.7, size * 0.9), 180, -180);
     painter.drawPath(band);
-    painter.setBrush(QColor(0x10, 0x50, 0xe0));
+    painter.setBrush(QColor(0x7a, 0x1f, 0xd0));
     painter.drawRoundedRect(QRectF(sign.left() + size * 0.05, sign.top() + size * 0.55, size * 0.25, size * 0.4), 1.5,
                             1.5);
     painter.drawRoundedRect(QRectF(sign.left() + size * 0.7, sign.top() + size * 0.55, size * 0.25, size * 0.4), 1.5,
