@@ -1,3 +1,4 @@
+#include "audio/output/soundserver.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/slotbutton.h"
 #include "models/prelisten/prelisten.h"
@@ -199,6 +200,23 @@ TEST(PreListenSettings, StoredChoiceReadsBack)
         writePreListenDevice(store, device);
         EXPECT_EQ(readPreListenDevice(store), device);
     }
+}
+
+// A sink of the sound server is told from a PortAudio name by its mark alone.
+TEST(PreListenSettings, ASinkChoiceNamesItsSink)
+{
+    const struct {
+        const char* device;
+        std::optional<std::string> sink;
+    } cases[] = {{"server:cuesink", "cuesink"},
+                 {"server:alsa_output.usb-Desk.analog-stereo", "alsa_output.usb-Desk.analog-stereo"},
+                 {"server:", std::nullopt},
+                 {"", std::nullopt},
+                 {"hw:0,0", std::nullopt},
+                 {"HDA Intel PCH: ALC892 Analog (hw:0,0)", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(serverSinkOf(c.device), c.sink) << c.device;
+    EXPECT_EQ(serverSinkOf(serverSinkDevice("cuesink")), std::string("cuesink"));
 }
 
 namespace {
