@@ -1,6 +1,7 @@
 #include "gui/dialogs/audiooutputdialog.h"
 
 #include "audio/output/latencypresets.h"
+#include "audio/output/soundserver.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,9 +22,10 @@ namespace {
 
 constexpr LatencyPreset kPresets[3] = {LatencyPreset::Low, LatencyPreset::Normal, LatencyPreset::Safe};
 
-// The audio a preset keeps queued. The default device is fed through the
-// sound server, where a press is mixed into the queue at once; a listed
-// device goes through PortAudio with a queue of its own size.
+// The audio a preset keeps queued. The default device (and a sink of the
+// server) is fed through the sound server, where a press is mixed into the
+// queue at once; a listed device goes through PortAudio with a queue of its
+// own size.
 int queuedMs(LatencyPreset preset, bool defaultDevice)
 {
     const LatencyFigures figures = defaultDevice ? serverLatency(preset) : deviceLatency(preset);
@@ -268,14 +270,17 @@ void AudioOutputDialog::fillDevices(QComboBox* list, const std::string& missing)
         if (list->findData(deviceKey(device.name)) < 0)
             list->addItem(shown, deviceKey(device.name));
     }
-    if (!missing.empty())
-        list->addItem(QString(m_missingDeviceText).replace(QStringLiteral("%1"), QString::fromStdString(missing)),
-                      deviceKey(missing));
+    if (!missing.empty()) {
+        const QString name = QString::fromStdString(serverSinkOf(missing).value_or(missing));
+        list->addItem(QString(m_missingDeviceText).replace(QStringLiteral("%1"), name), deviceKey(missing));
+    }
 }
 
 void AudioOutputDialog::showPresets()
 {
-    const bool defaultDevice = m_deviceList->currentData().toByteArray().isEmpty();
+    // A sink of the sound server is fed as the default device is.
+    const std::string device = m_deviceList->currentData().toByteArray().toStdString();
+    const bool defaultDevice = device.empty() || serverSinkOf(device).has_value();
     QRadioButton* buttons[3] = {m_latencyLow, m_latencyNormal, m_latencySafe};
     for (std::size_t i = 0; i < 3; ++i) {
         buttons[i]->setText(
