@@ -46,7 +46,7 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
                      polkit granting its actions, and rtkit-daemon, for the run only (as root)
   --prelisten        a second null sink (cuesink) is the program's pre-listen output, and a
                      30-minute tone on slot 3 is pre-listened there (a middle click) before the
-                     plays and through them; the recording stays the main sink's (PulseAudio only)
+                     plays and through them; the recording stays the main sink's
 EOF
 }
 
@@ -297,6 +297,8 @@ PY
   done
   cat >"$D/config/pipewire/pipewire.conf.d/vsink.conf" <<'CONF'
 context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink node.name = vsink
+  media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = 48000 object.linger = true } }
+  { factory = adapter args = { factory.name = support.null-audio-sink node.name = cuesink
   media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = 48000 object.linger = true } } ]
 CONF
   if [ $vm_periods -eq 1 ]; then
@@ -333,7 +335,6 @@ echo "sound server: $(pactl info | sed -n 's/^Server Name: //p')"
 parec --device=vsink.monitor --latency-msec="${monitor_ms:-10}" --raw >/dev/null 2>&1 9>&- &
 pids+=($!)
 if [ $prelisten -eq 1 ]; then
-  [ $pipewire -eq 0 ] || fail "--prelisten needs the PulseAudio server (its second null sink)"
   # The main output stays on the default sink; the pre-listen sink is kept
   # ticking as the main one is.
   pactl set-default-sink vsink
