@@ -10,7 +10,8 @@
 // dialog; screenshot_loudness_<id>.png, a button's tool tip with even
 // loudness on; and screenshot_endinsight_<id>.png, the top of the wall a moment
 // later, with buttons showing their played part and two warning of their
-// end; all drawn without a display.
+// end; and screenshot_prelisten_<id>.png, the top left of the wall with a
+// button pre-listened beside one on air; all drawn without a display.
 
 #include "gui/base/application.h"
 #include "gui/base/qtdialogs.h"
@@ -297,6 +298,25 @@ int main(int argc, char** argv)
             }
             std::printf("%s\n", qPrintable(stripPicture));
             talkOver->trigger();
+        }
+        // Pre-listen: chosen only now, so that the pictures above show the
+        // window as it first starts. The weather bed is heard on the
+        // pre-listen output 10 s in, while the news bed plays on air.
+        wallWindow.preListenOutput().choose(std::string(), LatencyPreset::Normal);
+        if (wallWindow.preListen().toggle(5)) {
+            wallWindow.preListenOutput().engine()->render(44100LL * 10);
+            wallWindow.preListen().countdownTick();
+            QCoreApplication::processEvents();
+            const QString cue = args[2] + QStringLiteral("/screenshot_prelisten_") + id + QStringLiteral(".png");
+            const int right = wallWindow.slotButton(11)->geometry().right() + 8;
+            const int bottom =
+                wallWindow.slotButton(6)->mapTo(&wallWindow, QPoint(0, 0)).y() + wallWindow.slotButton(6)->height() + 6;
+            if (!wallWindow.grab(QRect(0, 0, right, bottom)).save(cue)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(cue));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(cue));
+            wallWindow.preListen().stop();
         }
         wall.stopAll();
 

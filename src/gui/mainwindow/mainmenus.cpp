@@ -67,6 +67,14 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.midiLearnItem = addMenuItem(m.optionsMenu, "MidiLearnItem", QStringLiteral("MIDI learn"));
     m.midiLearnItem->setCheckable(true);
     m.liveControlItem = addMenuItem(m.optionsMenu, "LiveControlItem", QStringLiteral("Live control..."));
+    m.optionsMenu->addSeparator();
+    // Off until a pre-listen output is chosen; the tips say so.
+    m.optionsMenu->setToolTipsVisible(true);
+    m.everyPressPreListensItem = addMenuItem(m.optionsMenu, "EveryPressPreListensItem",
+                                             QStringLiteral("Every press is a pre-listen"), kPicturePreListen);
+    m.everyPressPreListensItem->setCheckable(true);
+    m.stopPreListenItem =
+        addMenuItem(m.optionsMenu, "StopPreListenItem", QStringLiteral("Stop pre-listen"), kPictureStopPreListen);
 
     m.helpMenu = menu("HelpMenu", QStringLiteral("?"));
     m.manualItem = addMenuItem(m.helpMenu, "ManualItem", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
@@ -123,6 +131,10 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     if (QWidget* talkOverWidget = bar->widgetForAction(m.talkOverButton))
         talkOverWidget->setStyleSheet(
             QStringLiteral("QToolButton:checked { background: #ffb000; border: 1px solid #805800; }"));
+    gap();
+    m.everyPressPreListensButton = button("EveryPressPreListensButton", kPicturePreListen);
+    m.everyPressPreListensButton->setCheckable(true);
+    m.stopPreListenButton = button("StopPreListenButton", kPictureStopPreListen);
 
     m.midiLearnLabel = new QLabel(m.toolStrip);
     m.midiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
@@ -148,7 +160,19 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.soundIndicator->setAlignment(Qt::AlignCenter);
     m.soundIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m.soundIndicator->hide();
+    // The pre-listen output's own band: its loss is not the main output's,
+    // so it never borrows the red of "no sound output".
+    m.preListenIndicator = new QLabel(m.toolStrip);
+    m.preListenIndicator->setObjectName(QStringLiteral("PreListenIndicator"));
+    m.preListenIndicator->setTextFormat(Qt::PlainText);
+    m.preListenIndicator->setStyleSheet(
+        QStringLiteral("QLabel { background: #7a1fd0; color: white; font-weight: bold; padding: 0px 8px; }"));
+    m.preListenIndicator->setWordWrap(true);
+    m.preListenIndicator->setAlignment(Qt::AlignCenter);
+    m.preListenIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m.preListenIndicator->hide();
     bar->setMinimumWidth(bar->sizeHint().width());
+    layout->addWidget(m.preListenIndicator, 1);
     layout->addWidget(m.soundIndicator, 1);
 }
 

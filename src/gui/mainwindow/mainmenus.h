@@ -28,7 +28,13 @@ struct MainMenus {
     QLabel* soundIndicator = nullptr;
     QAction* stopAllButton = nullptr;
     QAction* talkOverButton = nullptr;  // latches; checked while talk-over is on
-    QLabel* midiLearnLabel = nullptr;   // what MIDI learn waits for; hidden otherwise
+    // Pre-listen: the switch that makes every press a pre-listen, Stop
+    // pre-listen, and the indicator of the pre-listen output, shown only
+    // while it has something to tell.
+    QAction* everyPressPreListensButton = nullptr;
+    QAction* stopPreListenButton = nullptr;
+    QLabel* preListenIndicator = nullptr;
+    QLabel* midiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
     QMenu* fileMenu = nullptr;
     QAction* newCartItem = nullptr;
@@ -54,6 +60,8 @@ struct MainMenus {
     QAction* talkOverItem = nullptr;  // as the talk-over button
     QAction* midiLearnItem = nullptr;
     QAction* liveControlItem = nullptr;
+    QAction* everyPressPreListensItem = nullptr;
+    QAction* stopPreListenItem = nullptr;
     // "?" menu.
     QMenu* helpMenu = nullptr;
     QAction* manualItem = nullptr;

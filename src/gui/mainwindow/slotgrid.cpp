@@ -3,6 +3,7 @@
 #include "gui/base/qtcolor.h"
 #include "gui/mainwindow/windowplacer.h"
 #include "gui/widgets/slotbutton.h"
+#include "models/prelisten/prelisten.h"
 #include "models/settings/buttonfont.h"
 #include "models/window/gridlayout.h"
 #include "wall/cartwall.h"
@@ -28,6 +29,7 @@ SlotGrid::SlotGrid(const CartWall& wall, QWidget* client) : QObject(client), m_w
         button->setPalette(palette);
         connect(button, &SlotButton::slotClicked, this, &SlotGrid::slotClicked);
         connect(button, &SlotButton::slotContextMenuRequested, this, &SlotGrid::slotContextMenuRequested);
+        connect(button, &SlotButton::slotPreListenRequested, this, &SlotGrid::slotPreListenRequested);
         m_buttons[static_cast<std::size_t>(n - 1)] = button;
     }
     m_endRefresh = new QTimer(this);
@@ -65,11 +67,22 @@ void SlotGrid::showFont(const ButtonFont& font)
     }
 }
 
+void SlotGrid::showPreListen(const PreListen& preListen)
+{
+    m_preListen = &preListen;
+    connect(&preListen, &PreListen::slotShown, this, &SlotGrid::showSlot);
+}
+
 void SlotGrid::showSlot(int slot)
 {
     SlotButton* slotButton = button(slot);
-    slotButton->setCaption(m_wall.caption(slot));
+    const bool preListened = m_preListen && m_preListen->isPreListening(slot);
+    // A slot on air counts down its time on air: that is the one that must
+    // not be misread. The mark alone tells of its pre-listen then.
+    const bool showsPreListenTime = preListened && !m_wall.isPlaying(slot);
+    slotButton->setCaption(showsPreListenTime ? m_preListen->caption() : m_wall.caption(slot));
     slotButton->setFillColor(toQColor(m_wall.color(slot)));
+    slotButton->setPreListenMark(preListened);
     slotButton->setEndDisplay(m_wall.endDisplayOf(slot));
     if (m_wall.isPlaying(slot) && !m_endRefresh->isActive())
         m_endRefresh->start();

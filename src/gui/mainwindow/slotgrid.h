@@ -13,6 +13,7 @@ class QWidget;
 namespace tafelton {
 
 class CartWall;
+class PreListen;
 class SlotButton;
 struct ButtonFont;
 
@@ -35,6 +36,9 @@ public:
     void layOut(QSize outer, int baseFontSize);
     // A new button font on every button, scaled to the window as it is.
     void showFont(const ButtonFont& font);
+    // The pre-listening slot shows its mark, and its pre-listen's time in
+    // place of the wall's caption unless it is on air too.
+    void showPreListen(const PreListen& preListen);
 
     // How often the played parts are refreshed while a slot plays: 25 times
     // a second is smooth to the eye and leaves the flash's quarter seconds
@@ -43,6 +47,7 @@ public:
 
 signals:
     void slotClicked(int slot);
+    void slotPreListenRequested(int slot);
     void slotContextMenuRequested(int slot, const QPoint& globalPos);
 
 private:
@@ -52,6 +57,7 @@ private:
     void showEnds();
 
     const CartWall& m_wall;
+    const PreListen* m_preListen = nullptr;
     QWidget* m_client;
     std::array<SlotButton*, kSlotCount> m_buttons{};  // slot n is entry n-1
     QTimer* m_endRefresh = nullptr;

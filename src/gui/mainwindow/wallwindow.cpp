@@ -18,6 +18,7 @@
 #include "gui/menus/helpcommands.h"
 #include "gui/menus/languagemenu.h"
 #include "gui/menus/liveitems.h"
+#include "gui/menus/prelistenitems.h"
 #include "gui/menus/soundoutputcontrols.h"
 #include "gui/menus/statecolourchoice.h"
 #include "gui/menus/switchitems.h"
@@ -57,6 +58,8 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_talkOverLowering(m_talkOver, m_liveSettings, m_engine),
       m_talkOverKey(m_talkOver),
       m_live(m_liveSettings, m_wall, m_talkOver, m_languages.lines(), dialogs(), this),
+      m_preListenOutput(output, m_settings, m_languages.lines()),
+      m_preListen(m_wall, m_preListenOutput),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
@@ -85,9 +88,13 @@ void WallWindow::buildWindow()
                                                   m_menus.favouritesMenu, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
+    m_contextMenu->setPreListen(&m_preListen, &languageLines());
+    m_presses.setPreListen(&m_preListen);
     m_grid = new SlotGrid(m_wall, m_client);
     new SlotLoudnessTips(m_wall, *m_grid, m_languages, this);
+    m_grid->showPreListen(m_preListen);
     connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::pressSlot);
+    connect(m_grid, &SlotGrid::slotPreListenRequested, this, &WallWindow::preListenSlot);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::openFor);
     new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
@@ -100,6 +107,7 @@ void WallWindow::buildWindow()
     // Read once more only to report a damaged value: the engine has started
     // on what could be read.
     runGuarded([this] { readOutputChoice(m_settings); });
+    runGuarded([this] { readPreListenDevice(m_settings); });
     m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
     runGuarded([this] { m_evenLoudness.readAtStart(); });
@@ -110,6 +118,7 @@ void WallWindow::buildWindow()
     m_countdownTimer->setObjectName(QStringLiteral("CountdownTimer"));
     m_countdownTimer->setInterval(1000);
     connect(m_countdownTimer, &QTimer::timeout, &m_wall, &CartWall::countdownTick);
+    connect(m_countdownTimer, &QTimer::timeout, &m_preListen, &PreListen::countdownTick);
     m_countdownTimer->start();
     // Without a frame yet; the first show gives the frame this size.
     resize(kInitialOuterSize);
@@ -127,6 +136,8 @@ void WallWindow::connectSubsystems()
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
+    connect(&m_languages, &Languages::languageApplied, &m_preListenOutput, &PreListenOutput::refresh);
+    connect(&m_languages, &Languages::languageApplied, m_preListenItems, &PreListenItems::showState);
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this,
             [this] { m_wall.setFailureText(languageLines()[LanguageLine::Missing]); });
@@ -184,6 +195,11 @@ void WallWindow::connectMenus()
     connect(m.audioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_soundOutputControls->setEvenLoudness(&m_evenLoudness);
     new EvenLoudnessItem(m_evenLoudness, m.evenLoudnessItem, this);
+    m_soundOutputControls->setPreListenOutput(&m_preListenOutput);
+    m_preListenItems = new PreListenItems(m_preListen, m_preListenOutput, languageLines(),
+                                          {m.everyPressPreListensItem, m.everyPressPreListensButton,
+                                           m.stopPreListenItem, m.stopPreListenButton, m.preListenIndicator},
+                                          this);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
     m_talkOverItems = new TalkOverItems(m_talkOver, m_live, m.talkOverButton, m.talkOverItem, this);
@@ -241,6 +257,7 @@ void WallWindow::closeEvent(QCloseEvent* event)
 
 void WallWindow::closeDown()
 {
+    m_preListen.stop();
     m_wall.stopAll();
     m_favourites.release();
     m_languages.release();

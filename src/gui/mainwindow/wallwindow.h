@@ -11,12 +11,14 @@
 #include "models/i18n/languages.h"
 #include "models/i18n/manual.h"
 #include "models/loudness/evenloudness.h"
+#include "models/prelisten/prelisten.h"
 #include "models/remote/livecontrol.h"
 #include "models/settings/livesettings.h"
 #include "models/settings/settingsstore.h"
 #include "models/settings/settingsswitches.h"
 #include "models/slots/slotdrops.h"
 #include "models/slots/slotpresses.h"
+#include "models/soundoutput/prelistenoutput.h"
 #include "models/soundoutput/soundoutputstatus.h"
 #include "models/talkover/talkover.h"
 #include "models/talkover/talkoverkey.h"
@@ -32,6 +34,7 @@ namespace tafelton {
 
 class HelpCommands;
 class LiveItems;
+class PreListenItems;
 class SlotButton;
 class SoundOutputControls;
 class StateColourChoice;
@@ -88,6 +91,8 @@ public:
     TalkOverKey& talkOverKey() { return m_talkOverKey; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
+    PreListenOutput& preListenOutput() { return m_preListenOutput; }
+    PreListen& preListen() { return m_preListen; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
@@ -97,6 +102,8 @@ public:
 public slots:
     // A click on slot n's button, or its key (mainwindow/slotpresses.h).
     void pressSlot(int slot) { m_presses.pressSlot(slot); }
+    // Ctrl+click or a middle click on slot n's button (models/prelisten/prelisten.h).
+    void preListenSlot(int slot) { m_presses.preListenSlot(slot); }
     void pressKey(char32_t key) { m_presses.pressKey(key); }
     // Into or out of the topmost band of windows, keeping place and size
     // (mainwindow/windowplacer.h).
@@ -158,6 +165,10 @@ private:
     TalkOverLowering m_talkOverLowering;
     TalkOverKey m_talkOverKey;
     LiveControl m_live;
+    // The pre-listen output's engine is its own, beside the main one; the
+    // pre-listen reads the wall's records and never writes them.
+    PreListenOutput m_preListenOutput;
+    PreListen m_preListen;
     SlotPresses m_presses;
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
@@ -170,6 +181,7 @@ private:
     SoundOutputControls* m_soundOutputControls = nullptr;
     LiveItems* m_liveItems = nullptr;
     TalkOverItems* m_talkOverItems = nullptr;
+    PreListenItems* m_preListenItems = nullptr;
     HelpCommands* m_help = nullptr;
 
     QWidget* m_client = nullptr;

@@ -7,6 +7,7 @@ class QLabel;
 namespace tafelton {
 
 class DialogService;
+class PreListenOutput;
 class SoundOutputStatus;
 class AudioOutputDialog;
 class EvenLoudness;
@@ -26,8 +27,12 @@ public:
     // Whose target the dialog chooses too.
     void setEvenLoudness(EvenLoudness* loudness) { m_loudness = loudness; }
 
-    // Options › Audio output: the devices on offer and the choice in use,
-    // and the loudness target; OK stores and applies the new choice.
+    // The pre-listen output, chosen in the same dialog.
+    void setPreListenOutput(PreListenOutput* output) { m_preListen = output; }
+
+    // Options › Audio output: the devices on offer and the choices in use,
+    // and the loudness target; OK stores and applies the new choices, the
+    // main output's first.
     void chooseOutput();
     // The indicator as the status reads now; screen readers are alerted
     // when it appears.
@@ -39,6 +44,7 @@ private:
     QLabel* m_indicator;
     AudioOutputDialog* m_dialog = nullptr;
     EvenLoudness* m_loudness = nullptr;
+    PreListenOutput* m_preListen = nullptr;
 };
 
 }  // namespace tafelton

@@ -4,7 +4,9 @@
 #include "wall/playingshades.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
@@ -30,7 +32,49 @@ SlotButton::SlotButton(int slot, QWidget* parent) : QAbstractButton(parent), m_s
     // It fills all of itself, so the toolkit need not clear it before each
     // of the played part's up to 25 repaints a second.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(this, &QAbstractButton::clicked, this, [this] { emit slotClicked(m_slot); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_preListenClick)
+            emit slotPreListenRequested(m_slot);
+        else
+            emit slotClicked(m_slot);
+    });
+}
+
+void SlotButton::mousePressEvent(QMouseEvent* event)
+{
+    // The middle button is no click of the button's own: taken here so
+    // that its release comes back.
+    if (event->button() == Qt::MiddleButton) {
+        m_middlePressed = true;
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void SlotButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        // Fires on the release inside the button, as a click does.
+        const bool inside = m_middlePressed && rect().contains(event->position().toPoint());
+        m_middlePressed = false;
+        event->accept();
+        if (inside)
+            emit slotPreListenRequested(m_slot);
+        return;
+    }
+    // Ctrl as the click ends decides, as the click itself fires on the release.
+    m_preListenClick = event->modifiers().testFlag(Qt::ControlModifier);
+    QAbstractButton::mouseReleaseEvent(event);
+    m_preListenClick = false;
+}
+
+void SlotButton::setPreListenMark(bool on)
+{
+    if (on == m_preListenMark)
+        return;
+    m_preListenMark = on;
+    update();
 }
 
 void SlotButton::setCaption(const QString& caption)
@@ -141,6 +185,8 @@ void SlotButton::paintEvent(QPaintEvent*)
         option.backgroundColor = m_fill;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
+    if (m_preListenMark)
+        paintPreListenMark(painter);
     if (m_dropMark != DropMark::None) {
         // Readable on every state colour: a light wash and a white frame
         // where a file will land, a red frame where it will not.
@@ -160,6 +206,38 @@ void SlotButton::paintPlayedPart(QPainter& painter) const
     if (played <= 0)
         return;
     painter.fillRect(QRect(0, 0, played, height()), m_end.warningShade ? shades().playedInFlash : shades().played);
+}
+
+void SlotButton::paintPreListenMark(QPainter& painter) const
+{
+    // No state colour: a dashed frame in a violet none of them uses by
+    // default, light and dark together so that it reads on every fill,
+    // and a headphone sign in the top left corner.
+    constexpr int kFrame = 3;
+    const QRectF frame = QRectF(rect()).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(Qt::white), kFrame));
+    painter.drawRect(frame);
+    QPen dash(QColor(0x7a, 0x1f, 0xd0), kFrame, Qt::DashLine);
+    painter.setPen(dash);
+    painter.drawRect(frame);
+
+    const qreal size = std::clamp(height() * 0.4, 9.0, 22.0);
+    const QRectF sign(kFrame + 2, kFrame + 2, size, size);
+    painter.setPen(QPen(QColor(0x7a, 0x1f, 0xd0), std::max(1.5, size / 8)));
+    // The band over the head, then the two ear cups.
+    QPainterPath band;
+    band.moveTo(sign.left() + size * 0.15, sign.top() + size * 0.65);
+    band.arcTo(QRectF(sign.left() + size * 0.15, sign.top() + size * 0.1, size * 0.7, size * 0.9), 180, -180);
+    painter.drawPath(band);
+    painter.setBrush(QColor(0x7a, 0x1f, 0xd0));
+    painter.drawRoundedRect(QRectF(sign.left() + size * 0.05, sign.top() + size * 0.55, size * 0.25, size * 0.4), 1.5,
+                            1.5);
+    painter.drawRoundedRect(QRectF(sign.left() + size * 0.7, sign.top() + size * 0.55, size * 0.25, size * 0.4), 1.5,
+                            1.5);
+    painter.restore();
 }
 
 void SlotButton::contextMenuEvent(QContextMenuEvent* event)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+class QPainter;
+
 namespace tafelton {
 
 // One slot of the wall: a two-line caption centred on a fill of the slot's
@@ -48,11 +50,17 @@ public:
     QColor backgroundColor() const;
     // The width the played part covers, in pixels.
     int playedWidth() const;
+    // While the slot is pre-listened: a headphone sign and a frame of its
+    // own, apart from the four state colours.
+    bool preListenMark() const { return m_preListenMark; }
+    void setPreListenMark(bool on);
 
     QSize sizeHint() const override;
 
 signals:
     void slotClicked(int slot);
+    // Ctrl+click or a middle click: pre-listen rather than a press.
+    void slotPreListenRequested(int slot);
     void slotContextMenuRequested(int slot, const QPoint& globalPos);
 
 protected:
@@ -74,6 +82,11 @@ private:
     };
     const Shades& shades() const;
     void paintPlayedPart(QPainter& painter) const;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void paintPreListenMark(QPainter& painter) const;
 
     int m_slot;
     QString m_caption;
@@ -82,6 +95,10 @@ private:
     EndDisplay m_end;
     int m_playedWidth = 0;  // playedWidth() as last painted
     mutable std::optional<Shades> m_shades;
+    bool m_preListenMark = false;
+    // The click being released was begun with Ctrl held.
+    bool m_preListenClick = false;
+    bool m_middlePressed = false;
 };
 
 }  // namespace tafelton

@@ -111,6 +111,16 @@ constexpr LanguageRow kRows[] = {
     {"LiveControlDialog", "OKButton", "text", LanguageLine::OK},
     {"LiveControlDialog", "CancelButton", "text", LanguageLine::Cancel},
 
+    // Pre-listen: their tips follow whether a pre-listen output is chosen
+    // (menus/prelistenitems.h).
+    {"WallWindow", "PreListenItem", "text", LanguageLine::PreListenSlot},
+    {"WallWindow", "EveryPressPreListensItem", "text", LanguageLine::EveryPressPreListens},
+    {"WallWindow", "EveryPressPreListensButton", "text", LanguageLine::EveryPressPreListens, true},
+    {"WallWindow", "StopPreListenItem", "text", LanguageLine::StopPreListen},
+    {"WallWindow", "StopPreListenButton", "text", LanguageLine::StopPreListen, true},
+    {"AudioOutputDialog", "PreListenLabel", "text", LanguageLine::PreListenOutputLabel},
+    {"AudioOutputDialog", nullptr, "preListenOffText", LanguageLine::PreListenOff},
+
     // The tool bar shows pictures only: its names are for screen readers,
     // its tips for the mouse.
     {"WallWindow", "NewCartButton", "text", LanguageLine::NewCartButtonName},

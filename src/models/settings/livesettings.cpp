@@ -119,6 +119,8 @@ void LiveSettings::setTalkOver(int db, int rampMs)
         m_store.writeInteger(kTalkOverRamp, m_talkOverRampMs);
         m_store.closeKey();
     }
+}
+
 void LiveSettings::applyEndWarningSeconds(int seconds)
 {
     seconds = std::clamp(seconds, 0, kMaxEndWarningSeconds);
