@@ -8,7 +8,7 @@ floors=(
   audio/common audio/decode audio/output audio/engine
   wall
   models/base models/files models/settings models/i18n models/appearance models/documents
-  models/favourites models/remote models/soundoutput models/window models/slots
+  models/favourites models/remote models/soundoutput models/window models/slots models/asrun
   gui/base gui/widgets gui/dialogs gui/menus gui/mainwindow
   app
 )
