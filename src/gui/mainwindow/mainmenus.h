@@ -26,6 +26,7 @@ struct MainMenus {
     QAction* deleteFavouriteButton = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* soundIndicator = nullptr;
+    QLabel* asRunLogIndicator = nullptr;  // while the as-run log is off
     QAction* stopAllButton = nullptr;
     QLabel* midiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
@@ -51,6 +52,7 @@ struct MainMenus {
     QAction* fadeOnStopItem = nullptr;
     QAction* midiLearnItem = nullptr;
     QAction* liveControlItem = nullptr;
+    QAction* asRunLogItem = nullptr;
     // "?" menu.
     QMenu* helpMenu = nullptr;
     QAction* manualItem = nullptr;

@@ -4,6 +4,7 @@
 
 #include "gui/base/application.h"
 #include "gui/dialogs/aboutbox.h"
+#include "gui/dialogs/asrunlogwindow.h"
 #include "gui/dialogs/addfavouritedialog.h"
 #include "gui/dialogs/audiooutputdialog.h"
 #include "gui/dialogs/buttoncolourchooser.h"
@@ -13,6 +14,7 @@
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/slotdroptarget.h"
 #include "gui/mainwindow/slotgrid.h"
+#include "gui/menus/asrunlogitems.h"
 #include "gui/menus/helpcommands.h"
 #include "gui/menus/languagemenu.h"
 #include "gui/menus/liveitems.h"
@@ -49,6 +51,8 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_languages(m_settings, dialogs(), this, this),
       m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
+      m_asRunLog(
+          m_wall, [this] { return m_document.currentCartFile(); }, m_languages.lines(), dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_liveSettings(m_settings),
       m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
@@ -124,6 +128,7 @@ void WallWindow::connectSubsystems()
     // Controllers press as a click does.
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
+    connect(&m_languages, &Languages::languageApplied, m_asRunLogItems, &AsRunLogItems::showState);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -165,6 +170,7 @@ void WallWindow::connectMenus()
     connect(m.audioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
+    m_asRunLogItems = new AsRunLogItems(m_asRunLog, languageLines(), m.asRunLogItem, m.asRunLogIndicator, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
     connect(m.manualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
     connect(m.aboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);
@@ -181,12 +187,14 @@ void WallWindow::createDialogs()
     m_colourChooser = new ButtonColourChooser(this);
     m_audioOutputDialog = new AudioOutputDialog(this);
     m_liveControlDialog = new LiveControlDialog(this);
+    m_asRunLogWindow = new AsRunLogWindow(m_asRunLog, languageLines(), dialogs(), this);
     m_contextMenu->setRenameDialog(m_renameDialog);
     m_favouritesControls->setDialogs(m_addFavouriteDialog, m_favouritesEditor);
     m_help->setAboutBox(m_aboutBox);
     m_colours->setChooser(m_colourChooser);
     m_soundOutputControls->setDialog(m_audioOutputDialog);
     m_liveItems->setDialog(m_liveControlDialog);
+    m_asRunLogItems->setWindow(m_asRunLogWindow);
 }
 
 bool WallWindow::runStartup(const QStringList& arguments)
@@ -199,6 +207,11 @@ bool WallWindow::runStartup(const QStringList& arguments)
     runGuarded([this] { m_buttonFont.readAtStart(); });
     runGuarded([this] { m_favourites.loadAtStart(); });
     m_wall.emptyAllSlots();
+    // Before the cart: a play fired as soon as it is loaded is logged too.
+    // A damaged retention setting is said, and the standard one kept.
+    int retentionDays = AsRunWriter::kDefaultRetentionDays;
+    runGuarded([&] { retentionDays = AsRunLog::readRetentionDays(m_settings); });
+    m_asRunLog.start(AsRunLog::defaultPath(), retentionDays);
     runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.
     runGuarded([this] { m_live.start(); });
@@ -220,6 +233,8 @@ void WallWindow::closeEvent(QCloseEvent* event)
 void WallWindow::closeDown()
 {
     m_wall.stopAll();
+    // After the wall's last ends, which it writes before it closes.
+    m_asRunLog.stop();
     m_favourites.release();
     m_languages.release();
 }

@@ -4,6 +4,7 @@
 #include "gui/mainwindow/slotgrid.h"
 #include "gui/mainwindow/windowplacer.h"
 #include "gui/menus/favouritescontrols.h"
+#include "models/asrun/asrunlog.h"
 #include "models/appearance/buttonfontchoice.h"
 #include "models/documents/cartdocument.h"
 #include "models/documents/opendialog.h"
@@ -39,6 +40,8 @@ class FavouritesEditor;
 class ButtonColourChooser;
 class AudioOutputDialog;
 class LiveControlDialog;
+class AsRunLogItems;
+class AsRunLogWindow;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -58,7 +61,7 @@ public:
     ~WallWindow() override;
 
     // The five dialogs, created once after the main window, in this order,
-    // and then the Audio output dialog.
+    // and then the Audio output, Live control and As-run log windows.
     void createDialogs();
     // Shown for the first time: centred on its screen, with the frame at its
     // designed outer size.
@@ -71,6 +74,8 @@ public:
     CartWall& wall() { return m_wall; }
     AudioEngine& engine() { return m_engine; }
     CartDocument& document() { return m_document; }
+    AsRunLog& asRunLog() { return m_asRunLog; }
+    AsRunLogWindow* asRunLogWindow() const { return m_asRunLogWindow; }
     Favourites& favourites() { return m_favourites; }
     Languages& languages() { return m_languages; }
     LanguageLines& languageLines() { return m_languages.lines(); }
@@ -142,6 +147,8 @@ private:
     Languages m_languages;
     OpenDialog m_openDialog;
     CartDocument m_document;
+    // Hears the wall's plays; goes before the wall, which it unhooks from.
+    AsRunLog m_asRunLog;
     Favourites m_favourites;
     // Before the presses, which take the fade time and MIDI learn from them.
     LiveSettings m_liveSettings;
@@ -157,6 +164,7 @@ private:
     SoundOutputControls* m_soundOutputControls = nullptr;
     LiveItems* m_liveItems = nullptr;
     HelpCommands* m_help = nullptr;
+    AsRunLogItems* m_asRunLogItems = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
@@ -172,6 +180,7 @@ private:
     ButtonColourChooser* m_colourChooser = nullptr;
     AudioOutputDialog* m_audioOutputDialog = nullptr;
     LiveControlDialog* m_liveControlDialog = nullptr;
+    AsRunLogWindow* m_asRunLogWindow = nullptr;
 };
 
 }  // namespace tafelton

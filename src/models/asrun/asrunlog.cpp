@@ -1,6 +1,7 @@
 #include "models/asrun/asrunlog.h"
 
 #include "models/base/dialogservice.h"
+#include "models/base/errors.h"
 #include "models/i18n/languagelines.h"
 #include "models/settings/settingsstore.h"
 #include "wall/cartwall.h"
@@ -35,6 +36,25 @@ QString AsRunLog::defaultPath()
     return applicationDataFolder() + QStringLiteral("/Dravonel Software/Tafelton/tafelton.db");
 }
 
+int AsRunLog::readRetentionDays(SettingsStore& store)
+{
+    const QString name = QStringLiteral("asrunretentiondays");
+    if (!store.openKey(kSettingsKey, true))
+        return AsRunWriter::kDefaultRetentionDays;
+    int days = AsRunWriter::kDefaultRetentionDays;
+    try {
+        if (store.valueExists(name))
+            days = store.readInteger(name);
+    } catch (...) {
+        store.closeKey();
+        throw;
+    }
+    store.closeKey();
+    if (days < 1 || days > 36500)
+        throw Error(QStringLiteral("The setting \"%1\" holds %2, which is not from 1 to 36500.").arg(name).arg(days));
+    return days;
+}
+
 void AsRunLog::start(const QString& path, int retentionDays, int busyMs)
 {
     stop();
@@ -62,6 +82,9 @@ void AsRunLog::start(const QString& path, int retentionDays, int busyMs)
 
 void AsRunLog::stop()
 {
+    // A play the wall did not end before the log goes ends with it.
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        playEnded(slot, PlayEnding::ProgramQuit, 0);
     // Its thread is gone once this returns; news it queued is for a writer
     // that is no more and is dropped by hear().
     m_writer.reset();

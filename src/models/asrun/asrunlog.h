@@ -18,6 +18,7 @@ namespace tafelton {
 class CartWall;
 class DialogService;
 class LanguageLines;
+class SettingsStore;
 
 // The as-run log: every play that reaches the main output, with how it
 // ended and what fired it, kept in the database in the user's data folder.
@@ -37,6 +38,9 @@ public:
 
     // "tafelton.db" in the folder of the favourites.
     static QString defaultPath();
+    // The days a play is kept (setting "asrunretentiondays", 1 to 36500;
+    // 400 when not set). Throws Error naming a value out of range.
+    static int readRetentionDays(SettingsStore& store);
 
     // Opens the database at path in the background and logs from now on;
     // plays before it is open wait in the queue. Rows older than

@@ -101,6 +101,14 @@ constexpr LanguageRow kRows[] = {
     {"LiveControlDialog", "ResetMidiMap", "text", LanguageLine::ResetMidiMap},
     {"LiveControlDialog", "OKButton", "text", LanguageLine::OK},
     {"LiveControlDialog", "CancelButton", "text", LanguageLine::Cancel},
+    {"WallWindow", "AsRunLogItem", "text", LanguageLine::AsRunLogItem},
+    {"AsRunLogWindow", nullptr, "windowTitle", LanguageLine::AsRunLogTitle},
+    {"AsRunLogWindow", "FromLabel", "text", LanguageLine::AsRunLogFrom},
+    {"AsRunLogWindow", "ToLabel", "text", LanguageLine::AsRunLogTo},
+    {"AsRunLogWindow", "FilterLabel", "text", LanguageLine::AsRunLogFilter},
+    {"AsRunLogWindow", "TotalsLabel", "text", LanguageLine::AsRunLogTotals},
+    {"AsRunLogWindow", "ExportButton", "text", LanguageLine::AsRunLogExport},
+    {"AsRunLogWindow", "CloseButton", "text", LanguageLine::AsRunLogClose},
 
     // The tool bar shows pictures only: its names are for screen readers,
     // its tips for the mouse.
