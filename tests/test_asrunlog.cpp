@@ -14,7 +14,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <csignal>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -420,6 +424,47 @@ TEST(AsRunExport, TheCommandLineExportChecksItsArgumentsAndWritesTheRange)
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[1][3], QStringLiteral("1"));  // oldest first
     EXPECT_EQ(all[3][3], QStringLiteral("3"));
+}
+
+// A process killed at random points while it writes: the database opens,
+// holds whole rows only (every field of a play agrees with the others), and
+// the plays left on air are closed as "program ended" at the next start.
+TEST(AsRunKill, AKillAtAnyMomentLeavesADatabaseOfWholeRows)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tafelton.db"));
+    QRandomGenerator random(20270103);
+    for (int round = 0; round < 6; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(TAFELTON_KILL_CHILD), {path});
+        ASSERT_TRUE(child.waitForReadyRead(5000)) << "round " << round;
+        QThread::msleep(random.bounded(20, 250));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(5000));
+    }
+    auto db = AsRunDatabase::open(path, AsRunDatabase::Access::Write);
+    db->beginSession(QDateTime::currentMSecsSinceEpoch());
+    EXPECT_GT(db->closeAbandonedPlays(), 0);
+    const std::vector<PlayRow> rows = db->plays(0, std::numeric_limits<std::int64_t>::max());
+    ASSERT_GT(rows.size(), 100u);
+    int programEnded = 0;
+    for (const PlayRow& row : rows) {
+        const qint64 n = row.lengthMs;
+        ASSERT_EQ(row.title, QStringLiteral("play-%1").arg(n));
+        ASSERT_EQ(row.filePath, QStringLiteral("/f/%1.wav").arg(n));
+        ASSERT_EQ(row.cartFile, QStringLiteral("/c/%1.cart").arg(n));
+        ASSERT_EQ(row.slot, n % 30 + 1);
+        ASSERT_EQ(row.startUtcMs, 1700000000000 + n);
+        ASSERT_TRUE(row.ended) << n;
+        if (row.ending == PlayEnding::ProgramEnded) {
+            ++programEnded;
+        } else {
+            ASSERT_EQ(row.ending, PlayEnding::RanOut);
+            ASSERT_EQ(row.playedMs, n);
+            ASSERT_NE(n % 3, 0);
+        }
+    }
+    EXPECT_GE(programEnded, static_cast<int>(rows.size() / 3));
 }
 
 int main(int argc, char** argv)
