@@ -306,12 +306,16 @@ TEST(AsRunDatabase, AFirstVersionDatabaseIsMigratedKeepingItsPlays)
     EXPECT_EQ(db->schemaVersion(), AsRunDatabase::kSchemaVersion);
     ASSERT_EQ(db->plays(0, 10000).size(), 1u);
     EXPECT_EQ(db->plays(0, 10000)[0].title, QStringLiteral("jingle"));
-    db->storeMeasurement(QStringLiteral("/a.mp3"), 10, 20, {441000, -23.0, std::nullopt}, 7000);
+    FileMeasurement measured;
+    measured.frames = 441000;
+    measured.rate = 44100;
+    measured.loudness = LoudnessState::Measured;
+    measured.integratedLufs = -23.0;
+    measured.truePeakDbtp = -1.5;
+    db->storeMeasurement(QStringLiteral("/a.mp3"), 10, 20, measured, 7000);
     const auto found = db->measurement(QStringLiteral("/a.mp3"), 10, 20);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->frames, 441000);
-    EXPECT_EQ(found->loudness, -23.0);
-    EXPECT_FALSE(found->truePeak);
+    EXPECT_EQ(*found, measured);
     // A file changed since (another size or time) is measured again.
     EXPECT_FALSE(db->measurement(QStringLiteral("/a.mp3"), 11, 20));
     EXPECT_FALSE(db->measurement(QStringLiteral("/a.mp3"), 10, 21));
@@ -424,6 +428,45 @@ TEST(AsRunExport, TheCommandLineExportChecksItsArgumentsAndWritesTheRange)
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[1][3], QStringLiteral("1"));  // oldest first
     EXPECT_EQ(all[3][3], QStringLiteral("3"));
+}
+
+// A second start with the same files measures nothing; a file changed
+// since is measured again.
+TEST_F(AsRunLogTest, MeasurementsLastFromOneStartToTheNext)
+{
+    const QString copy = folder.filePath(QStringLiteral("bed.wav"));
+    ASSERT_TRUE(QFile::copy(clip(), copy));
+    int firstMs = 0;
+    {
+        AudioEngine first;
+        startEngineForWall(first, engineOptions(AudioOutputKind::Driven));
+        startLog();
+        log->keepMeasurementsOf(first);
+        log->start(path);
+        firstMs = first.measureMs(enginePath(copy));
+        EXPECT_NEAR(firstMs, 2000, 1);
+        EXPECT_EQ(first.lengthsCounted(), 1u);
+        log.reset();
+    }
+    AudioEngine second;
+    startEngineForWall(second, engineOptions(AudioOutputKind::Driven));
+    startLog();
+    log->keepMeasurementsOf(second);
+    log->start(path);
+    EXPECT_EQ(second.measureMs(enginePath(copy)), firstMs);
+    EXPECT_EQ(second.lengthsCounted(), 0u);
+
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    AudioEngine third;
+    startEngineForWall(third, engineOptions(AudioOutputKind::Driven));
+    log->keepMeasurementsOf(third);
+    log->start(path);
+    EXPECT_EQ(third.measureMs(enginePath(copy)), firstMs);
+    EXPECT_EQ(third.lengthsCounted(), 1u);
+    log.reset();
 }
 
 // A process killed at random points while it writes: the database opens,

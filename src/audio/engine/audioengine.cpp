@@ -540,7 +540,7 @@ int AudioEngine::measureMs(const std::string& path)
     const auto stamp = stampOf(path);
     if (!stamp)
         return -1;
-    if (const auto known = d.lengths.find(path, *stamp))
+    if (const auto known = d.lengths.find(path, *stamp); known && known->rate == d.rate)
         return framesToMs(known->frames, d.rate);
     AudioDecoder decoder;
     const StereoFrame* first = nullptr;
@@ -549,6 +549,16 @@ int AudioEngine::measureMs(const std::string& path)
         return -1;
     const std::int64_t frames = d.lengths.measure(decoder, path, *stamp, d.rate);
     return frames > 0 ? framesToMs(frames, d.rate) : -1;
+}
+
+void AudioEngine::setMeasurementStore(MeasurementStore* store)
+{
+    m_impl->lengths.setStore(store);
+}
+
+std::uint64_t AudioEngine::lengthsCounted() const
+{
+    return m_impl->lengths.counted();
 }
 
 int AudioEngine::lengthMs(StreamHandle handle)

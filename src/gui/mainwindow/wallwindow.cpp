@@ -211,6 +211,7 @@ bool WallWindow::runStartup(const QStringList& arguments)
     // A damaged retention setting is said, and the standard one kept.
     int retentionDays = AsRunWriter::kDefaultRetentionDays;
     runGuarded([&] { retentionDays = AsRunLog::readRetentionDays(m_settings); });
+    m_asRunLog.keepMeasurementsOf(m_engine);
     m_asRunLog.start(AsRunLog::defaultPath(), retentionDays);
     runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.

@@ -47,6 +47,8 @@ const char* const kMigrations[] = {
     " size INTEGER NOT NULL,"
     " modified_ns INTEGER NOT NULL,"
     " frames INTEGER NOT NULL,"
+    " rate INTEGER NOT NULL,"
+    " loudness_state INTEGER NOT NULL,"
     " loudness REAL,"
     " true_peak REAL,"
     " measured_utc_ms INTEGER NOT NULL);",
@@ -393,10 +395,10 @@ std::vector<PlayRow> AsRunDatabase::plays(std::int64_t fromUtcMs, std::int64_t t
     return rows;
 }
 
-std::optional<StoredMeasurement> AsRunDatabase::measurement(const QString& path, std::int64_t size,
-                                                            std::int64_t modifiedNs)
+std::optional<FileMeasurement> AsRunDatabase::measurement(const QString& path, std::int64_t size,
+                                                          std::int64_t modifiedNs)
 {
-    Statement select(m_db, "SELECT frames, loudness, true_peak FROM measurements"
+    Statement select(m_db, "SELECT frames, rate, loudness_state, loudness, true_peak FROM measurements"
                            " WHERE path = ? AND size = ? AND modified_ns = ?");
     if (select.prepared() != SQLITE_OK)
         fail(select.prepared(), QStringLiteral("reading a measurement"));
@@ -405,27 +407,36 @@ std::optional<StoredMeasurement> AsRunDatabase::measurement(const QString& path,
     select.bind(3, modifiedNs);
     if (select.step() != SQLITE_ROW)
         return std::nullopt;
-    StoredMeasurement found;
+    FileMeasurement found;
     found.frames = select.integer(0);
-    if (!select.isNull(1))
-        found.loudness = select.real(1);
-    if (!select.isNull(2))
-        found.truePeak = select.real(2);
+    found.rate = static_cast<int>(select.integer(1));
+    const std::int64_t state = select.integer(2);
+    // A state this version does not know is taken as not measured.
+    found.loudness = state >= 0 && state <= static_cast<int>(LoudnessState::Failed) ? static_cast<LoudnessState>(state)
+                                                                                   : LoudnessState::NotMeasured;
+    if (!select.isNull(3))
+        found.integratedLufs = select.real(3);
+    if (!select.isNull(4))
+        found.truePeakDbtp = select.real(4);
+    if (found.frames <= 0 || found.rate <= 0)
+        return std::nullopt;  // nothing a length can be taken from
     return found;
 }
 
 void AsRunDatabase::storeMeasurement(const QString& path, std::int64_t size, std::int64_t modifiedNs,
-                                     const StoredMeasurement& measured, std::int64_t nowUtcMs)
+                                     const FileMeasurement& measured, std::int64_t nowUtcMs)
 {
-    Statement upsert(m_db, "INSERT OR REPLACE INTO measurements (path, size, modified_ns, frames, loudness, true_peak,"
-                           " measured_utc_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    Statement upsert(m_db, "INSERT OR REPLACE INTO measurements (path, size, modified_ns, frames, rate,"
+                           " loudness_state, loudness, true_peak, measured_utc_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     upsert.bind(1, path);
     upsert.bind(2, size);
     upsert.bind(3, modifiedNs);
     upsert.bind(4, measured.frames);
-    upsert.bind(5, measured.loudness);
-    upsert.bind(6, measured.truePeak);
-    upsert.bind(7, nowUtcMs);
+    upsert.bind(5, std::int64_t(measured.rate));
+    upsert.bind(6, std::int64_t(measured.loudness));
+    upsert.bind(7, measured.integratedLufs);
+    upsert.bind(8, measured.truePeakDbtp);
+    upsert.bind(9, nowUtcMs);
     if (upsert.step() != SQLITE_DONE)
         fail(sqlite3_errcode(m_db), QStringLiteral("writing a measurement"));
 }

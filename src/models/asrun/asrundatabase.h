@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/decode/filemeasurement.h"
 #include "models/asrun/playevent.h"
 #include "models/base/errors.h"
 
@@ -52,12 +53,6 @@ struct PlayRow {
     PressOrigin origin = PressOrigin::Click;
 };
 
-// What was measured of a file, as kept between starts.
-struct StoredMeasurement {
-    std::int64_t frames = 0;  // one pass at the mix rate
-    std::optional<double> loudness;
-    std::optional<double> truePeak;
-};
 
 // The SQLite database of the as-run log and of the files' measurements: one
 // file in WAL mode, its schema versioned and migrated from the first version
@@ -102,9 +97,9 @@ public:
     std::vector<PlayRow> plays(std::int64_t fromUtcMs, std::int64_t toUtcMs);
 
     // The measurement kept for the file at this size and modification time.
-    std::optional<StoredMeasurement> measurement(const QString& path, std::int64_t size, std::int64_t modifiedNs);
+    std::optional<FileMeasurement> measurement(const QString& path, std::int64_t size, std::int64_t modifiedNs);
     void storeMeasurement(const QString& path, std::int64_t size, std::int64_t modifiedNs,
-                          const StoredMeasurement& measured, std::int64_t nowUtcMs);
+                          const FileMeasurement& measured, std::int64_t nowUtcMs);
 
     // The names a damaged database and its journal files are kept under
     // when a fresh one takes its place: "<file>.damaged-<UTC time>".

@@ -1,5 +1,7 @@
 #include "models/asrun/asrunlog.h"
 
+#include "audio/engine/audioengine.h"
+#include "models/asrun/measurementdatabase.h"
 #include "models/base/dialogservice.h"
 #include "models/base/errors.h"
 #include "models/i18n/languagelines.h"
@@ -77,6 +79,10 @@ void AsRunLog::start(const QString& path, int retentionDays, int busyMs)
             },
             Qt::QueuedConnection);
     });
+    if (m_engine) {
+        m_measurements = std::make_unique<MeasurementDatabase>(path, *m_writer);
+        m_engine->setMeasurementStore(m_measurements.get());
+    }
     emit stateChanged();
 }
 
@@ -85,6 +91,10 @@ void AsRunLog::stop()
     // A play the wall did not end before the log goes ends with it.
     for (int slot = 1; slot <= kSlotCount; ++slot)
         playEnded(slot, PlayEnding::ProgramQuit, 0);
+    // No decoder thread is in the store once the engine lets go of it.
+    if (m_engine)
+        m_engine->setMeasurementStore(nullptr);
+    m_measurements.reset();
     // Its thread is gone once this returns; news it queued is for a writer
     // that is no more and is dropped by hear().
     m_writer.reset();

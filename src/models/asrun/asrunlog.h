@@ -15,7 +15,9 @@ class QWidget;
 
 namespace tafelton {
 
+class AudioEngine;
 class CartWall;
+class MeasurementDatabase;
 class DialogService;
 class LanguageLines;
 class SettingsStore;
@@ -41,6 +43,10 @@ public:
     // The days a play is kept (setting "asrunretentiondays", 1 to 36500;
     // 400 when not set). Throws Error naming a value out of range.
     static int readRetentionDays(SettingsStore& store);
+
+    // Keeps the engine's measurements of files in the same database from
+    // the next start() on, so that a later start measures nothing again.
+    void keepMeasurementsOf(AudioEngine& engine) { m_engine = &engine; }
 
     // Opens the database at path in the background and logs from now on;
     // plays before it is open wait in the queue. Rows older than
@@ -81,6 +87,9 @@ private:
     QWidget* m_window;
     QString m_path;
     std::unique_ptr<AsRunWriter> m_writer;
+    AudioEngine* m_engine = nullptr;
+    // After the writer, which it waits for: goes before it.
+    std::unique_ptr<MeasurementDatabase> m_measurements;
     bool m_off = false;
     QString m_offReason;
     std::uint64_t m_lost = 0;
