@@ -23,7 +23,7 @@ namespace tafelton {
 // whole (SQLite's WAL).
 class AsRunWriter {
 public:
-    static constexpr std::size_t kQueueRoom = 256;
+    static constexpr std::size_t kQueueRoom = 1024;
     static constexpr int kBatchMs = 100;
     // How often the session's "last known alive" time is written while no
     // play comes: what a play cut off by a kill is closed with.
