@@ -53,8 +53,9 @@ bool ffmpeg(const QStringList& args)
 {
     return QProcess::execute(QStringLiteral("ffmpeg"),
                              QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                         QStringLiteral("error"), QStringLiteral("-y")} +
-                                 args) == 0;
+                                         QStringLiteral("error"), QStringLiteral("-y")}
+                                 + args)
+        == 0;
 }
 
 double percentile(std::vector<double> v, double p)
@@ -77,7 +78,8 @@ void pressTable(const QString& folder, const QString& clip)
     LanguageLines lines;
     AudioEngine engine;
     CartWall wall(startEngineForWall(engine, engineOptions(AudioOutputKind::Driven)));
-    AsRunLog log(wall, [] { return QStringLiteral("/shows/bench.cart"); }, lines, dialogs, nullptr);
+    AsRunLog log(
+        wall, [] { return QStringLiteral("/shows/bench.cart"); }, lines, dialogs, nullptr);
     log.start(folder + QStringLiteral("/press.db"));
     for (int n = 1; n <= kSlotCount; ++n)
         wall.assignFile(n, clip);
@@ -177,7 +179,8 @@ void startTable(const QString& folder, int minutes)
         LanguageLines lines;
         AudioEngine engine;
         CartWall wall(startEngineForWall(engine, engineOptions(AudioOutputKind::Driven)));
-        AsRunLog log(wall, [] { return QString(); }, lines, dialogs, nullptr);
+        AsRunLog log(
+            wall, [] { return QString(); }, lines, dialogs, nullptr);
         QElapsedTimer timer;
         timer.start();
         log.keepMeasurementsOf(engine);

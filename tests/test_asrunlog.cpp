@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <csignal>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -120,7 +120,8 @@ protected:
     std::vector<PlayRow> rows()
     {
         EXPECT_TRUE(log->waitUntilWritten(5000));
-        return AsRunDatabase::open(path, AsRunDatabase::Access::Read)->plays(0, std::numeric_limits<std::int64_t>::max());
+        return AsRunDatabase::open(path, AsRunDatabase::Access::Read)
+            ->plays(0, std::numeric_limits<std::int64_t>::max());
     }
 };
 
@@ -235,8 +236,9 @@ TEST_F(AsRunLogTest, ALockedDatabaseTurnsLoggingOffOnceAndTheWallPlaysOn)
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE other (x); PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
-                                   " INSERT INTO other VALUES (1);",
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "CREATE TABLE other (x); PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                           " INSERT INTO other VALUES (1);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     startLog(400, 50);
@@ -252,7 +254,7 @@ TEST_F(AsRunLogTest, ALockedDatabaseTurnsLoggingOffOnceAndTheWallPlaysOn)
     wall.press(2, false, {});
     EXPECT_TRUE(wall.isPlaying(2));
     wall.press(2, false, {});
-    EXPECT_EQ(log->lost(), 2u);  // its start and its end
+    EXPECT_EQ(log->lost(), 2u);           // its start and its end
     EXPECT_EQ(dialogs.shown.size(), 1u);  // said once
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
@@ -297,9 +299,9 @@ TEST(AsRunDatabase, AFirstVersionDatabaseIsMigratedKeepingItsPlays)
     // What the first version left: no measurements yet.
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE measurements; UPDATE schema_version SET version = 1", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw, "DROP TABLE measurements; UPDATE schema_version SET version = 1", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
 
     auto db = AsRunDatabase::open(path, AsRunDatabase::Access::Write);
@@ -371,10 +373,10 @@ TEST(AsRunExport, TheCsvReadsBackFieldForField)
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].join(QLatin1Char(',')),
               QStringLiteral("start,start_utc,slot,title,file,cart,length_ms,played_ms,ending,fired_by"));
-    EXPECT_EQ(records[1], (QStringList{QStringLiteral("2027-01-15T08:59:59.123+01:00"),
-                                       QStringLiteral("2027-01-15T07:59:59.123Z"), QStringLiteral("30"), odd.title,
-                                       odd.filePath, QString(), QStringLiteral("30000"), QStringLiteral("29990"),
-                                       QStringLiteral("stop_all"), QStringLiteral("midi")}));
+    EXPECT_EQ(records[1],
+              (QStringList{QStringLiteral("2027-01-15T08:59:59.123+01:00"), QStringLiteral("2027-01-15T07:59:59.123Z"),
+                           QStringLiteral("30"), odd.title, odd.filePath, QString(), QStringLiteral("30000"),
+                           QStringLiteral("29990"), QStringLiteral("stop_all"), QStringLiteral("midi")}));
     EXPECT_EQ(records[2][3], QStringLiteral("plain"));
     EXPECT_EQ(records[2][7], QString());
     EXPECT_EQ(records[2][8], QStringLiteral("playing"));

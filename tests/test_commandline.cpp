@@ -112,8 +112,8 @@ TEST(CommandLineProgram, UnknownOptionIsAnErrorWithoutAWindow)
 // a usage error (2), a log that cannot be read another failure (1).
 TEST(CommandLineProgram, LogExportWithoutAWindow)
 {
-    const ProgramRun day = runProgram({QStringLiteral("--export-log"), QStringLiteral("2027-02-30"),
-                                       QStringLiteral("2027-03-01")});
+    const ProgramRun day =
+        runProgram({QStringLiteral("--export-log"), QStringLiteral("2027-02-30"), QStringLiteral("2027-03-01")});
     EXPECT_EQ(day.exitCode, CommandLine::kUsageError);
     EXPECT_TRUE(day.err.contains(QStringLiteral("2027-02-30"))) << day.err.toStdString();
     EXPECT_TRUE(day.out.isEmpty());

@@ -12,10 +12,10 @@ namespace tafelton {
 // the terminal without a display and without a window.
 struct CommandLine {
     enum class Action {
-        Run,      // open the window
-        Help,     // print text to standard output, exit 0
-        Version,  // print text to standard output, exit 0
-        Error,    // print text to standard error, exit kUsageError
+        Run,        // open the window
+        Help,       // print text to standard output, exit 0
+        Version,    // print text to standard output, exit 0
+        Error,      // print text to standard error, exit kUsageError
         ExportLog,  // write the as-run log of a range of days as CSV, no window
     };
     static constexpr int kUsageError = 2;

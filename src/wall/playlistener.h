@@ -8,14 +8,14 @@ struct SlotRecord;
 
 // How a play on the wall came to its end.
 enum class PlayEnding {
-    RanOut,         // the file played to its end
-    StoppedByPress, // a press (or a remote stop) ended it at once
-    Faded,          // a press ended it with the fade of "fade out on stop"
-    StopAll,        // the user's Stop all faded it out
-    OutputLost,     // the sound output went away under it
-    ProgramQuit,    // the program was closed while it played
-    CartClosed,     // a new cart or another cart was opened while it played
-    ProgramEnded,   // the program ended without closing it (a kill, a crash); set at the next start
+    RanOut,          // the file played to its end
+    StoppedByPress,  // a press (or a remote stop) ended it at once
+    Faded,           // a press ended it with the fade of "fade out on stop"
+    StopAll,         // the user's Stop all faded it out
+    OutputLost,      // the sound output went away under it
+    ProgramQuit,     // the program was closed while it played
+    CartClosed,      // a new cart or another cart was opened while it played
+    ProgramEnded,    // the program ended without closing it (a kill, a crash); set at the next start
 };
 
 // Hears every play the wall starts on its main output and how each ends.

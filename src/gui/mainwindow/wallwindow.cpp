@@ -4,8 +4,8 @@
 
 #include "gui/base/application.h"
 #include "gui/dialogs/aboutbox.h"
-#include "gui/dialogs/asrunlogwindow.h"
 #include "gui/dialogs/addfavouritedialog.h"
+#include "gui/dialogs/asrunlogwindow.h"
 #include "gui/dialogs/audiooutputdialog.h"
 #include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/dialogs/favouriteseditor.h"

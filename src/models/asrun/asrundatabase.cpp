@@ -89,10 +89,7 @@ DatabaseError::Kind kindOf(int code)
 // One prepared statement, finalised on every way out.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        m_code = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
-    }
+    Statement(sqlite3* db, const char* sql) { m_code = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -139,7 +136,8 @@ std::unique_ptr<AsRunDatabase> AsRunDatabase::open(const QString& path, Access a
     if (write) {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder))
-            throw DatabaseError(DatabaseError::Kind::ReadOnly, path, QStringLiteral("the folder %1 cannot be created").arg(folder));
+            throw DatabaseError(DatabaseError::Kind::ReadOnly, path,
+                                QStringLiteral("the folder %1 cannot be created").arg(folder));
     } else if (!QFileInfo::exists(path)) {
         throw DatabaseError(DatabaseError::Kind::Other, path, QStringLiteral("there is no such file"));
     }
@@ -290,8 +288,9 @@ int AsRunDatabase::closeAbandonedPlays()
     int closed = 0;
     exec("BEGIN IMMEDIATE");
     try {
-        Statement plays(m_db, "UPDATE plays SET ending = ?, played_ms = max(0, ? - start_utc_ms)"
-                              " WHERE session = ? AND ending IS NULL");
+        Statement plays(m_db,
+                        "UPDATE plays SET ending = ?, played_ms = max(0, ? - start_utc_ms)"
+                        " WHERE session = ? AND ending IS NULL");
         Statement session(m_db, "UPDATE sessions SET closed = 1 WHERE id = ?");
         for (const auto& [id, lastSeen] : gone) {
             plays.bind(1, endingKey(PlayEnding::ProgramEnded));
@@ -329,8 +328,9 @@ void AsRunDatabase::write(const std::vector<PlayEvent>& events, std::int64_t now
 {
     exec("BEGIN IMMEDIATE");
     try {
-        Statement start(m_db, "INSERT INTO plays (session, play, start_utc_ms, utc_offset_s, slot, title, file_path,"
-                              " cart_file, length_ms, origin) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement start(m_db,
+                        "INSERT INTO plays (session, play, start_utc_ms, utc_offset_s, slot, title, file_path,"
+                        " cart_file, length_ms, origin) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Statement end(m_db, "UPDATE plays SET ending = ?, played_ms = ? WHERE session = ? AND play = ?");
         for (const PlayEvent& event : events) {
             Statement& statement = event.kind == PlayEvent::Kind::Start ? start : end;
@@ -367,9 +367,10 @@ void AsRunDatabase::write(const std::vector<PlayEvent>& events, std::int64_t now
 
 std::vector<PlayRow> AsRunDatabase::plays(std::int64_t fromUtcMs, std::int64_t toUtcMs)
 {
-    Statement select(m_db, "SELECT start_utc_ms, utc_offset_s, slot, title, file_path, cart_file, length_ms, origin,"
-                           " played_ms, ending FROM plays WHERE start_utc_ms >= ? AND start_utc_ms < ?"
-                           " ORDER BY start_utc_ms DESC, id DESC");
+    Statement select(m_db,
+                     "SELECT start_utc_ms, utc_offset_s, slot, title, file_path, cart_file, length_ms, origin,"
+                     " played_ms, ending FROM plays WHERE start_utc_ms >= ? AND start_utc_ms < ?"
+                     " ORDER BY start_utc_ms DESC, id DESC");
     if (select.prepared() != SQLITE_OK)
         fail(select.prepared(), QStringLiteral("reading"));
     select.bind(1, fromUtcMs);
@@ -398,8 +399,9 @@ std::vector<PlayRow> AsRunDatabase::plays(std::int64_t fromUtcMs, std::int64_t t
 std::optional<FileMeasurement> AsRunDatabase::measurement(const QString& path, std::int64_t size,
                                                           std::int64_t modifiedNs)
 {
-    Statement select(m_db, "SELECT frames, rate, loudness_state, loudness, true_peak FROM measurements"
-                           " WHERE path = ? AND size = ? AND modified_ns = ?");
+    Statement select(m_db,
+                     "SELECT frames, rate, loudness_state, loudness, true_peak FROM measurements"
+                     " WHERE path = ? AND size = ? AND modified_ns = ?");
     if (select.prepared() != SQLITE_OK)
         fail(select.prepared(), QStringLiteral("reading a measurement"));
     select.bind(1, path);
@@ -413,7 +415,7 @@ std::optional<FileMeasurement> AsRunDatabase::measurement(const QString& path, s
     const std::int64_t state = select.integer(2);
     // A state this version does not know is taken as not measured.
     found.loudness = state >= 0 && state <= static_cast<int>(LoudnessState::Failed) ? static_cast<LoudnessState>(state)
-                                                                                   : LoudnessState::NotMeasured;
+                                                                                    : LoudnessState::NotMeasured;
     if (!select.isNull(3))
         found.integratedLufs = select.real(3);
     if (!select.isNull(4))
@@ -426,8 +428,9 @@ std::optional<FileMeasurement> AsRunDatabase::measurement(const QString& path, s
 void AsRunDatabase::storeMeasurement(const QString& path, std::int64_t size, std::int64_t modifiedNs,
                                      const FileMeasurement& measured, std::int64_t nowUtcMs)
 {
-    Statement upsert(m_db, "INSERT OR REPLACE INTO measurements (path, size, modified_ns, frames, rate,"
-                           " loudness_state, loudness, true_peak, measured_utc_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement upsert(m_db,
+                     "INSERT OR REPLACE INTO measurements (path, size, modified_ns, frames, rate,"
+                     " loudness_state, loudness, true_peak, measured_utc_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     upsert.bind(1, path);
     upsert.bind(2, size);
     upsert.bind(3, modifiedNs);

@@ -53,7 +53,6 @@ struct PlayRow {
     PressOrigin origin = PressOrigin::Click;
 };
 
-
 // The SQLite database of the as-run log and of the files' measurements: one
 // file in WAL mode, its schema versioned and migrated from the first version
 // on. One connection per object, used by one thread at a time (the writer's,

@@ -14,8 +14,8 @@ namespace {
 
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -62,8 +62,7 @@ QByteArray playsAsCsv(const std::vector<PlayRow>& rows)
         ordered.push_back(&row);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const PlayRow* a, const PlayRow* b) { return a->startUtcMs < b->startUtcMs; });
-    QString csv = QStringLiteral(
-        "start,start_utc,slot,title,file,cart,length_ms,played_ms,ending,fired_by\r\n");
+    QString csv = QStringLiteral("start,start_utc,slot,title,file,cart,length_ms,played_ms,ending,fired_by\r\n");
     for (const PlayRow* row : ordered) {
         const QStringList fields{
             localIsoTime(row->startUtcMs, row->utcOffsetSeconds),
@@ -87,7 +86,8 @@ int exportLog(const QString& databasePath, const ExportRequest& request, QByteAr
     const std::optional<QDate> from = isoDate(request.from);
     const std::optional<QDate> to = isoDate(request.to);
     if (!from || !to) {
-        error = QStringLiteral("--export-log: \"%1\" is not a date as YYYY-MM-DD").arg(!from ? request.from : request.to);
+        error =
+            QStringLiteral("--export-log: \"%1\" is not a date as YYYY-MM-DD").arg(!from ? request.from : request.to);
         return 2;
     }
     if (*to < *from) {

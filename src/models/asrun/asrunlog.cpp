@@ -122,8 +122,8 @@ void AsRunLog::hear(const AsRunWriter::News& news)
         return;
     if (news.kind == AsRunWriter::News::Kind::Opened) {
         if (!news.damagedKeptAs.isEmpty())
-            m_dialogs.information(m_window, m_lines[LanguageLine::AsRunLogDamaged].arg(
-                                                m_path, news.damagedReason, news.damagedKeptAs));
+            m_dialogs.information(
+                m_window, m_lines[LanguageLine::AsRunLogDamaged].arg(m_path, news.damagedReason, news.damagedKeptAs));
         return;
     }
     if (m_off)

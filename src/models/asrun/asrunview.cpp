@@ -37,8 +37,9 @@ void AsRunView::refilter()
 {
     m_shown.clear();
     for (const PlayRow& row : m_rows) {
-        if (m_filter.isEmpty() || row.title.contains(m_filter, Qt::CaseInsensitive) ||
-            row.filePath.contains(m_filter, Qt::CaseInsensitive) || row.cartFile.contains(m_filter, Qt::CaseInsensitive))
+        if (m_filter.isEmpty() || row.title.contains(m_filter, Qt::CaseInsensitive)
+            || row.filePath.contains(m_filter, Qt::CaseInsensitive)
+            || row.cartFile.contains(m_filter, Qt::CaseInsensitive))
             m_shown.push_back(row);
     }
 }
@@ -60,10 +61,10 @@ QStringList AsRunView::totalColumnNames() const
 
 QStringList AsRunView::cells(const PlayRow& row) const
 {
-    const QDateTime start =
-        QDateTime::fromMSecsSinceEpoch(row.startUtcMs, QTimeZone(row.utcOffsetSeconds));
-    const QString ending = row.ended ? lineItem(static_cast<int>(LanguageLine::AsRunLogEndings), static_cast<int>(row.ending))
-                                     : m_lines[LanguageLine::AsRunLogPlaying];
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(row.startUtcMs, QTimeZone(row.utcOffsetSeconds));
+    const QString ending = row.ended
+        ? lineItem(static_cast<int>(LanguageLine::AsRunLogEndings), static_cast<int>(row.ending))
+        : m_lines[LanguageLine::AsRunLogPlaying];
     return {
         start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
         QString::number(row.slot),

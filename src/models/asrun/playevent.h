@@ -15,16 +15,16 @@ namespace tafelton {
 struct PlayEvent {
     enum class Kind : std::uint8_t { Start, End };
     Kind kind = Kind::Start;
-    std::uint64_t play = 0;       // the play's number in this session, from 1
-    std::int64_t utcMs = 0;       // Start: when it started, ms since the epoch (UTC)
-    std::int32_t slot = 0;        // Start
+    std::uint64_t play = 0;                   // the play's number in this session, from 1
+    std::int64_t utcMs = 0;                   // Start: when it started, ms since the epoch (UTC)
+    std::int32_t slot = 0;                    // Start
     PressOrigin origin = PressOrigin::Click;  // Start
-    std::int32_t lengthMs = 0;    // Start: the file's length as measured
-    QString title;                // Start
-    QString filePath;             // Start
-    QString cartFile;             // Start: the cart open then, empty for an unsaved one
-    PlayEnding ending = PlayEnding::RanOut;  // End
-    std::int64_t playedMs = 0;    // End: from the start to the last sound, fade included
+    std::int32_t lengthMs = 0;                // Start: the file's length as measured
+    QString title;                            // Start
+    QString filePath;                         // Start
+    QString cartFile;                         // Start: the cart open then, empty for an unsaved one
+    PlayEnding ending = PlayEnding::RanOut;   // End
+    std::int64_t playedMs = 0;                // End: from the start to the last sound, fade included
 };
 
 // The words rows and exports keep for endings and origins: stable, never

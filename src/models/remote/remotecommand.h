@@ -12,7 +12,7 @@ struct RemoteCommand {
         StopAll,  // as the Stop all command
     };
     Kind kind = Kind::Press;
-    int slot = 0;  // 1..30 for Press and Stop; 0 for StopAll
+    int slot = 0;                           // 1..30 for Press and Stop; 0 for StopAll
     PressOrigin origin = PressOrigin::Osc;  // who sent it: OSC, a MIDI note, the web remote
 
     bool operator==(const RemoteCommand&) const = default;
