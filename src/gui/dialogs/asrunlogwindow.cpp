@@ -135,7 +135,7 @@ AsRunLogWindow::AsRunLogWindow(AsRunLog& log, const LanguageLines& lines, Dialog
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void AsRunLogWindow::open()
+void AsRunLogWindow::showToday()
 {
     const QSignalBlocker fromQuiet(m_from);
     const QSignalBlocker toQuiet(m_to);

@@ -27,7 +27,7 @@ public:
     AsRunLogWindow(AsRunLog& log, const LanguageLines& lines, DialogService& dialogs, QWidget* parent);
 
     // Brings the window up on today's plays, read afresh.
-    void open();
+    void showToday();
     // Reads the chosen range again (after a change of day, or to see new plays).
     void reload();
     // Asks for a file and writes the plays shown to it as CSV.

@@ -20,7 +20,7 @@ AsRunLogItems::AsRunLogItems(AsRunLog& log, const LanguageLines& lines, QAction*
 void AsRunLogItems::openWindow()
 {
     if (m_window)
-        m_window->open();
+        m_window->showToday();
 }
 
 void AsRunLogItems::showState()

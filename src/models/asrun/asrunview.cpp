@@ -88,6 +88,7 @@ std::vector<AsRunView::Total> AsRunView::totals() const
         total.playedMs += row.ended ? row.playedMs : 0;
     }
     std::vector<Total> list;
+    list.reserve(byTitle.size());
     for (auto& [title, total] : byTitle)
         list.push_back(total);
     std::stable_sort(list.begin(), list.end(), [](const Total& a, const Total& b) { return a.playedMs > b.playedMs; });
