@@ -35,6 +35,7 @@ QTableWidget* table(QWidget* parent, const char* name)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->verticalHeader()->hide();
+    t->setWordWrap(false);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
 }
@@ -52,6 +53,7 @@ void fill(QTableWidget* t, const QStringList& headers, const std::vector<QString
         for (int c = 0; c < static_cast<int>(cells.size()); ++c)
             t->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    t->resizeColumnsToContents();
 }
 
 }  // namespace
