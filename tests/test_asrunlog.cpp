@@ -8,6 +8,7 @@
 #include "models/i18n/languagelines.h"
 #include "models/soundoutput/startoutput.h"
 #include "scripteddialogs.h"
+#include "standinoutput.h"
 #include "testsupport.h"
 #include "wall/cartwall.h"
 
@@ -430,6 +431,38 @@ TEST(AsRunExport, TheCommandLineExportChecksItsArgumentsAndWritesTheRange)
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[1][3], QStringLiteral("1"));  // oldest first
     EXPECT_EQ(all[3][3], QStringLiteral("3"));
+}
+
+// A device that goes away under a play: the play ends as "output lost".
+TEST(AsRunOutput, APlayOnALostDeviceEndsAsOutputLost)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tafelton.db"));
+    ScriptedDialogs dialogs;
+    LanguageLines lines;
+    tafelton::test::StandInDevice device;
+    std::atomic<int> announced{0};
+    AudioEngine engine;
+    CartWall wall(startEngineForWall(engine, device.options()));
+    engine.addOutputListener([&] { ++announced; });
+    AsRunLog log(wall, {}, lines, dialogs, nullptr);
+    log.start(path);
+    ASSERT_TRUE(engine.outputAvailable());
+    ASSERT_TRUE(wall.assignFile(5, clip()));
+    wall.press(5, false, {});
+    ASSERT_TRUE(wall.isPlaying(5));
+    device.present = false;
+    device.stalled = true;
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return announced.load() >= 1 && !wall.isPlaying(5);
+    }));
+    ASSERT_TRUE(log.waitUntilWritten(5000));
+    const auto rows =
+        AsRunDatabase::open(path, AsRunDatabase::Access::Read)->plays(0, std::numeric_limits<std::int64_t>::max());
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(rows[0].ended);
+    EXPECT_EQ(rows[0].ending, PlayEnding::OutputLost);
 }
 
 // A second start with the same files measures nothing; a file changed

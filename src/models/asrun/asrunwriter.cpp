@@ -92,6 +92,7 @@ void AsRunWriter::run()
     if (!openDatabase())
         return;
     std::int64_t lastWrite = m_now();
+    int lockedRounds = 0;
     bool stopping = false;
     while (!stopping) {
         {
@@ -101,7 +102,7 @@ void AsRunWriter::run()
         }
         try {
             const std::int64_t now = m_now();
-            if (m_queue.size() > 0) {
+            if (m_queue.size() > 0 || !m_batch.empty()) {
                 writeWaiting();
                 lastWrite = now;
             } else if (now - lastWrite >= kHeartbeatMs) {
@@ -110,7 +111,12 @@ void AsRunWriter::run()
             }
             if (stopping)
                 m_db->closeSession(m_now());
+            lockedRounds = 0;
         } catch (const DatabaseError& error) {
+            // Another program's long transaction: the batch waits for the
+            // next round (each has already waited busyMs), for a while.
+            if (error.kind() == DatabaseError::Kind::Locked && !stopping && ++lockedRounds < kLockedRounds)
+                continue;
             m_failed.store(true, std::memory_order_release);
             News failed;
             failed.kind = News::Kind::Failed;
@@ -125,12 +131,13 @@ void AsRunWriter::run()
 
 void AsRunWriter::writeWaiting()
 {
-    m_batch.clear();
+    // A batch the database refused last round comes first, with what came since.
     PlayEvent event;
-    while (m_batch.size() < kQueueRoom && m_queue.pop(event))
+    while (m_batch.size() < 4 * kQueueRoom && m_queue.pop(event))
         m_batch.push_back(std::move(event));
     m_db->write(m_batch, m_now());
     m_committed.fetch_add(m_batch.size(), std::memory_order_release);
+    m_batch.clear();
 }
 
 }  // namespace tafelton

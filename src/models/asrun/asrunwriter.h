@@ -29,6 +29,9 @@ public:
     // play comes: what a play cut off by a kill is closed with.
     static constexpr int kHeartbeatMs = 2000;
     static constexpr int kDefaultRetentionDays = 400;
+    // Rounds a batch may find the database locked by another program before
+    // logging goes off (each round waits busyMs first).
+    static constexpr int kLockedRounds = 15;
 
     struct Options {
         QString path;
@@ -84,7 +87,7 @@ private:
     const Clock m_now;
     PlayQueue<PlayEvent, kQueueRoom> m_queue;
     std::unique_ptr<AsRunDatabase> m_db;  // the thread's only
-    std::vector<PlayEvent> m_batch;       // the thread's only, its room kept
+    std::vector<PlayEvent> m_batch;       // the thread's only: what is being written
     std::atomic<std::uint64_t> m_handedOver{0};
     std::atomic<std::uint64_t> m_committed{0};
     std::atomic<bool> m_failed{false};
