@@ -32,6 +32,8 @@ public:
     void reload();
     // Asks for a file and writes the plays shown to it as CSV.
     void exportShown();
+    // The tables' headings and words again, in the language in use.
+    void showLanguage() { showRows(); }
 
     const AsRunView& view() const { return m_view; }
 

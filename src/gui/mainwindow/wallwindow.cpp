@@ -195,6 +195,7 @@ void WallWindow::createDialogs()
     m_soundOutputControls->setDialog(m_audioOutputDialog);
     m_liveItems->setDialog(m_liveControlDialog);
     m_asRunLogItems->setWindow(m_asRunLogWindow);
+    connect(&m_languages, &Languages::languageApplied, m_asRunLogWindow, &AsRunLogWindow::showLanguage);
 }
 
 bool WallWindow::runStartup(const QStringList& arguments)
