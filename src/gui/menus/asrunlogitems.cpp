@@ -25,14 +25,18 @@ void AsRunLogItems::openWindow()
 
 void AsRunLogItems::showState()
 {
+    const bool off = !m_log.isLogging() && !m_log.path().isEmpty();
     QStringList tip;
     if (!m_log.offReason().isEmpty())
         tip << m_lines[LanguageLine::AsRunLogOffBecause].arg(m_log.offReason());
     if (m_log.lost() > 0)
         tip << m_lines[LanguageLine::AsRunLogLost].arg(m_log.lost());
-    m_indicator->setText(m_lines[LanguageLine::AsRunLogOff]);
+    // Plays let go of while logging is on are said as well: a gap in the
+    // station's records is never silent.
+    m_indicator->setText(off ? m_lines[LanguageLine::AsRunLogOff]
+                             : m_lines[LanguageLine::AsRunLogLost].arg(m_log.lost()));
     m_indicator->setToolTip(tip.join(QLatin1Char('\n')));
-    m_indicator->setVisible(!m_log.isLogging() && !m_log.path().isEmpty());
+    m_indicator->setVisible(off || m_log.lost() > 0);
 }
 
 }  // namespace tafelton
