@@ -197,6 +197,8 @@ int main(int argc, char** argv)
         }
 
         QTemporaryDir config;
+        // The as-run log of the pictures is not the user's.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(config.path()));
         {
             SettingsStore store(config.path());
             if (store.openKey(kSettingsKey, true)) {
@@ -317,6 +319,23 @@ int main(int argc, char** argv)
             }
             std::printf("%s\n", qPrintable(cue));
             wallWindow.preListen().stop();
+        }
+        // The as-run log window on the plays above.
+        if (auto* asRunLog = wallWindow.findChild<QAction*>(QStringLiteral("AsRunLogItem"))) {
+            wallWindow.pressSlot(23);
+            asRunLog->trigger();
+            if (auto* window = wallWindow.findChild<QDialog*>(QStringLiteral("AsRunLogWindow"))) {
+                window->resize(900, 300);
+                QCoreApplication::processEvents();
+                const QString logPicture =
+                    args[2] + QStringLiteral("/screenshot_asrunlog_") + id + QStringLiteral(".png");
+                if (!window->grab().save(logPicture)) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(logPicture));
+                    return 1;
+                }
+                window->hide();
+                std::printf("%s\n", qPrintable(logPicture));
+            }
         }
         wall.stopAll();
 

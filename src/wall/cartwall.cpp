@@ -43,6 +43,9 @@ CartWall::~CartWall()
 {
     m_engine.setLoudnessListener(nullptr);
     m_engine.removeOutputListener(m_outputListener);
+    // Whoever listens to the wall may be gone already, or half way: the
+    // streams are closed without a word.
+    blockSignals(true);
     stopAll();
 }
 
@@ -54,7 +57,7 @@ void CartWall::outputChanged()
         const StreamHandle h = m_streams[index(n)];
         if (h == 0 || !m_engine.isLost(h))
             continue;
-        stopStream(n);
+        stopStream(n, PlayEnding::OutputLost);
         m_colorsShown[index(n)] = m_colors.played;
         m_captions[index(n)] = failureCaption(m_slots[n], m_noOutputText);
         emit slotChanged(n);
@@ -213,14 +216,11 @@ void CartWall::setSlotLoop(int slot, bool on)
         setCaption(slot, idleCaption(item));
 }
 
-void CartWall::stopAll()
+void CartWall::stopAll(PlayEnding ending)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
-        if (m_streams[index(n)] != 0) {
-            m_engine.stop(m_streams[index(n)]);
-            m_engine.close(m_streams[index(n)]);
-            m_streams[index(n)] = 0;
-        }
+        if (m_streams[index(n)] != 0)
+            stopStream(n, ending);
     }
 }
 
@@ -230,7 +230,7 @@ void CartWall::fadeOutAll(int fadeMs)
     m_engine.cutFades();
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0)
-            stopAsPlayed(n, fadeMs);
+            stopAsPlayed(n, PlayEnding::StopAll, fadeMs);
     }
 }
 
@@ -260,7 +260,7 @@ void CartWall::press(int slot, bool autostop, const QString& failureText, PressO
     if (isPlaying(slot)) {
         if (autostop)
             return;  // every clip plays to its end
-        stopAsPlayed(slot, m_stopFadeMs);
+        stopAsPlayed(slot, m_stopFadeMs > 0 ? PlayEnding::Faded : PlayEnding::StoppedByPress, m_stopFadeMs);
         return;
     }
     startStream(slot, autostop, failureText, origin);
@@ -292,6 +292,8 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
     }
     m_origins[index(slot)] = origin;
     m_gains[index(slot)] = gain;
+    if (m_listener)
+        m_listener->playStarted(slot, item, origin);
     setColor(slot, m_colors.playing);
     emit loudnessChanged(slot);
 }
@@ -301,7 +303,7 @@ QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) 
     return failureCaption(m_slots[slot], m_engine.outputAvailable() ? fileFailureText : m_noOutputText);
 }
 
-void CartWall::stopStream(int slot, int fadeMs)
+void CartWall::stopStream(int slot, PlayEnding ending, int fadeMs)
 {
     StreamHandle& entry = m_streams.at(index(slot));
     m_engine.stop(entry, fadeMs);
@@ -309,18 +311,20 @@ void CartWall::stopStream(int slot, int fadeMs)
     entry = 0;
     m_gains.at(index(slot)) = LoudnessGain{};
     emit loudnessChanged(slot);
+    if (m_listener)
+        m_listener->playEnded(slot, ending, fadeMs);
 }
 
 void CartWall::endAfterPlay(int slot, StreamHandle token)
 {
     if (!SlotTable::isValidSlot(slot) || token == 0 || stream(slot) != token)
         return;  // the slot was stopped, or stopped and started again, meanwhile
-    stopAsPlayed(slot, 0);
+    stopAsPlayed(slot, PlayEnding::RanOut, 0);
 }
 
-void CartWall::stopAsPlayed(int slot, int fadeMs)
+void CartWall::stopAsPlayed(int slot, PlayEnding ending, int fadeMs)
 {
-    stopStream(slot, fadeMs);
+    stopStream(slot, ending, fadeMs);
     m_colorsShown[index(slot)] = m_colors.played;
     m_captions[index(slot)] = idleCaption(m_slots[slot]);
     emit slotChanged(slot);

@@ -3,6 +3,7 @@
 #include "audio/engine/audioengine.h"
 #include "audio/engine/loudnessgain.h"
 #include "wall/endwarning.h"
+#include "wall/playlistener.h"
 #include "wall/pressorigin.h"
 #include "wall/slottable.h"
 #include "wall/statecolors.h"
@@ -96,8 +97,12 @@ public:
     // ends after its current pass and the next tick drops the " (L)"; an idle
     // slot shows its idle caption at once.
     void setSlotLoop(int slot, bool on);
-    // Stops and closes every open stream.
-    void stopAll();
+    // Stops and closes every open stream; a listener hears each end as
+    // ending (the program closing, unless a cart change does it).
+    void stopAll(PlayEnding ending = PlayEnding::ProgramQuit);
+    // The one listener to every start and end of a play, or none (nullptr);
+    // it must outlive the wall or be unset first.
+    void setPlayListener(PlayListener* listener) { m_listener = listener; }
     // The user's "stop all": every playing slot, a looping one too, fades
     // out over fadeMs and ends as a press would end it (played colour, idle
     // caption); a fade still under way from before is cut short at once.
@@ -169,9 +174,9 @@ private:
     // Has the slot's file prepared, or drops the preparation of an empty slot.
     void prepare(int slot);
     void startStream(int slot, bool autostop, const QString& failureText, PressOrigin origin);
-    void stopStream(int slot, int fadeMs = 0);
+    void stopStream(int slot, PlayEnding ending, int fadeMs = 0);
     // Ends the slot's stream as a press ends it: played colour, idle caption.
-    void stopAsPlayed(int slot, int fadeMs);
+    void stopAsPlayed(int slot, PlayEnding ending, int fadeMs);
     // The failure caption for a stream that would not start: the output's
     // word while there is none, else the file's.
     QString startFailureCaption(int slot, const QString& fileFailureText) const;
@@ -198,6 +203,7 @@ private:
     // The gain each playing slot's stream was given.
     std::array<LoudnessGain, kSlotCount> m_gains{};
     int m_endWarningMs = kDefaultEndWarningSeconds * 1000;
+    PlayListener* m_listener = nullptr;
 };
 
 // Native file name of a path as the engine takes it.

@@ -558,7 +558,7 @@ int AudioEngine::measureMs(const std::string& path)
     const auto stamp = stampOf(path);
     if (!stamp)
         return -1;
-    if (const auto known = d.lengths.find(path, *stamp))
+    if (const auto known = d.lengths.find(path, *stamp); known && known->rate == d.rate)
         return framesToMs(known->frames, d.rate);
     AudioDecoder decoder;
     const StereoFrame* first = nullptr;
@@ -587,6 +587,16 @@ void AudioEngine::setGain(StreamHandle handle, float gain)
 {
     if (const auto stream = m_impl->find(handle))
         stream->loudnessGain.store(gain, std::memory_order_relaxed);
+}
+
+void AudioEngine::setMeasurementStore(MeasurementStore* store)
+{
+    m_impl->lengths.setStore(store);
+}
+
+std::uint64_t AudioEngine::lengthsCounted() const
+{
+    return m_impl->lengths.counted();
 }
 
 int AudioEngine::lengthMs(StreamHandle handle)

@@ -24,6 +24,8 @@ namespace tafelton {
 // but is meant for the GUI thread. The end handler runs on an engine thread
 // (never the audio callback) and must only hand its value over; so must the
 // output listener.
+class MeasurementStore;
+
 class AudioEngine {
 public:
     // Called once per stream that ends by itself (never after stop()), with
@@ -140,6 +142,13 @@ public:
     // (Mixer::kLoudnessRampMs); before play() it is the gain from the first
     // frame on. Any thread.
     void setGain(StreamHandle stream, float gain);
+    // Where measurements are kept between starts, or nowhere (nullptr).
+    // Waits for a call into the store set before to end, so that it can go
+    // once this returns. Any thread but the audio callback.
+    void setMeasurementStore(MeasurementStore* store);
+    // Files whose length was counted since the engine was made (not found
+    // measured in memory or in the store). Any thread.
+    std::uint64_t lengthsCounted() const;
 
     // Exact play length of one pass in ms (the frames the decoder produces).
     // Any thread; may wait for the length to be counted (well under a second

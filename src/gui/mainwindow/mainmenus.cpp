@@ -75,6 +75,7 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.everyPressPreListensItem->setCheckable(true);
     m.stopPreListenItem =
         addMenuItem(m.optionsMenu, "StopPreListenItem", QStringLiteral("Stop pre-listen"), kPictureStopPreListen);
+    m.asRunLogItem = addMenuItem(m.optionsMenu, "AsRunLogItem", QStringLiteral("As-run log..."));
 
     m.helpMenu = menu("HelpMenu", QStringLiteral("?"));
     m.manualItem = addMenuItem(m.helpMenu, "ManualItem", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
@@ -171,6 +172,16 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.preListenIndicator->setAlignment(Qt::AlignCenter);
     m.preListenIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m.preListenIndicator->hide();
+    // Beside it, as plain: a log that is off is a fault of the station's
+    // records, not of what goes on air.
+    m.asRunLogIndicator = new QLabel(m.toolStrip);
+    m.asRunLogIndicator->setObjectName(QStringLiteral("AsRunLogIndicator"));
+    m.asRunLogIndicator->setTextFormat(Qt::PlainText);
+    m.asRunLogIndicator->setStyleSheet(
+        QStringLiteral("QLabel { background: #e07000; color: white; font-weight: bold; padding: 0px 8px; }"));
+    m.asRunLogIndicator->setAlignment(Qt::AlignCenter);
+    m.asRunLogIndicator->hide();
+    layout->addWidget(m.asRunLogIndicator);
     bar->setMinimumWidth(bar->sizeHint().width());
     layout->addWidget(m.preListenIndicator, 1);
     layout->addWidget(m.soundIndicator, 1);

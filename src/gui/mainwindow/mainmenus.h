@@ -26,6 +26,7 @@ struct MainMenus {
     QAction* deleteFavouriteButton = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* soundIndicator = nullptr;
+    QLabel* asRunLogIndicator = nullptr;  // while the as-run log is off
     QAction* stopAllButton = nullptr;
     QAction* talkOverButton = nullptr;  // latches; checked while talk-over is on
     // Pre-listen: the switch that makes every press a pre-listen, Stop
@@ -62,6 +63,7 @@ struct MainMenus {
     QAction* liveControlItem = nullptr;
     QAction* everyPressPreListensItem = nullptr;
     QAction* stopPreListenItem = nullptr;
+    QAction* asRunLogItem = nullptr;
     // "?" menu.
     QMenu* helpMenu = nullptr;
     QAction* manualItem = nullptr;

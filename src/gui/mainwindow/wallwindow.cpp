@@ -5,6 +5,7 @@
 #include "gui/base/application.h"
 #include "gui/dialogs/aboutbox.h"
 #include "gui/dialogs/addfavouritedialog.h"
+#include "gui/dialogs/asrunlogwindow.h"
 #include "gui/dialogs/audiooutputdialog.h"
 #include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/dialogs/favouriteseditor.h"
@@ -15,6 +16,7 @@
 #include "gui/mainwindow/slotgrid.h"
 #include "gui/mainwindow/slotloudnesstips.h"
 #include "gui/menus/evenloudnessitem.h"
+#include "gui/menus/asrunlogitems.h"
 #include "gui/menus/helpcommands.h"
 #include "gui/menus/languagemenu.h"
 #include "gui/menus/liveitems.h"
@@ -46,6 +48,7 @@ WallWindow::WallWindow(AudioOutputKind output, const QString& configRoot, QWidge
 WallWindow::WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
     : QMainWindow(parent),
       m_settings(configRoot),
+      m_asRunLogPath(configRoot.isEmpty() ? AsRunLog::defaultPath() : configRoot + QStringLiteral("/tafelton.db")),
       // The stored device goes in at the start, or another one would be
       // opened first.
       m_wall(startEngineForWall(m_engine, withStoredOutputChoice(output, m_settings))),
@@ -53,6 +56,8 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_languages(m_settings, dialogs(), this, this),
       m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
+      m_asRunLog(
+          m_wall, [this] { return m_document.currentCartFile(); }, m_languages.lines(), dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_liveSettings(m_settings),
       m_talkOverLowering(m_talkOver, m_liveSettings, m_engine),
@@ -144,6 +149,7 @@ void WallWindow::connectSubsystems()
     // Controllers press as a click does.
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
+    connect(&m_languages, &Languages::languageApplied, m_asRunLogItems, &AsRunLogItems::showState);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -203,6 +209,7 @@ void WallWindow::connectMenus()
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
     m_talkOverItems = new TalkOverItems(m_talkOver, m_live, m.talkOverButton, m.talkOverItem, this);
+    m_asRunLogItems = new AsRunLogItems(m_asRunLog, languageLines(), m.asRunLogItem, m.asRunLogIndicator, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
     connect(m.manualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
     connect(m.aboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);
@@ -219,12 +226,15 @@ void WallWindow::createDialogs()
     m_colourChooser = new ButtonColourChooser(this);
     m_audioOutputDialog = new AudioOutputDialog(this);
     m_liveControlDialog = new LiveControlDialog(this);
+    m_asRunLogWindow = new AsRunLogWindow(m_asRunLog, languageLines(), dialogs(), this);
     m_contextMenu->setRenameDialog(m_renameDialog);
     m_favouritesControls->setDialogs(m_addFavouriteDialog, m_favouritesEditor);
     m_help->setAboutBox(m_aboutBox);
     m_colours->setChooser(m_colourChooser);
     m_soundOutputControls->setDialog(m_audioOutputDialog);
     m_liveItems->setDialog(m_liveControlDialog);
+    m_asRunLogItems->setWindow(m_asRunLogWindow);
+    connect(&m_languages, &Languages::languageApplied, m_asRunLogWindow, &AsRunLogWindow::showLanguage);
 }
 
 bool WallWindow::runStartup(const QStringList& arguments)
@@ -237,6 +247,12 @@ bool WallWindow::runStartup(const QStringList& arguments)
     runGuarded([this] { m_buttonFont.readAtStart(); });
     runGuarded([this] { m_favourites.loadAtStart(); });
     m_wall.emptyAllSlots();
+    // Before the cart: a play fired as soon as it is loaded is logged too.
+    // A damaged retention setting is said, and the standard one kept.
+    int retentionDays = AsRunWriter::kDefaultRetentionDays;
+    runGuarded([&] { retentionDays = AsRunLog::readRetentionDays(m_settings); });
+    m_asRunLog.keepMeasurementsOf(m_engine);
+    m_asRunLog.start(m_asRunLogPath, retentionDays);
     runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.
     runGuarded([this] { m_live.start(); });
@@ -259,6 +275,8 @@ void WallWindow::closeDown()
 {
     m_preListen.stop();
     m_wall.stopAll();
+    // After the wall's last ends, which it writes before it closes.
+    m_asRunLog.stop();
     m_favourites.release();
     m_languages.release();
 }

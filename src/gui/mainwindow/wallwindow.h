@@ -5,6 +5,7 @@
 #include "gui/mainwindow/windowplacer.h"
 #include "gui/menus/favouritescontrols.h"
 #include "models/appearance/buttonfontchoice.h"
+#include "models/asrun/asrunlog.h"
 #include "models/documents/cartdocument.h"
 #include "models/documents/opendialog.h"
 #include "models/favourites/favourites.h"
@@ -47,6 +48,8 @@ class FavouritesEditor;
 class ButtonColourChooser;
 class AudioOutputDialog;
 class LiveControlDialog;
+class AsRunLogItems;
+class AsRunLogWindow;
 
 // The cart wall's one window. It builds the menus, the tool strip and the
 // grid of slot buttons, hands every command to the subsystem that runs it
@@ -66,7 +69,7 @@ public:
     ~WallWindow() override;
 
     // The five dialogs, created once after the main window, in this order,
-    // and then the Audio output dialog.
+    // and then the Audio output, Live control and As-run log windows.
     void createDialogs();
     // Shown for the first time: centred on its screen, with the frame at its
     // designed outer size.
@@ -79,6 +82,8 @@ public:
     CartWall& wall() { return m_wall; }
     AudioEngine& engine() { return m_engine; }
     CartDocument& document() { return m_document; }
+    AsRunLog& asRunLog() { return m_asRunLog; }
+    AsRunLogWindow* asRunLogWindow() const { return m_asRunLogWindow; }
     Favourites& favourites() { return m_favourites; }
     Languages& languages() { return m_languages; }
     LanguageLines& languageLines() { return m_languages.lines(); }
@@ -151,12 +156,17 @@ private:
     // Before the wall: the engine opens its output as the wall is built,
     // on the device stored here.
     SettingsStore m_settings;
+    // The as-run log's database: the user's data folder, or beside the
+    // settings of a window given a folder of its own (one per test).
+    QString m_asRunLogPath;
     AudioEngine m_engine;
     CartWall m_wall;
     SettingsSwitches m_switches;
     Languages m_languages;
     OpenDialog m_openDialog;
     CartDocument m_document;
+    // Hears the wall's plays; goes before the wall, which it unhooks from.
+    AsRunLog m_asRunLog;
     Favourites m_favourites;
     // Before the presses, which take the fade time and MIDI learn from them.
     LiveSettings m_liveSettings;
@@ -183,6 +193,7 @@ private:
     TalkOverItems* m_talkOverItems = nullptr;
     PreListenItems* m_preListenItems = nullptr;
     HelpCommands* m_help = nullptr;
+    AsRunLogItems* m_asRunLogItems = nullptr;
 
     QWidget* m_client = nullptr;
     MainMenus m_menus;
@@ -198,6 +209,7 @@ private:
     ButtonColourChooser* m_colourChooser = nullptr;
     AudioOutputDialog* m_audioOutputDialog = nullptr;
     LiveControlDialog* m_liveControlDialog = nullptr;
+    AsRunLogWindow* m_asRunLogWindow = nullptr;
 };
 
 }  // namespace tafelton

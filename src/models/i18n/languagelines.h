@@ -170,6 +170,28 @@ enum class LanguageLine : int {
     EndWarningTip = 142,    // In its last seconds a playing button flashes; a loop flashes only when Autosto...
 
     // As-run log (lines 144-150, 154-160, 163-174).
+    AsRunLogItem = 144,           // As-run &log...
+    AsRunLogTitle = 145,          // As-run log
+    AsRunLogFrom = 146,           // &From:
+    AsRunLogTo = 147,             // &To:
+    AsRunLogFilter = 148,         // F&ilter:
+    AsRunLogExport = 149,         // &Export CSV...
+    AsRunLogTotals = 150,         // Totals per title
+    AsRunLogColumns = 154,        // Start|Slot|Title|Length|Played|How it ended|Fired by|File|Ca...
+    AsRunLogTotalsColumns = 155,  // Title|Plays|Time played
+    AsRunLogEndings = 156,        // ran out|stopped by a press|faded by a press|Stop all|output ...
+    AsRunLogOrigins = 157,        // click|key|MIDI|OSC|web
+    AsRunLogOff = 158,            // As-run log off
+    AsRunLogUnusable = 159,       // The as-run log %1 cannot be used (%2). The wall plays on, bu...
+    AsRunLogDamaged = 160,        // The as-run log %1 was damaged (%2). It was kept as %3 and a ...
+    AsRunLogLost = 163,           // Plays not logged (too many at once, or the log was off): %1
+    AsRunLogReadFailed = 164,     // The as-run log could not be read: %1
+    AsRunLogExportTitle = 165,    // Export the as-run log
+    AsRunLogCsvFilter = 166,      // CSV files|*.csv|All files|*
+    AsRunLogShown = 167,          // %1 plays shown
+    AsRunLogPlaying = 168,        // playing
+    AsRunLogOffBecause = 169,     // As-run log off: %1
+    AsRunLogClose = 170,          // &Close
 
     // Web remote (lines 180-199).
 };

@@ -110,6 +110,14 @@ constexpr LanguageRow kRows[] = {
     {"LiveControlDialog", "ResetMidiMap", "text", LanguageLine::ResetMidiMap},
     {"LiveControlDialog", "OKButton", "text", LanguageLine::OK},
     {"LiveControlDialog", "CancelButton", "text", LanguageLine::Cancel},
+    {"WallWindow", "AsRunLogItem", "text", LanguageLine::AsRunLogItem},
+    {"AsRunLogWindow", nullptr, "windowTitle", LanguageLine::AsRunLogTitle},
+    {"AsRunLogWindow", "FromLabel", "text", LanguageLine::AsRunLogFrom},
+    {"AsRunLogWindow", "ToLabel", "text", LanguageLine::AsRunLogTo},
+    {"AsRunLogWindow", "FilterLabel", "text", LanguageLine::AsRunLogFilter},
+    {"AsRunLogWindow", "TotalsLabel", "text", LanguageLine::AsRunLogTotals},
+    {"AsRunLogWindow", "ExportButton", "text", LanguageLine::AsRunLogExport},
+    {"AsRunLogWindow", "CloseButton", "text", LanguageLine::AsRunLogClose},
 
     // Pre-listen: their tips follow whether a pre-listen output is chosen
     // (menus/prelistenitems.h).
