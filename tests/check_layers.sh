@@ -7,8 +7,9 @@ src=${1:?usage: check_layers.sh SRC_DIR}
 floors=(
   audio/common audio/decode audio/output audio/engine
   wall
-  models/base models/files models/settings models/i18n models/appearance models/documents
-  models/favourites models/remote models/soundoutput models/window models/slots
+  models/base models/files models/settings models/talkover models/i18n models/appearance models/documents
+  models/favourites models/remote models/soundoutput models/prelisten models/window models/asrun models/slots
+  models/webremote
   gui/base gui/widgets gui/dialogs gui/menus gui/mainwindow
   app
 )

@@ -169,6 +169,7 @@ const struct {
     int placeholders;
 } kPlaceholders[] = {
     {58, 1},   // asked before Save as replaces a file: its name
+    {59, 1},   // a pre-listen that could not start: the button's title
     {60, 1},   // no sound output: the sound system's reason
     {71, 1},   // a chosen device that is not there: its name
     {91, 1},   // OSC messages ignored

@@ -136,6 +136,17 @@ enum class LanguageLine : int {
     LockedMemory = 179,               // Locked in memory: %1 of %2 MB; buffers left unlocked: %3.
 
     // Pre-listen (lines 99-106).
+    PreListenFailed = 59,        // Pre-listen failed: %1
+    PreListenSwitchTip = 78,     // Every press is a pre-listen: clicks and keys play on the pre-listen output on...
+    StopPreListenTip = 79,       // Stop pre-listen: end what plays on the pre-listen output
+    PreListenSlot = 99,          // &Pre-listen
+    StopPreListen = 100,         // Stop &pre-listen
+    EveryPressPreListens = 101,  // &Every press is a pre-listen
+    PreListenNeedsOutput = 102,  // Choose a pre-listen output in Options › Audio output first.
+    PreListenOutputLabel = 103,  // &Pre-listen:
+    PreListenOff = 104,          // Off
+    NoPreListenOutput = 105,     // No pre-listen output
+    PreListenOutputLost = 106,   // Pre-listen output lost — retrying
 
     // Even loudness (lines 107-110, 113-116).
 

@@ -172,16 +172,18 @@ void OscReceiver::run()
                 const ssize_t got = ::recv(fds[i].fd, buffer.data(), buffer.size(), MSG_TRUNC);
                 if (got < 0)
                     break;
-                m_packets.fetch_add(1, std::memory_order_relaxed);
                 if (static_cast<std::size_t>(got) > buffer.size()) {
                     m_ignored.fetch_add(1, std::memory_order_relaxed);
-                    continue;
+                } else {
+                    const OscPacket packet = decodeOscPacket(buffer.data(), static_cast<std::size_t>(got));
+                    m_ignored.fetch_add(static_cast<std::uint64_t>(packet.ignored), std::memory_order_relaxed);
+                    m_dropped.fetch_add(static_cast<std::uint64_t>(packet.dropped), std::memory_order_relaxed);
+                    for (const RemoteCommand& command : packet.commands)
+                        m_handler(command);
                 }
-                const OscPacket packet = decodeOscPacket(buffer.data(), static_cast<std::size_t>(got));
-                m_ignored.fetch_add(static_cast<std::uint64_t>(packet.ignored), std::memory_order_relaxed);
-                m_dropped.fetch_add(static_cast<std::uint64_t>(packet.dropped), std::memory_order_relaxed);
-                for (const RemoteCommand& command : packet.commands)
-                    m_handler(command);
+                // Counted once handled: whoever sees the count sees what the
+                // packet did (its commands handed on, its figures added).
+                m_packets.fetch_add(1, std::memory_order_release);
             }
         }
     }

@@ -37,8 +37,9 @@ public:
     // The port listened on; 0 when not listening.
     int port() const { return m_port; }
 
-    // Any thread: packets taken, and messages ignored, since construction.
-    std::uint64_t packets() const { return m_packets.load(std::memory_order_relaxed); }
+    // Any thread: packets taken (each counted once handled), and messages
+    // ignored, since construction.
+    std::uint64_t packets() const { return m_packets.load(std::memory_order_acquire); }
     std::uint64_t ignored() const { return m_ignored.load(std::memory_order_relaxed); }
     // Any thread: messages left unread beyond a packet's share.
     std::uint64_t dropped() const { return m_dropped.load(std::memory_order_relaxed); }

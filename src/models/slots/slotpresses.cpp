@@ -3,6 +3,7 @@
 #include "models/documents/cartdocument.h"
 #include "models/documents/opendialog.h"
 #include "models/i18n/languagelines.h"
+#include "models/prelisten/prelisten.h"
 #include "models/remote/midilearn.h"
 #include "models/remote/remotecommand.h"
 #include "models/settings/livesettings.h"
@@ -29,11 +30,21 @@ void SlotPresses::pressSlot(int slot, PressOrigin origin)
         return;
     if (m_learn.takeSlot(slot))
         return;
+    if (m_preListen && m_preListen->pressesPreListen()) {
+        m_preListen->toggle(slot);
+        return;
+    }
     if (!m_wall.items()[slot].isAssigned()) {
         assignChosenFile(slot);
         return;
     }
     m_wall.press(slot, m_switches.autostop(), m_lines[LanguageLine::Missing], origin);
+}
+
+void SlotPresses::preListenSlot(int slot)
+{
+    if (m_preListen)
+        m_preListen->toggle(slot);
 }
 
 void SlotPresses::pressKey(char32_t key)

@@ -12,6 +12,7 @@ class LanguageLines;
 class LiveSettings;
 class MidiLearn;
 class OpenDialog;
+class PreListen;
 class SettingsSwitches;
 struct RemoteCommand;
 
@@ -25,10 +26,19 @@ public:
     SlotPresses(CartWall& wall, CartDocument& document, OpenDialog& openDialog, const LanguageLines& lines,
                 const SettingsSwitches& switches, const LiveSettings& live, MidiLearn& learn);
 
+    // Pre-listen, when the window has one: the "every press is a
+    // pre-listen" switch turns clicks and keys into pre-listens.
+    void setPreListen(PreListen* preListen) { m_preListen = preListen; }
+
     // Click on, or key for, slot n; a number outside 1..30 does nothing.
     // While MIDI learn holds a note, the press binds it to the slot instead.
+    // While every press is a pre-listen, it pre-listens the slot (an empty
+    // one is left alone: a pre-listen never asks for a file).
     // origin: a click, or the key (pressKey).
     void pressSlot(int slot, PressOrigin origin = PressOrigin::Click);
+    // Ctrl+click or a middle click: pre-listens the slot, or ends its
+    // pre-listen; it never puts a slot on air or asks for a file.
+    void preListenSlot(int slot);
     // A typed character: fires the slot of its first place in the key map
     // (line 50), exactly as a click would.
     void pressKey(char32_t key);
@@ -48,7 +58,8 @@ public:
     // A command from a controller: a press as a click does, except that an
     // empty slot is left alone (no file dialog pops up unasked); a stop ends
     // a playing slot as a press with Autostop off does; Stop all as above,
-    // without learning.
+    // without learning. Always on air: the "every press is a pre-listen"
+    // switch is the window's, which a desk far away does not see.
     void remote(const RemoteCommand& command);
 
 private:
@@ -59,6 +70,7 @@ private:
     const SettingsSwitches& m_switches;
     const LiveSettings& m_live;
     MidiLearn& m_learn;
+    PreListen* m_preListen = nullptr;
 };
 
 }  // namespace tafelton

@@ -35,4 +35,32 @@ void writeOutputChoice(SettingsStore& store, const OutputChoice& choice)
     store.closeKey();
 }
 
+std::optional<std::string> readPreListenDevice(SettingsStore& store)
+{
+    if (!store.openKey(kSettingsKey, false))
+        return std::nullopt;
+    struct Closer {
+        SettingsStore& store;
+        ~Closer() { store.closeKey(); }
+    } closer{store};
+    if (!store.valueExists(kPreListenValue) || store.readInteger(kPreListenValue) == 0)
+        return std::nullopt;
+    std::string device;
+    if (store.valueExists(kPreListenDeviceValue))
+        device = store.readString(kPreListenDeviceValue).toStdString();
+    return device;
+}
+
+void writePreListenDevice(SettingsStore& store, const std::optional<std::string>& device)
+{
+    if (!store.openKey(kSettingsKey, true))
+        return;
+    store.writeInteger(kPreListenValue, device ? 1 : 0);
+    // The device stays stored while pre-listen is off, so that switching it
+    // on again offers the one used last.
+    if (device)
+        store.writeString(kPreListenDeviceValue, QString::fromStdString(*device));
+    store.closeKey();
+}
+
 }  // namespace tafelton
