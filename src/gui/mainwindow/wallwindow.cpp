@@ -53,6 +53,9 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_liveSettings(m_settings),
       m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
+      m_webRemoteSettings(m_settings),
+      m_webRemote(m_webRemoteSettings,
+                  {m_wall, m_document, m_favourites, m_switches, m_languages.lines(), dialogs(), this}),
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
@@ -95,6 +98,7 @@ void WallWindow::buildWindow()
     runGuarded([this] { readOutputChoice(m_settings); });
     m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
+    runGuarded([this] { m_webRemoteSettings.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
@@ -124,6 +128,9 @@ void WallWindow::connectSubsystems()
     // Controllers press as a click does.
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
+    // The web remote presses as a click does too.
+    connect(&m_webRemote, &WebRemote::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
+    connect(&m_languages, &Languages::languageApplied, &m_webRemote, &WebRemote::showTexts);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -202,6 +209,7 @@ bool WallWindow::runStartup(const QStringList& arguments)
     runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.
     runGuarded([this] { m_live.start(); });
+    runGuarded([this] { m_webRemote.start(); });
     m_liveItems->offerMidiLearn();
     return true;
 }
@@ -219,6 +227,7 @@ void WallWindow::closeEvent(QCloseEvent* event)
 
 void WallWindow::closeDown()
 {
+    m_webRemote.stop();
     m_wall.stopAll();
     m_favourites.release();
     m_languages.release();

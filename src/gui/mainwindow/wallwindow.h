@@ -17,6 +17,8 @@
 #include "models/slots/slotdrops.h"
 #include "models/slots/slotpresses.h"
 #include "models/soundoutput/soundoutputstatus.h"
+#include "models/webremote/webremote.h"
+#include "models/webremote/webremotesettings.h"
 #include "wall/cartwall.h"
 
 #include <QMainWindow>
@@ -78,13 +80,19 @@ public:
     SettingsSwitches& switches() { return m_switches; }
     LiveSettings& liveSettings() { return m_liveSettings; }
     LiveControl& live() { return m_live; }
+    WebRemoteSettings& webRemoteSettings() { return m_webRemoteSettings; }
+    WebRemote& webRemote() { return m_webRemote; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
     // The folder that holds "lang" and "docs" (app/datafolder.h).
-    void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
+    void setProgramFolder(const QString& folder)
+    {
+        m_languages.setProgramFolder(folder);
+        m_webRemote.setProgramFolder(folder);
+    }
 
 public slots:
     // A click on slot n's button, or its key (mainwindow/slotpresses.h).
@@ -147,6 +155,8 @@ private:
     LiveSettings m_liveSettings;
     LiveControl m_live;
     SlotPresses m_presses;
+    WebRemoteSettings m_webRemoteSettings;
+    WebRemote m_webRemote;
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;

@@ -43,6 +43,9 @@ public:
 
     // The OSC receiver's thread.
     void pushOsc(const RemoteCommand& command);
+    // The web remote's server thread. False when the command was let go
+    // of for the rate (the client is told so).
+    bool pushWeb(const RemoteCommand& command);
     // The MIDI input's thread.
     void pushNote(const MidiNoteOn& note);
 
@@ -71,9 +74,10 @@ private:
         Clock::time_point last{};
         double tokens = -1;  // below zero: not used yet, full
     };
-    static constexpr int kRoom = 30 + kNoteRoom;
+    static constexpr int kRoom = 31 + kNoteRoom;  // 30 slots, talk-over, notes
 
     bool admit(RateWindow& window);
+    bool push(RateWindow& rate, const RemoteCommand& command);
     void put(const Entry& entry);
     int waitingLocked() const { return m_count + (m_stopAll ? 1 : 0); }
 
@@ -89,6 +93,7 @@ private:
     bool m_wakePending = false;
     RateWindow m_oscRate;
     RateWindow m_midiRate;
+    RateWindow m_webRate;
     std::atomic<std::uint64_t> m_dropped{0};
 };
 
