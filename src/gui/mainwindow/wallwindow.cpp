@@ -194,6 +194,7 @@ void WallWindow::createDialogs()
     m_colours->setChooser(m_colourChooser);
     m_soundOutputControls->setDialog(m_audioOutputDialog);
     m_liveItems->setDialog(m_liveControlDialog);
+    m_liveControlDialog->setWebRemote(&m_webRemoteSettings, &m_webRemote);
 }
 
 bool WallWindow::runStartup(const QStringList& arguments)

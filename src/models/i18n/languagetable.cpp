@@ -99,6 +99,12 @@ constexpr LanguageRow kRows[] = {
     {"LiveControlDialog", "OscAllInterfaces", "text", LanguageLine::OscAllInterfaces},
     {"LiveControlDialog", "OscWarning", "text", LanguageLine::OscAllInterfacesWarning},
     {"LiveControlDialog", "ResetMidiMap", "text", LanguageLine::ResetMidiMap},
+    {"LiveControlDialog", "WebRemoteEnabled", "text", LanguageLine::WebRemoteEnabled},
+    {"LiveControlDialog", "WebRemotePortLabel", "text", LanguageLine::WebRemotePortLabel},
+    {"LiveControlDialog", "WebRemoteAllInterfaces", "text", LanguageLine::WebRemoteAllInterfaces},
+    {"LiveControlDialog", "WebRemoteWarning", "text", LanguageLine::WebRemoteNetworkWarning},
+    {"LiveControlDialog", "WebRemoteAddressLabel", "text", LanguageLine::WebRemoteAddressLabel},
+    {"LiveControlDialog", "WebRemoteNewToken", "text", LanguageLine::WebRemoteNewToken},
     {"LiveControlDialog", "OKButton", "text", LanguageLine::OK},
     {"LiveControlDialog", "CancelButton", "text", LanguageLine::Cancel},
 
