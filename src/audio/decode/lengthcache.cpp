@@ -9,17 +9,17 @@ namespace tafelton {
 
 LengthCache::LengthCache(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1)) {}
 
-std::optional<std::int64_t> LengthCache::find(const std::string& path, const FileStamp& stamp)
+std::optional<FileMeasurement> LengthCache::find(const std::string& path, const FileStamp& stamp)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_entries.find(path);
     if (it == m_entries.end() || it->second.stamp != stamp)
         return std::nullopt;
     it->second.used = ++m_clock;
-    return it->second.frames;
+    return it->second.measurement;
 }
 
-void LengthCache::store(const std::string& path, const FileStamp& stamp, std::int64_t frames)
+void LengthCache::store(const std::string& path, const FileStamp& stamp, const FileMeasurement& measurement)
 {
     std::lock_guard lock(m_mutex);
     if (m_entries.size() >= m_capacity && !m_entries.count(path)) {
@@ -28,17 +28,21 @@ void LengthCache::store(const std::string& path, const FileStamp& stamp, std::in
         });
         m_entries.erase(oldest);
     }
-    m_entries[path] = Entry{stamp, frames, ++m_clock};
+    m_entries[path] = Entry{stamp, measurement, ++m_clock};
 }
 
 std::int64_t LengthCache::measure(const AudioDecoder& decoder, const std::string& path, const FileStamp& stamp,
                                   int rate, const std::atomic<bool>* cancel)
 {
     if (const auto known = find(path, stamp))
-        return *known;
+        return known->frames;
     const std::int64_t frames = measurePass(decoder, path, rate, cancel);
-    if (frames > 0)
-        store(path, stamp, frames);
+    if (frames > 0) {
+        FileMeasurement measured;
+        measured.frames = frames;
+        measured.rate = rate;
+        store(path, stamp, measured);
+    }
     return frames;
 }
 

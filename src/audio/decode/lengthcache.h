@@ -8,34 +8,35 @@
 #include <string>
 #include <unordered_map>
 
+#include "audio/decode/filemeasurement.h"
 #include "audio/decode/filestamp.h"
 
 namespace tafelton {
 
 class AudioDecoder;
 
-// The pass length of every file measured so far, so that a file is counted
-// once however often it is assigned or loaded: an hour of VBR MP3 takes
-// half a second to count. An entry holds while the file keeps its size and
-// modification time. In memory only; the oldest entries make room when it
-// is full. Any thread.
+// What was measured of every file so far (FileMeasurement: the pass length,
+// and the loudness once known), so that a file is counted once however
+// often it is assigned or loaded: an hour of VBR MP3 takes half a second to
+// count. An entry holds while the file keeps its size and modification
+// time. In memory only; the oldest entries make room when it is full. Any
+// thread.
 class LengthCache {
 public:
     explicit LengthCache(std::size_t capacity = 4096);
 
-    // Frames one pass of the file yields at the mix rate, when it was
-    // measured at this stamp.
-    std::optional<std::int64_t> find(const std::string& path, const FileStamp& stamp);
-    void store(const std::string& path, const FileStamp& stamp, std::int64_t frames);
-    // The length found at this stamp, else measurePass() of the decoder that
-    // has just opened the file, kept when it is above 0.
+    // What is known of the file, when it was measured at this stamp.
+    std::optional<FileMeasurement> find(const std::string& path, const FileStamp& stamp);
+    void store(const std::string& path, const FileStamp& stamp, const FileMeasurement& measurement);
+    // The length in frames found at this stamp, else measurePass() of the
+    // decoder that has just opened the file, kept when it is above 0.
     std::int64_t measure(const AudioDecoder& decoder, const std::string& path, const FileStamp& stamp, int rate,
                          const std::atomic<bool>* cancel = nullptr);
 
 private:
     struct Entry {
         FileStamp stamp;
-        std::int64_t frames = 0;
+        FileMeasurement measurement;
         std::uint64_t used = 0;
     };
 

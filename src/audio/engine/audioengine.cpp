@@ -541,7 +541,7 @@ int AudioEngine::measureMs(const std::string& path)
     if (!stamp)
         return -1;
     if (const auto known = d.lengths.find(path, *stamp))
-        return framesToMs(*known, d.rate);
+        return framesToMs(known->frames, d.rate);
     AudioDecoder decoder;
     const StereoFrame* first = nullptr;
     // A file whose decoder yields nothing is refused, as open() refuses it.
