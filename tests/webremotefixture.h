@@ -51,7 +51,10 @@ inline HttpAnswer exchange(int port, const QByteArray& request)
     HttpAnswer answer;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+    if (!waitUntil([&] {
+            return socket.state() == QAbstractSocket::ConnectedState || socket.error() != QAbstractSocket::UnknownSocketError;
+        })
+        || socket.state() != QAbstractSocket::ConnectedState)
         return answer;
     socket.write(request);
     QByteArray got;
@@ -97,7 +100,7 @@ protected:
 
     void SetUp() override
     {
-        writeEnglishOnly(program.path());
+        writeEnglishOnly(program.path(), {{189, QStringLiteral("Not connected")}});
         QDir().mkpath(program.filePath(QStringLiteral("web")));
         for (const char* name : {"index.html", "remote.css", "remote.js"})
             QFile::copy(QStringLiteral(TAFELTON_SOURCE_WEB_DIR "/") + QLatin1String(name),

@@ -172,6 +172,11 @@ void WebServer::write(QTcpSocket* socket, const WebAnswer& answer, bool keepAliv
         m_connections.erase(socket);
         socket->disconnect(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // A peer that reads nothing more is not waited for.
+        QTimer::singleShot(kIdleMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         countConnections();
     }
 }
@@ -197,7 +202,9 @@ void WebServer::readRequests(QTcpSocket* socket)
         found->second.lastWhole = nowMs();
         const QByteArrayView body = QByteArrayView(bytes).sliced(request.headLength, request.bodyLength);
         const bool head = request.method == "HEAD";
-        const bool keepAlive = request.keepAlive();
+        // An upgrade that is refused ends its connection: the client waits
+        // for a handshake, not for another answer.
+        const bool keepAlive = request.keepAlive() && !request.hasHeader("upgrade");
         const WebClient client{socket->peerAddress().isLoopback()};
         WebDecision decision = m_routes.decide(request, body, client);
         if (decision.kind == WebDecision::Kind::Events) {
