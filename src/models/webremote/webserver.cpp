@@ -129,10 +129,23 @@ void WebServer::takeConnections(QTcpServer* server)
 {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         if (m_connections.size() >= std::size_t(kMaxConnections)) {
+            // Full: the connection that has been quiet longest makes room, so
+            // that a host holding connections open cannot keep a remote out.
+            QTcpSocket* quietest = nullptr;
+            qint64 since = 0;
+            for (const auto& [open, state] : m_connections) {
+                if (state.ticket == 0 && (!quietest || state.lastWhole < since)) {
+                    quietest = open;
+                    since = state.lastWhole;
+                }
+            }
             m_refused.fetch_add(1, std::memory_order_relaxed);
-            socket->abort();
-            socket->deleteLater();
-            continue;
+            if (!quietest) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            close(quietest);
         }
         socket->setParent(this);
         socket->setReadBufferSize(kReadBuffer);
