@@ -21,11 +21,11 @@
 #include <QThread>
 #include <QWebSocket>
 #include <algorithm>
-#include <cstdlib>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -121,7 +121,8 @@ int readAnswer(int fd)
         const qsizetype end = got.indexOf("\r\n\r\n");
         if (end >= 0) {
             const qsizetype at = got.toLower().indexOf("content-length:");
-            const qsizetype length = at < 0 ? 0 : got.mid(at + 15, got.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            const qsizetype length =
+                at < 0 ? 0 : got.mid(at + 15, got.indexOf('\r', at) - at - 15).trimmed().toLongLong();
             if (got.size() >= end + 4 + length)
                 return got.mid(9, 3).toInt();
         }
@@ -147,9 +148,8 @@ protected:
             auto socket = std::make_unique<QWebSocket>();
             QObject::connect(socket.get(), &QWebSocket::connected, [this] { ++connected; });
             QObject::connect(socket.get(), &QWebSocket::textMessageReceived, [this] { ++messages; });
-            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events?token=%2")
-                                  .arg(m_port)
-                                  .arg(QString::fromLatin1(m_token))));
+            socket->open(QUrl(
+                QStringLiteral("ws://127.0.0.1:%1/api/events?token=%2").arg(m_port).arg(QString::fromLatin1(m_token))));
             sockets.push_back(std::move(socket));
         }
         exec();
@@ -324,8 +324,8 @@ int main(int argc, char** argv)
         client.join();
         ::close(fd);
         const char* wall = busy ? "busy" : "quiet";
-        std::printf("%-6s %-6s %10.3f %10.3f %10.3f\n", wall, "click", percentile(clicks, 0.5), percentile(clicks, 0.99),
-                    percentile(clicks, 1.0));
+        std::printf("%-6s %-6s %10.3f %10.3f %10.3f\n", wall, "click", percentile(clicks, 0.5),
+                    percentile(clicks, 0.99), percentile(clicks, 1.0));
         std::printf("%-6s %-6s %10.3f %10.3f %10.3f\n", wall, "HTTP", percentile(webs, 0.5), percentile(webs, 0.99),
                     percentile(webs, 1.0));
         if (lost)

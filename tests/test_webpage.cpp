@@ -74,7 +74,8 @@ public:
     QJsonObject call(const QString& method, const QJsonObject& params = {}, bool onPage = true)
     {
         const int id = ++m_lastId;
-        QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+        QJsonObject message{
+            {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
         if (onPage && !m_session.isEmpty())
             message.insert(QStringLiteral("sessionId"), m_session);
         m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
@@ -109,13 +110,13 @@ public:
     // A mouse press and release at the element's middle, as a tap lands.
     bool tap(const QString& selector)
     {
-        const QJsonObject box = QJsonDocument::fromJson(
-                                    evaluate(QStringLiteral("JSON.stringify(document.querySelector('%1')"
+        const QJsonObject box =
+            QJsonDocument::fromJson(evaluate(QStringLiteral("JSON.stringify(document.querySelector('%1')"
                                                             ".getBoundingClientRect())")
                                                  .arg(selector))
                                         .toString()
                                         .toUtf8())
-                                    .object();
+                .object();
         if (box.isEmpty())
             return false;
         const double x = box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2;
@@ -184,8 +185,8 @@ TEST_F(WebPageTest, ThePageShowsTheWallFiresItAndFollowsIt)
     QElapsedTimer shown;
     shown.start();
     wallWindow->pressSlot(2);
-    ASSERT_TRUE(waitUntil([&] { return slotState(browser, 2) == QStringLiteral("playing"); },
-                          std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(
+        waitUntil([&] { return slotState(browser, 2) == QStringLiteral("playing"); }, std::chrono::milliseconds(2000)));
     EXPECT_LT(shown.elapsed(), 200);
 
     // Stop all from the page.
@@ -195,7 +196,8 @@ TEST_F(WebPageTest, ThePageShowsTheWallFiresItAndFollowsIt)
     // The program goes away and comes back: the page says so, then finds it.
     wallWindow->webRemote().stop();
     ASSERT_TRUE(waitUntil([&] { return !connected(browser); }, std::chrono::milliseconds(5000)));
-    EXPECT_FALSE(browser.evaluate(QStringLiteral("document.getElementById('status').textContent")).toString().isEmpty());
+    EXPECT_FALSE(
+        browser.evaluate(QStringLiteral("document.getElementById('status').textContent")).toString().isEmpty());
     wallWindow->webRemote().start();
     ASSERT_TRUE(waitUntil([&] { return connected(browser); }, std::chrono::milliseconds(10000)));
     EXPECT_EQ(slotState(browser, 1), QStringLiteral("played"));

@@ -107,8 +107,7 @@ TEST_F(WebRemoteTest, RefusesWhatIsNotForIt)
         {"no token", request("GET", "/api/wall", port), 401},
         {"a wrong token", request("GET", "/api/wall", port, QByteArray(32, 'f')), 401},
         {"a command without token", request("POST", "/api/slots/1/press", port), 401},
-        {"the token in the address, not the header",
-         request("POST", "/api/slots/1/press?token=" + token(), port), 401},
+        {"the token in the address, not the header", request("POST", "/api/slots/1/press?token=" + token(), port), 401},
         {"another site's name (DNS rebinding)",
          "GET / HTTP/1.1\r\nHost: attacker.example:" + QByteArray::number(port) + "\r\n\r\n", 403},
         {"another site's name, with the token",
@@ -125,9 +124,11 @@ TEST_F(WebRemoteTest, RefusesWhatIsNotForIt)
         {"a favourite that is not there", request("POST", "/api/favourites/1/choose", port, token()), 404},
         {"a head too large", "GET / HTTP/1.1\r\n" + host + "X-Big: " + big + "\r\n\r\n", 431},
         {"a body too large",
-         "POST /api/stop_all HTTP/1.1\r\n" + host + "X-Tafelton-Token: " + token() + "\r\nContent-Length: 100000\r\n\r\n",
+         "POST /api/stop_all HTTP/1.1\r\n" + host + "X-Tafelton-Token: " + token()
+             + "\r\nContent-Length: 100000\r\n\r\n",
          413},
-        {"a body in chunks", "POST /api/stop_all HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+        {"a body in chunks", "POST /api/stop_all HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         501},
         {"a TLS greeting", QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), 400},
         {"HTTP/2", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505},
     };
@@ -204,7 +205,8 @@ TEST_F(WebRemoteTest, EventsGreetWithTheWallAndFollowEveryChange)
     std::vector<QJsonObject> messages;
     QObject::connect(&socket, &QWebSocket::textMessageReceived,
                      [&](const QString& text) { messages.push_back(QJsonDocument::fromJson(text.toUtf8()).object()); });
-    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events?token=%2").arg(port).arg(QString::fromLatin1(token()))));
+    socket.open(
+        QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events?token=%2").arg(port).arg(QString::fromLatin1(token()))));
     ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
     EXPECT_EQ(messages.front().value(QStringLiteral("type")), QStringLiteral("wall"));
     EXPECT_EQ(messages.front().value(QStringLiteral("slots")).toArray().size(), 30);
@@ -235,7 +237,8 @@ TEST_F(WebRemoteTest, EventsGreetWithTheWallAndFollowEveryChange)
     wallWindow->switches().setAutostop(true);
     ASSERT_TRUE(waitUntil([&] {
         for (const QJsonObject& m : messages)
-            if (m.value(QStringLiteral("type")) == QStringLiteral("state") && m.value(QStringLiteral("autostop")).toBool())
+            if (m.value(QStringLiteral("type")) == QStringLiteral("state")
+                && m.value(QStringLiteral("autostop")).toBool())
                 return true;
         return false;
     }));
@@ -275,12 +278,18 @@ TEST_F(WebRemoteTest, AFavouriteIsChosenWithoutAQuestionOrRefusedWithItsReason)
     wallWindow->favourites().addFavourite({QStringLiteral("Morning"), cart});
     wallWindow->favourites().addFavourite({QStringLiteral("Gone"), config.filePath(QStringLiteral("gone.cart"))});
     ASSERT_TRUE(waitUntil([&] {
-        return wallJson().value(QStringLiteral("favourites")).toObject().value(QStringLiteral("entries")).toArray().size()
+        return wallJson()
+                   .value(QStringLiteral("favourites"))
+                   .toObject()
+                   .value(QStringLiteral("entries"))
+                   .toArray()
+                   .size()
             == 2;
     }));
 
     wallWindow->document().markModified();
-    ASSERT_TRUE(waitUntil([&] { return wallJson().value(QStringLiteral("cart")).toObject().value(QStringLiteral("unsaved")).toBool(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return wallJson().value(QStringLiteral("cart")).toObject().value(QStringLiteral("unsaved")).toBool(); }));
     script.shown.clear();
     HttpAnswer answer = post("/api/favourites/1/choose");
     EXPECT_EQ(answer.status, 409);
@@ -289,7 +298,9 @@ TEST_F(WebRemoteTest, AFavouriteIsChosenWithoutAQuestionOrRefusedWithItsReason)
 
     ASSERT_TRUE(wallWindow->document().openCartFile(cart));  // unchanged from here
     ASSERT_FALSE(wallWindow->document().isModified());
-    ASSERT_TRUE(waitUntil([&] { return !wallJson().value(QStringLiteral("cart")).toObject().value(QStringLiteral("unsaved")).toBool(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !wallJson().value(QStringLiteral("cart")).toObject().value(QStringLiteral("unsaved")).toBool();
+    }));
     answer = post("/api/favourites/2/choose");
     EXPECT_EQ(answer.status, 409);
     EXPECT_TRUE(answer.json().value(QStringLiteral("error")).toString().contains(QStringLiteral("gone.cart")));

@@ -55,8 +55,8 @@ TEST(WebRequest, WhatIsRefusedAndWithWhichStatus)
         {"chunks", "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
         {"a target too long", "GET /" + QByteArray(limits.targetBytes, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n", 414},
         {"a head too long", "GET / HTTP/1.1\r\nX: " + QByteArray(limits.headBytes, 'a'), 431},
-        {"too many headers", "GET / HTTP/1.1\r\nHost: a\r\n" + QByteArray("X: y\r\n").repeated(limits.headerCount) + "\r\n",
-         431},
+        {"too many headers",
+         "GET / HTTP/1.1\r\nHost: a\r\n" + QByteArray("X: y\r\n").repeated(limits.headerCount) + "\r\n", 431},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,8 +76,16 @@ TEST(WebRequest, TheConnectionStaysOpenAsHttpSays)
 TEST(WebRoutes, TheHostPartOfAHostHeader)
 {
     const std::vector<std::pair<QByteArray, QByteArray>> cases{
-        {"127.0.0.1:8080", "127.0.0.1"}, {"LocalHost", "localhost"}, {"[::1]:8080", "::1"}, {"[::1]", "::1"},
-        {"studio.local:80", "studio.local"}, {"::1", ""}, {"a:b", ""}, {"[::1]x", ""}, {":80", ""}, {"", ""},
+        {"127.0.0.1:8080", "127.0.0.1"},
+        {"LocalHost", "localhost"},
+        {"[::1]:8080", "::1"},
+        {"[::1]", "::1"},
+        {"studio.local:80", "studio.local"},
+        {"::1", ""},
+        {"a:b", ""},
+        {"[::1]x", ""},
+        {":80", ""},
+        {"", ""},
         {"a:123456", ""},
     };
     for (const auto& [host, part] : cases)

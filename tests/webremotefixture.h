@@ -52,7 +52,8 @@ inline HttpAnswer exchange(int port, const QByteArray& request)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     if (!waitUntil([&] {
-            return socket.state() == QAbstractSocket::ConnectedState || socket.error() != QAbstractSocket::UnknownSocketError;
+            return socket.state() == QAbstractSocket::ConnectedState
+                || socket.error() != QAbstractSocket::UnknownSocketError;
         })
         || socket.state() != QAbstractSocket::ConnectedState)
         return answer;

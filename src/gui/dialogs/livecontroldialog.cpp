@@ -1,8 +1,8 @@
 #include "gui/dialogs/livecontroldialog.h"
 
+#include "gui/widgets/qrcodepicture.h"
 #include "models/base/dialogservice.h"
 #include "models/i18n/languagelines.h"
-#include "gui/widgets/qrcodepicture.h"
 #include "models/remote/livecontrol.h"
 #include "models/webremote/webremote.h"
 
@@ -224,7 +224,7 @@ void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const Lan
     m_remoteDropped->setText(lines[LanguageLine::RemoteDropped].arg(live.remoteDropped()));
     const bool hasWeb = m_webSettings != nullptr;
     for (QWidget* part : std::initializer_list<QWidget*>{m_webEnabled, m_webPortLabel, m_webPort, m_webAllInterfaces,
-                                                        m_webStatus, m_webNewToken})
+                                                         m_webStatus, m_webNewToken})
         part->setEnabled(hasWeb);
     if (hasWeb)
         setWebChoice(m_webSettings->choice());

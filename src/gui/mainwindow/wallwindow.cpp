@@ -129,7 +129,8 @@ void WallWindow::connectSubsystems()
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
     // The web remote presses as a click does too.
-    connect(&m_webRemote, &WebRemote::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
+    connect(&m_webRemote, &WebRemote::command, this,
+            [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, &m_webRemote, &WebRemote::showTexts);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {

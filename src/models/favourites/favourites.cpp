@@ -99,15 +99,16 @@ Favourites::QuietChoice Favourites::chooseWithoutAsking(int index)
     const QString path = m_list[static_cast<std::size_t>(index)].filePath;
     const FileRefusal refusal = regularFileRefusal(path, kMaxCartFileBytes);
     if (refusal != FileRefusal::None) {
-        const QString why = refusal == FileRefusal::Missing    ? QStringLiteral("%1 is not there.")
-                            : refusal == FileRefusal::TooLarge ? QStringLiteral("%1 is too large for a cart.")
-                                                               : QStringLiteral("%1 is not a file.");
+        const QString why = refusal == FileRefusal::Missing ? QStringLiteral("%1 is not there.")
+            : refusal == FileRefusal::TooLarge              ? QStringLiteral("%1 is too large for a cart.")
+                                                            : QStringLiteral("%1 is not a file.");
         return {Refusal::CartNotReadable, why.arg(QDir::toNativeSeparators(path))};
     }
     select(index);
     try {
         if (!m_document.openCartFile(path))
-            return {Refusal::CartNotReadable, QStringLiteral("%1 could not be opened.").arg(QDir::toNativeSeparators(path))};
+            return {Refusal::CartNotReadable,
+                    QStringLiteral("%1 could not be opened.").arg(QDir::toNativeSeparators(path))};
     } catch (const Error& e) {
         return {Refusal::LoadFailed, e.message()};
     }

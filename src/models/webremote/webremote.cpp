@@ -25,7 +25,7 @@ namespace tafelton {
 namespace {
 
 // The page's files are a few kilobytes; anything much larger is not ours.
-constexpr qint64 kMaxPageFileBytes = 256 * 1024;
+constexpr qint64 kMaxPageFileBytes = qint64{256} * 1024;
 
 QString cssColour(StoredColor colour)
 {
@@ -54,12 +54,12 @@ WebRemote::WebRemote(WebRemoteSettings& settings, const Parts& parts, QObject* p
       // These run on the server's thread: they only hand over.
       m_inbox([this] { QMetaObject::invokeMethod(this, &WebRemote::takeWaiting, Qt::QueuedConnection); })
 {
-    m_server = new WebServer(
-        [this](const RemoteCommand& command) { return m_inbox.pushWeb(command); },
-        [this](int favourite, std::uint64_t ticket) {
-            QMetaObject::invokeMethod(
-                this, [this, favourite, ticket] { chooseFavourite(favourite, ticket); }, Qt::QueuedConnection);
-        });
+    m_server = new WebServer([this](const RemoteCommand& command) { return m_inbox.pushWeb(command); },
+                             [this](int favourite, std::uint64_t ticket) {
+                                 QMetaObject::invokeMethod(
+                                     this, [this, favourite, ticket] { chooseFavourite(favourite, ticket); },
+                                     Qt::QueuedConnection);
+                             });
     m_server->moveToThread(&m_thread);
     m_thread.setObjectName(QStringLiteral("tafelton-web"));
     m_thread.start();
@@ -194,9 +194,9 @@ WebPage WebRemote::readPage() const
                 return;
             }
             if (page.problem.isEmpty())
-                page.problem = (file.refusal == FileRefusal::Missing  ? QStringLiteral("%1 is missing")
-                                : file.refusal == FileRefusal::TooLarge ? QStringLiteral("%1 is too large")
-                                                                        : QStringLiteral("%1 is not a file"))
+                page.problem = (file.refusal == FileRefusal::Missing        ? QStringLiteral("%1 is missing")
+                                    : file.refusal == FileRefusal::TooLarge ? QStringLiteral("%1 is too large")
+                                                                            : QStringLiteral("%1 is not a file"))
                                    .arg(QDir::toNativeSeparators(path))
                                    .toUtf8();
         } catch (const Error& e) {

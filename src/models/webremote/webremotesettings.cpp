@@ -56,7 +56,8 @@ void WebRemoteSettings::readAtStart()
         read(kPort, [&] {
             const std::int32_t port = m_store.readInteger(kPort);
             if (port < 1 || port > 65535)
-                throw Error(QStringLiteral("The setting \"%1\" holds %2, which is not from 1 to 65535.").arg(kPort).arg(port));
+                throw Error(
+                    QStringLiteral("The setting \"%1\" holds %2, which is not from 1 to 65535.").arg(kPort).arg(port));
             choice.port = port;
         });
         read(kAllInterfaces, [&] { choice.allInterfaces = m_store.readInteger(kAllInterfaces) == 1; });

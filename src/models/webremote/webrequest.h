@@ -36,8 +36,8 @@ struct WebRequest {
     QByteArray query;  // after the "?", without it
     bool http10 = false;
     std::vector<std::pair<QByteArray, QByteArray>> headers;  // names lower-case
-    qsizetype headLength = 0;  // bytes of the head, blank line included
-    qsizetype bodyLength = 0;  // bytes of the body that follow it
+    qsizetype headLength = 0;                                // bytes of the head, blank line included
+    qsizetype bodyLength = 0;                                // bytes of the body that follow it
 
     // The value of the header (name in lower case); empty when absent.
     QByteArray header(QByteArrayView name) const;

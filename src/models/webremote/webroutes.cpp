@@ -58,7 +58,8 @@ WebDecision answered(WebAnswer answer)
 
 WebDecision notAllowed(const char* allow)
 {
-    WebAnswer answer = WebAnswer::error(405, "method_not_allowed", QStringLiteral("This address takes %1 only.").arg(QLatin1String(allow)));
+    WebAnswer answer = WebAnswer::error(405, "method_not_allowed",
+                                        QStringLiteral("This address takes %1 only.").arg(QLatin1String(allow)));
     answer.allow = allow;
     return answered(std::move(answer));
 }
@@ -98,9 +99,10 @@ WebAnswer WebAnswer::json(int status, const QJsonObject& object)
 
 WebAnswer WebAnswer::error(int status, const QByteArray& code, const QString& reason)
 {
-    return json(status, QJsonObject{{QStringLiteral("status"), status},
-                                    {QStringLiteral("code"), QString::fromLatin1(code)},
-                                    {QStringLiteral("error"), reason}});
+    return json(status,
+                QJsonObject{{QStringLiteral("status"), status},
+                            {QStringLiteral("code"), QString::fromLatin1(code)},
+                            {QStringLiteral("error"), reason}});
 }
 
 bool WebWallView::isAssigned(int slot) const
@@ -204,8 +206,8 @@ WebDecision WebRoutes::decide(const WebRequest& request, QByteArrayView body, co
     // DNS rebinding: a page of another site whose name now points here
     // still names its own site in Host.
     if (!hostAllowed(request))
-        return answered(WebAnswer::error(403, "wrong_host",
-                                         QStringLiteral("This remote answers to the addresses of its own computer only.")));
+        return answered(WebAnswer::error(
+            403, "wrong_host", QStringLiteral("This remote answers to the addresses of its own computer only.")));
     const QByteArray& path = request.path;
     const bool get = request.method == "GET" || request.method == "HEAD";
     const bool post = request.method == "POST";
@@ -235,7 +237,8 @@ WebDecision WebRoutes::decide(const WebRequest& request, QByteArrayView body, co
         // its Origin gives it away.
         const QByteArray origin = request.header("origin");
         if (!origin.isEmpty() && origin.toLower() != "http://" + request.header("host").toLower())
-            return answered(WebAnswer::error(403, "wrong_origin", QStringLiteral("Events are for the remote's own page.")));
+            return answered(
+                WebAnswer::error(403, "wrong_origin", QStringLiteral("Events are for the remote's own page.")));
         if (request.header("upgrade").toLower() != "websocket")
             return answered(WebAnswer::error(400, "not_websocket", QStringLiteral("This address is a WebSocket.")));
         WebDecision decision;
@@ -279,7 +282,8 @@ WebDecision WebRoutes::command(const WebRequest& request, QByteArrayView body) c
         const QJsonObject object = QJsonDocument::fromJson(body.toByteArray()).object();
         const QJsonValue on = object.value(QStringLiteral("on"));
         if (!on.isBool())
-            return answered(WebAnswer::error(400, "bad_body", QStringLiteral("Send {\"on\": true} or {\"on\": false}.")));
+            return answered(
+                WebAnswer::error(400, "bad_body", QStringLiteral("Send {\"on\": true} or {\"on\": false}.")));
         decision.command.kind = RemoteCommand::Kind::TalkOver;
         decision.command.engage = on.toBool();
         return decision;
@@ -287,12 +291,14 @@ WebDecision WebRoutes::command(const WebRequest& request, QByteArrayView body) c
     if (what == "favourites") {
         const int number = smallNumber(parts.value(3), 999);
         if (number == 0 || number > m_view.favouriteCount())
-            return answered(WebAnswer::error(404, "no_favourite", QStringLiteral("There is no favourite of that number.")));
+            return answered(
+                WebAnswer::error(404, "no_favourite", QStringLiteral("There is no favourite of that number.")));
         // Asked of the GUI thread, which knows for sure; a cart with unsaved
         // changes is refused here already, without a word on the studio screen.
         if (m_view.unsaved())
-            return answered(WebAnswer::error(409, "unsaved_changes",
-                                             QStringLiteral("The cart on the wall has unsaved changes; save it on the studio screen first.")));
+            return answered(WebAnswer::error(
+                409, "unsaved_changes",
+                QStringLiteral("The cart on the wall has unsaved changes; save it on the studio screen first.")));
         decision.kind = WebDecision::Kind::ChooseFavourite;
         decision.favourite = number;
         return decision;

@@ -34,7 +34,7 @@ struct WebAnswer {
 // thread. Server thread only.
 struct WebWallView {
     std::array<QJsonObject, kSlotCount> slotStates;  // as slotJson() builds them
-    QJsonObject fields;                         // cart, favourites, autostop, talk-over
+    QJsonObject fields;                              // cart, favourites, autostop, talk-over
     // The language's texts the page shows, by their names in the page.
     std::map<QByteArray, QString> texts;
 

@@ -223,7 +223,8 @@ void WebServer::readRequests(QTcpSocket* socket)
         if (decision.kind == WebDecision::Kind::Events) {
             if (m_clients.size() >= std::size_t(kMaxClients)) {
                 socket->read(request.length());
-                write(socket, WebAnswer::error(503, "too_many_clients", QStringLiteral("Too many remotes are connected.")),
+                write(socket,
+                      WebAnswer::error(503, "too_many_clients", QStringLiteral("Too many remotes are connected.")),
                       false, false);
                 return;
             }
@@ -236,13 +237,13 @@ void WebServer::readRequests(QTcpSocket* socket)
             if (m_submit(decision.command))
                 decision.answer = WebAnswer::json(200, QJsonObject{{QStringLiteral("ok"), true}});
             else
-                decision.answer = WebAnswer::error(429, "too_many",
-                                                   QStringLiteral("Too many commands at once; this one was let go of."));
+                decision.answer = WebAnswer::error(
+                    429, "too_many", QStringLiteral("Too many commands at once; this one was let go of."));
             break;
         case WebDecision::Kind::ChooseFavourite:
             if (m_choiceTicket != 0) {
-                decision.answer = WebAnswer::error(409, "choice_under_way",
-                                                   QStringLiteral("Another favourite is being opened."));
+                decision.answer =
+                    WebAnswer::error(409, "choice_under_way", QStringLiteral("Another favourite is being opened."));
                 break;
             }
             m_choiceTicket = ++m_nextTicket;

@@ -36,9 +36,9 @@ class WebServer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kMaxConnections = 128;       // HTTP connections open at once
-    static constexpr int kMaxClients = 48;            // WebSocket clients
-    static constexpr int kIdleMs = 10000;             // without a whole request
+    static constexpr int kMaxConnections = 128;         // HTTP connections open at once
+    static constexpr int kMaxClients = 48;              // WebSocket clients
+    static constexpr int kIdleMs = 10000;               // without a whole request
     static constexpr qint64 kMaxUnsentBytes = 1 << 20;  // a client that reads no more is let go
 
     // Any thread (it is the inbox): false when the command was let go of.
@@ -80,7 +80,7 @@ public:
 
 private:
     struct Connection {
-        qint64 lastWhole = 0;  // ms of the monotonic clock: when it last gave a whole request
+        qint64 lastWhole = 0;      // ms of the monotonic clock: when it last gave a whole request
         std::uint64_t ticket = 0;  // non-zero while its request waits on the GUI thread
         bool keepAlive = true;
         bool head = false;
