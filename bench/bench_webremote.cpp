@@ -255,10 +255,16 @@ int main(int argc, char** argv)
     std::printf("%-6s %-6s %10s %10s %10s\n", "wall", "press", "median ms", "p99 ms", "max ms");
     std::unique_ptr<Clients> clients;
     long rssClients = 0;
+    long rssPlaying = 0;
     for (const bool busy : {false, true}) {
         if (busy) {
             for (int n = 2; n <= kSlotCount; ++n)
                 form.pressSlot(n);
+            for (int i = 0; i < 50; ++i) {
+                form.engine().render(kBlock);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            rssPlaying = rssKb();
             clients = std::make_unique<Clients>(port, token, 20);
             clients->start();
             const auto until = Clock::now() + std::chrono::seconds(10);
@@ -371,7 +377,8 @@ int main(int argc, char** argv)
     std::printf("%-30s %10ld\n", "program, before the wall", rssStart);
     std::printf("%-30s %10ld\n", "wall with 30 prepared slots", rssOff);
     std::printf("%-30s %10ld\n", "web remote listening", rssListening);
-    std::printf("%-30s %10ld\n", "20 clients connected", rssClients);
+    std::printf("%-30s %10ld\n", "29 slots playing", rssPlaying);
+    std::printf("%-30s %10ld\n", "and 20 clients connected", rssClients);
     std::printf("%-30s %10ld\n", "after the fan-out run", rssKb());
 
     // 4. Hostile clients: held-open connections and bad requests.
