@@ -38,6 +38,9 @@ TEST(CommandLineParse, CartAndAudioOutput)
         {{"--audio-output"}, Action::Error, {}, AudioOutputKind::Automatic},
         // Toolkit options are not taken: the platform has its variable.
         {{"-platform", "offscreen"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--web-remote=0"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--web-remote=65536"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--web-remote=80x"}, Action::Error, {}, AudioOutputKind::Automatic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -49,6 +52,30 @@ TEST(CommandLineParse, CartAndAudioOutput)
         if (c.action == Action::Error) {
             EXPECT_TRUE(line.text.contains(QStringLiteral("tafelton --help"))) << line.text.toStdString();
         }
+    }
+}
+
+TEST(CommandLineParse, TheWebRemoteForOneRun)
+{
+    const struct {
+        QStringList arguments;
+        bool on;
+        int port;
+        QString cart;
+    } cases[] = {
+        {{}, false, 0, {}},
+        {{"--web-remote"}, true, 0, {}},
+        {{"--web-remote=9090", "a.cart"}, true, 9090, "a.cart"},
+        // After "--" it is a cart's name.
+        {{"--", "--web-remote=9090"}, false, 0, "--web-remote=9090"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine line = parseCommandLine(QStringList{QStringLiteral("/usr/bin/tafelton")} + c.arguments);
+        EXPECT_EQ(line.action, Action::Run);
+        EXPECT_EQ(line.webRemote, c.on);
+        EXPECT_EQ(line.webRemotePort, c.port);
+        EXPECT_EQ(line.cartFile, c.cart);
     }
 }
 
