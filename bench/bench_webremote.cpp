@@ -383,6 +383,7 @@ int main(int argc, char** argv)
 
     // 4. Hostile clients: held-open connections and bad requests.
     form.wall().stopAll();
+    const long rssBeforeFlood = rssKb();
     std::vector<int> idle;
     for (int i = 0; i < 1000; ++i)
         if (const int fd = connectTo(port); fd >= 0)
@@ -437,7 +438,7 @@ int main(int argc, char** argv)
     std::printf("%-34s %12.3f\n", "click median ms", percentile(clicks, 0.5));
     std::printf("%-34s %12.3f\n", "click p99 ms", percentile(clicks, 0.99));
     std::printf("%-34s %12.3f\n", "click max ms", percentile(clicks, 1.0));
-    std::printf("%-34s %12ld\n", "RSS before kB", rssClients);
+    std::printf("%-34s %12ld\n", "RSS before kB", rssBeforeFlood);
     std::printf("%-34s %12ld\n", "RSS peak during kB", rssPeak);
     std::printf("%-34s %12d\n", "a press afterwards answered", after);
     clients->quit();
