@@ -304,7 +304,12 @@ void WebServer::takeClients()
         client->setMaxAllowedIncomingFrameSize(1024);
         client->setMaxAllowedIncomingMessageSize(1024);
         client->setReadBufferSize(4096);
-        m_clients.emplace(client, Client{});
+        m_clients.emplace(client, Client{0, nowMs()});
+        connect(client, &QWebSocket::pong, this, [this, client] {
+            const auto found = m_clients.find(client);
+            if (found != m_clients.end())
+                found->second.lastHeard = nowMs();
+        });
         connect(client, &QWebSocket::disconnected, this, [this, client] { dropClient(client); });
         connect(client, &QWebSocket::bytesWritten, this, [this, client](qint64 written) {
             const auto found = m_clients.find(client);
@@ -355,6 +360,18 @@ void WebServer::sweep()
             idle.push_back(socket);
     for (QTcpSocket* socket : idle)
         close(socket);
+
+    std::vector<QWebSocket*> silent;
+    for (const auto& [client, state] : m_clients)
+        if (now - state.lastHeard > kSilentClientMs)
+            silent.push_back(client);
+    for (QWebSocket* client : silent)
+        dropClient(client);
+    if (now - m_lastPing >= kPingMs) {
+        m_lastPing = now;
+        for (const auto& entry : m_clients)
+            entry.first->ping();
+    }
 }
 
 void WebServer::updateSlot(int slot, const QJsonObject& state)

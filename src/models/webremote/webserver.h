@@ -40,6 +40,10 @@ public:
     static constexpr int kMaxClients = 48;              // WebSocket clients
     static constexpr int kIdleMs = 10000;               // without a whole request
     static constexpr qint64 kMaxUnsentBytes = 1 << 20;  // a client that reads no more is let go
+    // A tablet whose network went away leaves its connection half open:
+    // clients are pinged, and one that has not answered for long is let go.
+    static constexpr qint64 kPingMs = 15000;
+    static constexpr qint64 kSilentClientMs = 45000;
 
     // Any thread (it is the inbox): false when the command was let go of.
     using Submit = std::function<bool(const RemoteCommand& command)>;
@@ -87,6 +91,7 @@ private:
     };
     struct Client {
         qint64 unsent = 0;
+        qint64 lastHeard = 0;  // ms of the monotonic clock: its handshake or its latest pong
     };
 
     void takeConnections(QTcpServer* server);
@@ -110,6 +115,7 @@ private:
     std::map<QWebSocket*, Client> m_clients;
     std::uint64_t m_nextTicket = 0;
     std::uint64_t m_choiceTicket = 0;  // the one choice waiting, 0 for none
+    qint64 m_lastPing = 0;
     std::atomic<int> m_port{0};
     std::atomic<int> m_clientCount{0};
     std::atomic<int> m_connectionCount{0};
