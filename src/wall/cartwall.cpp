@@ -330,20 +330,25 @@ void CartWall::stopAsPlayed(int slot, PlayEnding ending, int fadeMs)
     emit slotChanged(slot);
 }
 
+int CartWall::remainingMs(int slot)
+{
+    const StreamHandle h = stream(slot);
+    if (h == 0)
+        return 0;
+    // The tick runs on the GUI thread and must never wait for a length
+    // count (half a second for an hour of VBR MP3): until the count is
+    // in, the length measured at assignment stands in. A position
+    // reported past the end must not show a negative time.
+    const int known = m_engine.knownLengthMs(h);
+    const int length = known >= 0 ? known : m_slots[slot].lengthMs;
+    return std::max(0, length - m_engine.positionMs(h));
+}
+
 void CartWall::countdownTick()
 {
     for (int n = 1; n <= kSlotCount; ++n) {
-        const StreamHandle h = m_streams[index(n)];
-        if (h == 0)
-            continue;
-        // The tick runs on the GUI thread and must never wait for a length
-        // count (half a second for an hour of VBR MP3): until the count is
-        // in, the length measured at assignment stands in. A position
-        // reported past the end must not show a negative time.
-        const int known = m_engine.knownLengthMs(h);
-        const int length = known >= 0 ? known : m_slots[n].lengthMs;
-        const std::int32_t remaining = std::max(0, length - m_engine.positionMs(h));
-        setCaption(n, playingCaption(m_slots[n], remaining));
+        if (m_streams[index(n)] != 0)
+            setCaption(n, playingCaption(m_slots[n], remainingMs(n)));
     }
 }
 

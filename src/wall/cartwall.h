@@ -135,6 +135,9 @@ public:
     // End of a stream that finished by itself; a token that is no longer the
     // slot's stream is a late notice and is ignored.
     void endAfterPlay(int slot, StreamHandle token);
+    // The playing slot's remaining time as its caption counts it; 0 when it
+    // does not play. Never waits for the engine.
+    int remainingMs(int slot);
     // Rewrites the captions of playing slots with their remaining time;
     // never waits for the engine.
     void countdownTick();

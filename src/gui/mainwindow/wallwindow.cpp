@@ -66,6 +66,9 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_preListenOutput(output, m_settings, m_languages.lines()),
       m_preListen(m_wall, m_preListenOutput),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
+      m_webRemoteSettings(m_settings),
+      m_webRemote(m_webRemoteSettings,
+                  {m_wall, m_document, m_favourites, m_switches, m_languages.lines(), dialogs(), this}),
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
@@ -116,6 +119,7 @@ void WallWindow::buildWindow()
     m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
     runGuarded([this] { m_evenLoudness.readAtStart(); });
+    runGuarded([this] { m_webRemoteSettings.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
 
@@ -150,6 +154,10 @@ void WallWindow::connectSubsystems()
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
     connect(&m_languages, &Languages::languageApplied, m_asRunLogItems, &AsRunLogItems::showState);
+    // The web remote presses as a click does too.
+    connect(&m_webRemote, &WebRemote::command, this,
+            [this](const RemoteCommand& command) { m_presses.remote(command); });
+    connect(&m_languages, &Languages::languageApplied, &m_webRemote, &WebRemote::showTexts);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)
@@ -235,6 +243,7 @@ void WallWindow::createDialogs()
     m_liveItems->setDialog(m_liveControlDialog);
     m_asRunLogItems->setWindow(m_asRunLogWindow);
     connect(&m_languages, &Languages::languageApplied, m_asRunLogWindow, &AsRunLogWindow::showLanguage);
+    m_liveControlDialog->setWebRemote(&m_webRemoteSettings, &m_webRemote);
 }
 
 bool WallWindow::runStartup(const QStringList& arguments)
@@ -256,6 +265,7 @@ bool WallWindow::runStartup(const QStringList& arguments)
     runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.
     runGuarded([this] { m_live.start(); });
+    runGuarded([this] { m_webRemote.start(); });
     m_liveItems->offerMidiLearn();
     return true;
 }
@@ -274,6 +284,7 @@ void WallWindow::closeEvent(QCloseEvent* event)
 void WallWindow::closeDown()
 {
     m_preListen.stop();
+    m_webRemote.stop();
     m_wall.stopAll();
     // After the wall's last ends, which it writes before it closes.
     m_asRunLog.stop();

@@ -24,6 +24,8 @@
 #include "models/talkover/talkover.h"
 #include "models/talkover/talkoverkey.h"
 #include "models/talkover/talkoverlowering.h"
+#include "models/webremote/webremote.h"
+#include "models/webremote/webremotesettings.h"
 #include "wall/cartwall.h"
 
 #include <QMainWindow>
@@ -94,6 +96,8 @@ public:
     LiveControl& live() { return m_live; }
     TalkOver& talkOver() { return m_talkOver; }
     TalkOverKey& talkOverKey() { return m_talkOverKey; }
+    WebRemoteSettings& webRemoteSettings() { return m_webRemoteSettings; }
+    WebRemote& webRemote() { return m_webRemote; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
     PreListenOutput& preListenOutput() { return m_preListenOutput; }
@@ -102,7 +106,11 @@ public:
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
     // The folder that holds "lang" and "docs" (app/datafolder.h).
-    void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
+    void setProgramFolder(const QString& folder)
+    {
+        m_languages.setProgramFolder(folder);
+        m_webRemote.setProgramFolder(folder);
+    }
 
 public slots:
     // A click on slot n's button, or its key (mainwindow/slotpresses.h).
@@ -180,6 +188,8 @@ private:
     PreListenOutput m_preListenOutput;
     PreListen m_preListen;
     SlotPresses m_presses;
+    WebRemoteSettings m_webRemoteSettings;
+    WebRemote m_webRemote;
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;

@@ -194,6 +194,23 @@ enum class LanguageLine : int {
     AsRunLogClose = 170,          // &Close
 
     // Web remote (lines 180-199).
+    WebRemoteEnabled = 180,         // Web &remote: play the wall from a browser
+    WebRemotePortLabel = 181,       // Web remote p&ort:
+    WebRemoteAllInterfaces = 182,   // Listen on the local &network (every interface)
+    WebRemoteNetworkWarning = 183,  // Anyone on the network who has the page's address with its key can fire ...
+    WebRemoteAddressLabel = 184,    // The page's address with its key; scan the code with a phone or tablet:
+    WebRemoteNewToken = 185,        // Make a new &key
+    WebRemoteListening = 186,       // Web remote: listening on port %1; %2 remotes connected, %3 requests refused.
+    WebRemotePortFailed = 187,      // The web remote could not listen on port %1: %2
+    WebRemoteOff = 188,             // Web remote: off
+    WebPageNotConnected = 189,      // Not connected — trying again…
+    WebPageStopAll = 190,           // Stop all
+    WebPageTalkOver = 191,          // Talk-over
+    WebPageFavourites = 192,        // Favourites
+    WebPageNoToken = 193,           // This page has no key: open the address shown in Options › Live control ...
+    WebPageUnsaved = 194,           // The cart on the wall has unsaved changes: save it on the studio screen first.
+    WebPageRefused = 195,           // Refused: %1
+    WebRemotePageMissing = 196,     // The web remote's page could not be read: %1
 };
 
 // The texts of the current language, lines 1..200; empty until a language is

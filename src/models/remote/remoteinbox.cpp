@@ -26,12 +26,22 @@ bool RemoteInbox::admit(RateWindow& window)
 
 void RemoteInbox::pushOsc(const RemoteCommand& command)
 {
+    push(m_oscRate, command);
+}
+
+bool RemoteInbox::pushWeb(const RemoteCommand& command)
+{
+    return push(m_webRate, command);
+}
+
+bool RemoteInbox::push(RateWindow& rate, const RemoteCommand& command)
+{
     bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
-        if (!admit(m_oscRate)) {
+        if (!admit(rate)) {
             m_dropped.fetch_add(1, std::memory_order_relaxed);
-            return;
+            return false;
         }
         const bool wasEmpty = waitingLocked() == 0;
         if (command.kind == RemoteCommand::Kind::StopAll) {
@@ -52,6 +62,7 @@ void RemoteInbox::pushOsc(const RemoteCommand& command)
     }
     if (wake)
         m_wake();
+    return true;
 }
 
 void RemoteInbox::pushNote(const MidiNote& note)
@@ -97,7 +108,8 @@ void RemoteInbox::put(const Entry& entry)
             return;
         }
     }
-    // Slots are 30, so a command always finds room; notes are bounded.
+    // Slots are 30 and talk-over one (slot 0), so a command always finds
+    // room; notes are bounded.
     if (m_count >= kRoom || (entry.isNote && m_notes >= kNoteRoom)) {
         m_dropped.fetch_add(1, std::memory_order_relaxed);
         return;

@@ -44,6 +44,9 @@ public:
 
     // The OSC receiver's thread.
     void pushOsc(const RemoteCommand& command);
+    // The web remote's server thread. False when the command was let go
+    // of for the rate (the client is told so).
+    bool pushWeb(const RemoteCommand& command);
     // The MIDI input's thread.
     void pushNote(const MidiNote& note);
 
@@ -76,6 +79,7 @@ private:
 
     static bool holdsTalkOver(const Entry& entry);
     bool admit(RateWindow& window);
+    bool push(RateWindow& rate, const RemoteCommand& command);
     void put(const Entry& entry);
     int waitingLocked() const { return m_count + (m_stopAll ? 1 : 0); }
 
@@ -91,6 +95,7 @@ private:
     bool m_wakePending = false;
     RateWindow m_oscRate;
     RateWindow m_midiRate;
+    RateWindow m_webRate;
     std::atomic<std::uint64_t> m_dropped{0};
 };
 
