@@ -31,9 +31,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <cmath>
-#include <QTimer>
 #include <cstdio>
 
 using namespace tafelton;

@@ -107,7 +107,7 @@ TEST_F(HighDpiTest, CaptionsFitTheirButtonsAndTheGridFitsTheWindow)
 
 TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
 {
-    const char* pictures[] = {"New",      "Open",      "Save",       "Delete",          "Add favourite",
+    const char* pictures[] = {"New",      "Open",      "Save",       "Delete",           "Add favourite",
                               "Save as",  "Move up",   "Move down",  "Remove favourite", "Add to the list",
                               "Stop all", "Talk-over", "Pre-listen", "Stop pre-listen"};
     for (int i = 0; i < 14; ++i)

@@ -1,8 +1,8 @@
 #include "gui/dialogs/audiooutputdialog.h"
 
 #include "audio/output/latencypresets.h"
-#include "models/loudness/evenloudness.h"
 #include "audio/output/soundserver.h"
+#include "models/loudness/evenloudness.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
