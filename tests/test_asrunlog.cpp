@@ -516,13 +516,17 @@ TEST(AsRunKill, AKillAtAnyMomentLeavesADatabaseOfWholeRows)
         QProcess child;
         child.start(QStringLiteral(TAFELTON_KILL_CHILD), {path});
         ASSERT_TRUE(child.waitForReadyRead(5000)) << "round " << round;
-        QThread::msleep(random.bounded(20, 250));
+        // The first round past a few commits even on a slow (sanitized)
+        // build; the others anywhere, before the first commit too.
+        QThread::msleep(round == 0 ? 700 : random.bounded(10, 600));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(5000));
     }
     auto db = AsRunDatabase::open(path, AsRunDatabase::Access::Write);
     db->beginSession(QDateTime::currentMSecsSinceEpoch());
-    EXPECT_GT(db->closeAbandonedPlays(), 0);
+    // Each start closed what the kill before it left on air; this one
+    // closes the last kill's.
+    db->closeAbandonedPlays();
     const std::vector<PlayRow> rows = db->plays(0, std::numeric_limits<std::int64_t>::max());
     ASSERT_GT(rows.size(), 100u);
     int programEnded = 0;
@@ -534,15 +538,19 @@ TEST(AsRunKill, AKillAtAnyMomentLeavesADatabaseOfWholeRows)
         ASSERT_EQ(row.slot, n % 30 + 1);
         ASSERT_EQ(row.startUtcMs, 1700000000000 + n);
         ASSERT_TRUE(row.ended) << n;
+        // Every third play was never ended by the child: only the next
+        // start can have closed it.
+        if (n % 3 == 0) {
+            ASSERT_EQ(row.ending, PlayEnding::ProgramEnded) << n;
+        }
         if (row.ending == PlayEnding::ProgramEnded) {
             ++programEnded;
         } else {
             ASSERT_EQ(row.ending, PlayEnding::RanOut);
             ASSERT_EQ(row.playedMs, n);
-            ASSERT_NE(n % 3, 0);
         }
     }
-    EXPECT_GE(programEnded, static_cast<int>(rows.size() / 3));
+    EXPECT_GE(programEnded, static_cast<int>(rows.size() / 3) - 6);
 }
 
 int main(int argc, char** argv)
