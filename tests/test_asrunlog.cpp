@@ -261,6 +261,50 @@ TEST_F(AsRunLogTest, ALockedDatabaseTurnsLoggingOffOnceAndTheWallPlaysOn)
     sqlite3_close(holder);
 }
 
+// Databases that cannot be used, each said once, logging off, the file
+// left as it was.
+TEST_F(AsRunLogTest, AnUnusableDatabaseIsSaidOnceAndLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> make;  // returns the database's path
+    };
+    const std::vector<Case> cases = {
+        {"a later version's",
+         [&] {
+             const QString db = folder.filePath(QStringLiteral("newer/tafelton.db"));
+             AsRunDatabase::open(db, AsRunDatabase::Access::Write);
+             sqlite3* raw = nullptr;
+             sqlite3_open(QFile::encodeName(db).constData(), &raw);
+             sqlite3_exec(raw, "UPDATE schema_version SET version = 7", nullptr, nullptr, nullptr);
+             sqlite3_close(raw);
+             return db;
+         }},
+        {"a folder that is a file",
+         [&] {
+             writeBytes(folder.filePath(QStringLiteral("plainfile")), "x");
+             return folder.filePath(QStringLiteral("plainfile/tafelton.db"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        const QString db = c.make();
+        const QByteArray before = fileBytes(db);
+        path = db;
+        startLog();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return !log->isLogging();
+        }));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("unusable ") + db))
+            << dialogs.shown[0].text.toStdString();
+        log.reset();
+        EXPECT_EQ(fileBytes(db), before);
+    }
+}
+
 TEST_F(AsRunLogTest, PlaysOlderThanTheRetentionAreRemovedAtStart)
 {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
