@@ -106,10 +106,11 @@ void PreListenOutput::outputChanged()
 {
     if (!m_engine)
         return;
-    if (m_engine->outputAvailable())
+    if (m_engine->outputAvailable()) {
         m_lost = false;
-    else if (m_engine->outputProblem().kind == OutputProblem::Kind::Lost)
+    } else if (m_engine->outputProblem().kind == OutputProblem::Kind::Lost) {
         m_lost = true;
+    }
     emit indicatorChanged();
 }
 
