@@ -14,6 +14,7 @@ packages=(
   # loudness measurement, the as-run log, the web remote
   libebur128-dev libsqlite3-dev qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
   # the web remote's browser test
+  chromium
 
   ffmpeg lame sox libsox-fmt-all
   fonts-dejavu-core fonts-liberation2

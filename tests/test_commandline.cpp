@@ -42,6 +42,9 @@ TEST(CommandLineParse, CartAndAudioOutput)
         {{"--export-log", "2027-01-01", "2027-01-31"}, Action::ExportLog, {}, AudioOutputKind::Automatic},
         {{"--export-log", "2027-01-01"}, Action::Error, {}, AudioOutputKind::Automatic},
         {{"--export-log", "a", "b", "c", "d"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--web-remote=0"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--web-remote=65536"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--web-remote=80x"}, Action::Error, {}, AudioOutputKind::Automatic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -53,6 +56,30 @@ TEST(CommandLineParse, CartAndAudioOutput)
         if (c.action == Action::Error) {
             EXPECT_TRUE(line.text.contains(QStringLiteral("tafelton --help"))) << line.text.toStdString();
         }
+    }
+}
+
+TEST(CommandLineParse, TheWebRemoteForOneRun)
+{
+    const struct {
+        QStringList arguments;
+        bool on;
+        int port;
+        QString cart;
+    } cases[] = {
+        {{}, false, 0, {}},
+        {{"--web-remote"}, true, 0, {}},
+        {{"--web-remote=9090", "a.cart"}, true, 9090, "a.cart"},
+        // After "--" it is a cart's name.
+        {{"--", "--web-remote=9090"}, false, 0, "--web-remote=9090"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine line = parseCommandLine(QStringList{QStringLiteral("/usr/bin/tafelton")} + c.arguments);
+        EXPECT_EQ(line.action, Action::Run);
+        EXPECT_EQ(line.webRemote, c.on);
+        EXPECT_EQ(line.webRemotePort, c.port);
+        EXPECT_EQ(line.cartFile, c.cart);
     }
 }
 

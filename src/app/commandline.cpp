@@ -56,11 +56,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("Write the as-run log of the days FROM to TO (both YYYY-MM-DD, both included) as CSV "
                        "to FILE, or to standard output when FILE is - or left out, and exit without a window: "
                        "tafelton --export-log FROM TO [FILE]."));
+    // Its value is optional, which the parser cannot say: --web-remote=PORT
+    // is taken out before it reads the rest.
+    const QCommandLineOption webRemote(
+        QStringLiteral("web-remote"),
+        QStringLiteral("Turn the web remote on for this run, on this computer only (127.0.0.1 and ::1), "
+                       "on the stored port (8080 unless chosen) or on the one given as --web-remote=PORT. "
+                       "Nothing is stored."));
     parser.addOption(help);
     parser.addOption(exportLog);
     parser.addOption(version);
     parser.addOption(audioOutput);
     parser.addOption(newInstance);
+    parser.addOption(webRemote);
     parser.addPositionalArgument(QStringLiteral("cart"), QStringLiteral("A cart file (.cart) to open at start."),
                                  QStringLiteral("[cart]"));
 
@@ -72,8 +80,28 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     };
 
-    if (!parser.parse(arguments))
+    QStringList rest;
+    bool options = true;
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--"))
+            options = false;
+        static const QString kWebRemotePort = QStringLiteral("--web-remote=");
+        if (options && argument.startsWith(kWebRemotePort)) {
+            bool number = false;
+            const int port = argument.mid(kWebRemotePort.size()).toInt(&number);
+            if (!number || port < 1 || port > 65535)
+                return fail(QStringLiteral("the web remote's port must be a number from 1 to 65535, not '%1'.")
+                                .arg(argument.mid(kWebRemotePort.size())));
+            result.webRemote = true;
+            result.webRemotePort = port;
+            continue;
+        }
+        rest << argument;
+    }
+    if (!parser.parse(rest))
         return fail(parser.errorText());
+    if (parser.isSet(webRemote))
+        result.webRemote = true;
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Help;
         // Without an application object the parser cannot name the program.

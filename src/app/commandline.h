@@ -28,6 +28,10 @@ struct CommandLine {
     // A wall of its own even when one runs in this desktop session; without
     // it the cart goes to the wall that runs (models/documents/wallhandover.h).
     bool newInstance = false;
+    // --web-remote[=PORT]: the web remote on for this run, on this computer
+    // only; the port when one was given (else the stored one).
+    bool webRemote = false;
+    int webRemotePort = 0;
     // The help or version text, or the error with a hint to --help.
     QString text;
     // ExportLog: the first and last day (YYYY-MM-DD, checked when run) and

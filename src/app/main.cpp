@@ -118,6 +118,9 @@ int main(int argc, char** argv)
     if (wallLock)
         reportRemoved(removeLeftovers(
             {{}, {settingsFile, window.favourites().filePath()}, {settingsFile + QStringLiteral(".lock")}}, owner));
+    if (command.webRemote)
+        window.webRemote().enableForThisRun(command.webRemotePort ? std::optional<int>(command.webRemotePort)
+                                                                  : std::nullopt);
     window.createDialogs();
     WallRequests wallRequests(window, window.document(), window.languageLines());
     if (wallServer)

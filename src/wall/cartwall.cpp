@@ -3,6 +3,7 @@
 #include "wall/timetext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <algorithm>
@@ -31,11 +32,20 @@ CartWall::CartWall(AudioEngine& engine, QObject* parent) : QObject(parent), m_en
         QMetaObject::invokeMethod(
             this, [this] { outputChanged(); }, Qt::QueuedConnection);
     });
+    // Runs on a preparing thread: only hands the channel over.
+    m_engine.setLoudnessListener([this](int channel) {
+        QMetaObject::invokeMethod(
+            this, [this, channel] { loudnessMeasured(channel); }, Qt::QueuedConnection);
+    });
 }
 
 CartWall::~CartWall()
 {
+    m_engine.setLoudnessListener(nullptr);
     m_engine.removeOutputListener(m_outputListener);
+    // Whoever listens to the wall may be gone already, or half way: the
+    // streams are closed without a word.
+    blockSignals(true);
     stopAll();
 }
 
@@ -52,6 +62,59 @@ void CartWall::outputChanged()
         m_captions[index(n)] = failureCaption(m_slots[n], m_noOutputText);
         emit slotChanged(n);
     }
+}
+
+// GUI thread: a file measured while its slot plays keeps the gain it
+// started with (no change of level on air that nobody asked for); the
+// next start takes the new figures.
+void CartWall::loudnessMeasured(int channel)
+{
+    const int slot = channel + 1;
+    if (SlotTable::isValidSlot(slot))
+        emit loudnessChanged(slot);
+}
+
+void CartWall::setEvenLoudness(bool on, double targetLufs)
+{
+    m_evenLoudness = on;
+    m_loudnessTarget = targetLufs;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (isPlaying(n)) {
+            m_gains[index(n)] = startGain(n);
+            m_engine.setGain(stream(n), m_gains[index(n)].factor());
+        }
+        if (m_slots[n].isAssigned())
+            emit loudnessChanged(n);
+    }
+}
+
+LoudnessGain CartWall::startGain(int slot) const
+{
+    if (!m_evenLoudness || !m_slots[slot].isAssigned())
+        return {};
+    const auto measured = m_engine.measurement(enginePath(m_slots[slot].filePath));
+    return measured ? loudnessGain(*measured, m_loudnessTarget) : LoudnessGain{};
+}
+
+SlotLoudness CartWall::loudness(int slot) const
+{
+    SlotLoudness shown;
+    const SlotRecord& item = m_slots[slot];
+    if (!item.isAssigned())
+        return shown;
+    const std::string path = enginePath(item.filePath);
+    if (const auto measured = m_engine.measurement(path)) {
+        shown.state = measured->loudness;
+        shown.integratedLufs = measured->integratedLufs;
+        shown.truePeakDbtp = measured->truePeakDbtp;
+        if (m_evenLoudness)
+            shown.gain = loudnessGain(*measured, m_loudnessTarget);
+    } else if (!QFileInfo::exists(item.filePath)) {
+        shown.state = LoudnessState::Failed;
+    }
+    if (isPlaying(slot))
+        shown.gain = m_gains.at(index(slot));
+    return shown;
 }
 
 std::size_t CartWall::index(int slot)
@@ -100,6 +163,7 @@ void CartWall::emptySlot(int slot)
     m_captions[index(slot)] = emptyCaption(slot);
     m_colorsShown[index(slot)] = m_colors.empty;
     emit slotChanged(slot);
+    emit loudnessChanged(slot);
 }
 
 bool CartWall::clearSlot(int slot)
@@ -117,6 +181,7 @@ void CartWall::loadSlot(int slot, const SlotRecord& item)
     m_colorsShown[index(slot)] = m_colors.ready;
     prepare(slot);
     emit slotChanged(slot);
+    emit loudnessChanged(slot);
 }
 
 void CartWall::prepare(int slot)
@@ -208,12 +273,16 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
     AudioEngine::StartOptions options;
     // With Autostop every clip plays once, whatever its loop flag.
     options.loops = !autostop && item.loops() ? -1 : 0;
+    m_repeats.at(index(slot)) = options.loops != 0;
     // Runs on an engine thread: it only hands the slot and its stream over.
     options.onEnd = [this](StreamHandle stream, int n) {
         QMetaObject::invokeMethod(
             this, [this, stream, n] { endAfterPlay(n, stream); }, Qt::QueuedConnection);
     };
     options.userValue = slot;
+    // A file still being measured plays as recorded, and its button says so.
+    const LoudnessGain gain = startGain(slot);
+    options.gain = gain.factor();
     entry = m_engine.start(channel(slot), enginePath(item.filePath), std::move(options));
     if (entry == 0) {
         // No output, a file that would not open, or a start the mixer could
@@ -222,9 +291,11 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
         return;
     }
     m_origins[index(slot)] = origin;
+    m_gains[index(slot)] = gain;
     if (m_listener)
         m_listener->playStarted(slot, item, origin);
     setColor(slot, m_colors.playing);
+    emit loudnessChanged(slot);
 }
 
 QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) const
@@ -238,6 +309,8 @@ void CartWall::stopStream(int slot, PlayEnding ending, int fadeMs)
     m_engine.stop(entry, fadeMs);
     m_engine.close(entry);
     entry = 0;
+    m_gains.at(index(slot)) = LoudnessGain{};
+    emit loudnessChanged(slot);
     if (m_listener)
         m_listener->playEnded(slot, ending, fadeMs);
 }
@@ -257,20 +330,25 @@ void CartWall::stopAsPlayed(int slot, PlayEnding ending, int fadeMs)
     emit slotChanged(slot);
 }
 
+int CartWall::remainingMs(int slot)
+{
+    const StreamHandle h = stream(slot);
+    if (h == 0)
+        return 0;
+    // The tick runs on the GUI thread and must never wait for a length
+    // count (half a second for an hour of VBR MP3): until the count is
+    // in, the length measured at assignment stands in. A position
+    // reported past the end must not show a negative time.
+    const int known = m_engine.knownLengthMs(h);
+    const int length = known >= 0 ? known : m_slots[slot].lengthMs;
+    return std::max(0, length - m_engine.positionMs(h));
+}
+
 void CartWall::countdownTick()
 {
     for (int n = 1; n <= kSlotCount; ++n) {
-        const StreamHandle h = m_streams[index(n)];
-        if (h == 0)
-            continue;
-        // The tick runs on the GUI thread and must never wait for a length
-        // count (half a second for an hour of VBR MP3): until the count is
-        // in, the length measured at assignment stands in. A position
-        // reported past the end must not show a negative time.
-        const int known = m_engine.knownLengthMs(h);
-        const int length = known >= 0 ? known : m_slots[n].lengthMs;
-        const std::int32_t remaining = std::max(0, length - m_engine.positionMs(h));
-        setCaption(n, playingCaption(m_slots[n], remaining));
+        if (m_streams[index(n)] != 0)
+            setCaption(n, playingCaption(m_slots[n], remainingMs(n)));
     }
 }
 
@@ -279,13 +357,33 @@ void CartWall::endLoopsAfterPass()
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0)
             m_engine.setLoopCount(m_streams[index(n)], 0);
+        m_repeats[index(n)] = false;
     }
 }
 
 void CartWall::applyLoopToStream(int slot)
 {
-    if (isPlaying(slot))
-        m_engine.setLoopCount(stream(slot), m_slots[slot].loops() ? -1 : 0);
+    if (!isPlaying(slot))
+        return;
+    const bool repeats = m_slots[slot].loops();
+    m_engine.setLoopCount(stream(slot), repeats ? -1 : 0);
+    m_repeats.at(index(slot)) = repeats;
+}
+
+void CartWall::setEndWarningSeconds(int seconds)
+{
+    m_endWarningMs = std::clamp(seconds, 0, kMaxEndWarningSeconds) * 1000;
+}
+
+EndDisplay CartWall::endDisplayOf(int slot) const
+{
+    const StreamHandle h = stream(slot);
+    if (h == 0)
+        return {};
+    // As the countdown reads it: the measured length until the count is in.
+    const int known = m_engine.knownLengthMs(h);
+    const int length = known >= 0 ? known : m_slots[slot].lengthMs;
+    return endDisplay(m_engine.positionMs(h), length, m_repeats[index(slot)], m_endWarningMs);
 }
 
 }  // namespace tafelton

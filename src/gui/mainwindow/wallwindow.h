@@ -11,13 +11,21 @@
 #include "models/favourites/favourites.h"
 #include "models/i18n/languages.h"
 #include "models/i18n/manual.h"
+#include "models/loudness/evenloudness.h"
+#include "models/prelisten/prelisten.h"
 #include "models/remote/livecontrol.h"
 #include "models/settings/livesettings.h"
 #include "models/settings/settingsstore.h"
 #include "models/settings/settingsswitches.h"
 #include "models/slots/slotdrops.h"
 #include "models/slots/slotpresses.h"
+#include "models/soundoutput/prelistenoutput.h"
 #include "models/soundoutput/soundoutputstatus.h"
+#include "models/talkover/talkover.h"
+#include "models/talkover/talkoverkey.h"
+#include "models/talkover/talkoverlowering.h"
+#include "models/webremote/webremote.h"
+#include "models/webremote/webremotesettings.h"
 #include "wall/cartwall.h"
 
 #include <QMainWindow>
@@ -29,9 +37,11 @@ namespace tafelton {
 
 class HelpCommands;
 class LiveItems;
+class PreListenItems;
 class SlotButton;
 class SoundOutputControls;
 class StateColourChoice;
+class TalkOverItems;
 class SlotContextMenu;
 class AddFavouriteDialog;
 class AboutBox;
@@ -81,19 +91,32 @@ public:
     LanguageLines& languageLines() { return m_languages.lines(); }
     SettingsStore& settings() { return m_settings; }
     SettingsSwitches& switches() { return m_switches; }
+    EvenLoudness& evenLoudness() { return m_evenLoudness; }
     LiveSettings& liveSettings() { return m_liveSettings; }
     LiveControl& live() { return m_live; }
+    TalkOver& talkOver() { return m_talkOver; }
+    TalkOverKey& talkOverKey() { return m_talkOverKey; }
+    WebRemoteSettings& webRemoteSettings() { return m_webRemoteSettings; }
+    WebRemote& webRemote() { return m_webRemote; }
     SlotContextMenu& contextMenu() { return *m_contextMenu; }
     SoundOutputStatus& soundOutput() { return m_soundOutput; }
+    PreListenOutput& preListenOutput() { return m_preListenOutput; }
+    PreListen& preListen() { return m_preListen; }
     const ButtonFont& baseFont() const { return m_buttonFont.base(); }
     // Slot n's button, as it shows the slot.
     SlotButton* slotButton(int slot) const { return m_grid->button(slot); }
     // The folder that holds "lang" and "docs" (app/datafolder.h).
-    void setProgramFolder(const QString& folder) { m_languages.setProgramFolder(folder); }
+    void setProgramFolder(const QString& folder)
+    {
+        m_languages.setProgramFolder(folder);
+        m_webRemote.setProgramFolder(folder);
+    }
 
 public slots:
     // A click on slot n's button, or its key (mainwindow/slotpresses.h).
     void pressSlot(int slot) { m_presses.pressSlot(slot); }
+    // Ctrl+click or a middle click on slot n's button (models/prelisten/prelisten.h).
+    void preListenSlot(int slot) { m_presses.preListenSlot(slot); }
     void pressKey(char32_t key) { m_presses.pressKey(key); }
     // Into or out of the topmost band of windows, keeping place and size
     // (mainwindow/windowplacer.h).
@@ -141,6 +164,9 @@ private:
     // Before the wall: the engine opens its output as the wall is built,
     // on the device stored here.
     SettingsStore m_settings;
+    // The as-run log's database: the user's data folder, or beside the
+    // settings of a window given a folder of its own (one per test).
+    QString m_asRunLogPath;
     AudioEngine m_engine;
     CartWall m_wall;
     SettingsSwitches m_switches;
@@ -152,17 +178,30 @@ private:
     Favourites m_favourites;
     // Before the presses, which take the fade time and MIDI learn from them.
     LiveSettings m_liveSettings;
+    // Before the controllers that hold it.
+    TalkOver m_talkOver;
+    TalkOverLowering m_talkOverLowering;
+    TalkOverKey m_talkOverKey;
     LiveControl m_live;
+    // The pre-listen output's engine is its own, beside the main one; the
+    // pre-listen reads the wall's records and never writes them.
+    PreListenOutput m_preListenOutput;
+    PreListen m_preListen;
     SlotPresses m_presses;
+    WebRemoteSettings m_webRemoteSettings;
+    WebRemote m_webRemote;
     SlotDrops m_drops;
     ButtonFontChoice m_buttonFont;
     Manual m_manual;
     SoundOutputStatus m_soundOutput;
+    EvenLoudness m_evenLoudness;
     SlotContextMenu* m_contextMenu = nullptr;
     FavouritesControls* m_favouritesControls = nullptr;
     StateColourChoice* m_colours = nullptr;
     SoundOutputControls* m_soundOutputControls = nullptr;
     LiveItems* m_liveItems = nullptr;
+    TalkOverItems* m_talkOverItems = nullptr;
+    PreListenItems* m_preListenItems = nullptr;
     HelpCommands* m_help = nullptr;
     AsRunLogItems* m_asRunLogItems = nullptr;
 

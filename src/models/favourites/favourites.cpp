@@ -1,7 +1,10 @@
 #include "models/favourites/favourites.h"
 
 #include "models/base/dialogservice.h"
+#include "models/base/errors.h"
 #include "models/documents/cartdocument.h"
+#include "models/documents/cartfile.h"
+#include "models/files/regularfile.h"
 #include "models/i18n/languagelines.h"
 #include "models/settings/settingsstore.h"
 
@@ -84,6 +87,32 @@ void Favourites::chooseFavourite(int index)
         return;
     }
     m_document.openCartFile(path);
+}
+
+Favourites::QuietChoice Favourites::chooseWithoutAsking(int index)
+{
+    using Refusal = QuietChoice::Refusal;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_list.size())
+        return {Refusal::NoSuchFavourite, {}};
+    if (m_document.isModified())
+        return {Refusal::UnsavedChanges, {}};
+    const QString path = m_list[static_cast<std::size_t>(index)].filePath;
+    const FileRefusal refusal = regularFileRefusal(path, kMaxCartFileBytes);
+    if (refusal != FileRefusal::None) {
+        const QString why = refusal == FileRefusal::Missing ? QStringLiteral("%1 is not there.")
+            : refusal == FileRefusal::TooLarge              ? QStringLiteral("%1 is too large for a cart.")
+                                                            : QStringLiteral("%1 is not a file.");
+        return {Refusal::CartNotReadable, why.arg(QDir::toNativeSeparators(path))};
+    }
+    select(index);
+    try {
+        if (!m_document.openCartFile(path))
+            return {Refusal::CartNotReadable,
+                    QStringLiteral("%1 could not be opened.").arg(QDir::toNativeSeparators(path))};
+    } catch (const Error& e) {
+        return {Refusal::LoadFailed, e.message()};
+    }
+    return {};
 }
 
 void Favourites::deleteFavourite()

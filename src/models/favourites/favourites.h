@@ -56,6 +56,15 @@ public:
     // unsaved changes are asked about first, and Cancel puts the selection
     // back to what it was. Then every slot stops and the cart is opened.
     void chooseFavourite(int index);
+    // A choice from a remote, which asks nothing on the studio screen: it
+    // is refused, with the reason, where chooseFavourite would ask or warn
+    // (unsaved changes, a cart that is not there or is no cart file).
+    struct QuietChoice {
+        enum class Refusal { None, NoSuchFavourite, UnsavedChanges, CartNotReadable, LoadFailed };
+        Refusal refusal = Refusal::None;
+        QString reason;  // names the file, for the last two
+    };
+    QuietChoice chooseWithoutAsking(int index);
     // Removes the entry shown once the user said yes to a question naming
     // it; afterwards none is shown. The cart on the wall is not touched.
     void deleteFavourite();

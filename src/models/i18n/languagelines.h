@@ -149,10 +149,25 @@ enum class LanguageLine : int {
     PreListenOutputLost = 106,   // Pre-listen output lost — retrying
 
     // Even loudness (lines 107-110, 113-116).
+    EvenLoudness = 107,         // Eve&n loudness
+    LoudnessTargetLabel = 108,  // Even loudness &target (LUFS):
+    LoudnessFigures = 109,      // Loudness %1 LUFS, true peak %2 dBTP
+    GainApplied = 110,          // Gain applied: %1 dB
+    GainAppliedCapped = 113,    // Gain applied: %1 dB, held back so that the true peak stays at −1 dBTP
+    LoudnessMeasuring = 114,    // Loudness still being measured: plays at unity gain (0 dB)
+    LoudnessFailed = 115,       // Loudness could not be measured: plays at unity gain (0 dB)
+    LoudnessSilent = 116,       // Silent, no loudness to measure: plays at unity gain (0 dB)
 
     // Talk-over (lines 117-120).
+    TalkOver = 117,                // &Talk-over
+    TalkOverButtonTip = 118,       // Talk-over: lowers every playing slot while the space bar is held, or...
+    TalkOverLabel = 119,           // Talk-over: lower &by (dB), ramp (ms):
+    MidiLearnTalkOverBound = 120,  // MIDI learn: note %1, channel %2 now holds talk-over.
 
     // The end in sight (lines 140-143).
+    EndWarningLabel = 140,  // &Warn before a button's end, in seconds:
+    EndWarningOff = 141,    // Off
+    EndWarningTip = 142,    // In its last seconds a playing button flashes; a loop flashes only when Autosto...
 
     // As-run log (lines 144-150, 154-160, 163-174).
     AsRunLogItem = 144,           // As-run &log...
@@ -179,6 +194,23 @@ enum class LanguageLine : int {
     AsRunLogClose = 170,          // &Close
 
     // Web remote (lines 180-199).
+    WebRemoteEnabled = 180,         // Web &remote: play the wall from a browser
+    WebRemotePortLabel = 181,       // Web remote p&ort:
+    WebRemoteAllInterfaces = 182,   // Listen on the local &network (every interface)
+    WebRemoteNetworkWarning = 183,  // Anyone on the network who has the page's address with its key can fire ...
+    WebRemoteAddressLabel = 184,    // The page's address with its key; scan the code with a phone or tablet:
+    WebRemoteNewToken = 185,        // Make a new &key
+    WebRemoteListening = 186,       // Web remote: listening on port %1; %2 remotes connected, %3 requests refused.
+    WebRemotePortFailed = 187,      // The web remote could not listen on port %1: %2
+    WebRemoteOff = 188,             // Web remote: off
+    WebPageNotConnected = 189,      // Not connected — trying again…
+    WebPageStopAll = 190,           // Stop all
+    WebPageTalkOver = 191,          // Talk-over
+    WebPageFavourites = 192,        // Favourites
+    WebPageNoToken = 193,           // This page has no key: open the address shown in Options › Live control ...
+    WebPageUnsaved = 194,           // The cart on the wall has unsaved changes: save it on the studio screen first.
+    WebPageRefused = 195,           // Refused: %1
+    WebRemotePageMissing = 196,     // The web remote's page could not be read: %1
 };
 
 // The texts of the current language, lines 1..200; empty until a language is
