@@ -149,6 +149,22 @@ TEST_F(WebRemoteTest, RefusesWhatIsNotForIt)
     EXPECT_FALSE(script.kinds().contains(QStringLiteral("open")));
 }
 
+TEST_F(WebRemoteTest, ConnectionsHeldOpenDoNotKeepARemoteOut)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < WebServer::kMaxConnections + 20; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(held.begin(), held.end(),
+                           [](const auto& s) { return s->state() != QAbstractSocket::ConnectingState; });
+    }));
+    ASSERT_TRUE(waitUntil([&] { return wallWindow->webRemote().refused() >= 20; }));
+    const HttpAnswer answer = exchange(port, request("GET", "/api/wall", port, token()));
+    EXPECT_EQ(answer.status, 200);
+}
+
 TEST_F(WebRemoteTest, APressFiresAsAClickAndAStopStopsEvenUnderAutostop)
 {
     assign(1);
