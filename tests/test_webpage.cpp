@@ -38,6 +38,8 @@ public:
                               QStringLiteral("--disable-background-networking"),
                               QStringLiteral("--disable-component-update"),
                               QStringLiteral("--disable-sync"),
+                              // Containers give /dev/shm a few megabytes.
+                              QStringLiteral("--disable-dev-shm-usage"),
                               QStringLiteral("--window-size=1024,700"),
                               QStringLiteral("--remote-debugging-address=127.0.0.1"),
                               QStringLiteral("--remote-debugging-port=0"),
