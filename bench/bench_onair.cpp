@@ -2,8 +2,11 @@
 // path while the bench keeps every core busy, with a press (a stream stopped
 // and another started) every half second. Prints what the output went
 // through: device underflows, late callbacks, decoder starvations, the
-// callback's worst case, and the CPU the engine used. Not part of the test
-// run. --help lists the options.
+// callback's worst case, and the CPU the engine used. With --prelisten a
+// second engine, as the window opens for pre-listen, plays a looping clip
+// on an output of its own throughout, so that the main output's figures
+// can be read beside a run without it. Not part of the test run. --help
+// lists the options.
 
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +35,9 @@ struct Settings {
     bool device = true;
     int stressPerCore = 2;
     const char* folder = nullptr;
+    bool withoutPreListen = true;
+    bool withPreListen = false;
+    std::string preListenDevice;
 };
 
 void usage()
@@ -41,6 +48,10 @@ void usage()
                 "                       the device is skipped, with its reason, when there is none)\n"
                 "  --stress-per-core N  busy threads per core started by the bench (default 2; 0 for a quiet run)\n"
                 "  --folder DIR         where the audio files are made and kept (default $TMPDIR/tafelton-bench)\n"
+                "  --prelisten WHEN     off, on (a pre-listen plays on a second engine throughout) or both, each\n"
+                "                       output measured without and then with it (default off)\n"
+                "  --prelisten-device NAME  the pre-listen engine's device, as the settings name it (e.g.\n"
+                "                       server:cuesink, a sink of the sound server; default: the default device)\n"
                 "Measurement knobs, read by the engine: TAFELTON_AUDIO_RT=0 (no real-time callback thread),\n"
                 "TAFELTON_DECODER_NICE=N (decoder threads' nice, default -10), TAFELTON_AUDIO_LATENCY_MS and\n"
                 "TAFELTON_AUDIO_PERIOD (the device's queue and frames per callback instead of the preset's).\n");
@@ -63,6 +74,14 @@ bool parse(int argc, char** argv, Settings& s)
             s.stressPerCore = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--folder" && hasValue) {
             s.folder = argv[++i];
+        } else if (arg == "--prelisten" && hasValue) {
+            const std::string when = argv[++i];
+            s.withoutPreListen = when == "off" || when == "both";
+            s.withPreListen = when == "on" || when == "both";
+            if (!s.withoutPreListen && !s.withPreListen)
+                return false;
+        } else if (arg == "--prelisten-device" && hasValue) {
+            s.preListenDevice = argv[++i];
         } else {
             return false;
         }
@@ -81,7 +100,9 @@ double engineCpu(const std::map<std::string, double>& threads)
 
 struct Row {
     std::string output;
+    bool preListen = false;
     EngineCounters counters;
+    EngineCounters preListenCounters;
     int presses = 0;
     int failedPresses = 0;
     double cpuPercent = 0;
@@ -99,6 +120,28 @@ bool runOne(const fs::path& dir, const Settings& s, AudioOutputKind kind, Row& r
         std::printf("%s: no output (%s)\n", row.output.c_str(),
                     problem.detail.empty() ? "no reason given" : problem.detail.c_str());
         return false;
+    }
+    // The pre-listen engine: one channel, its own output of the same kind,
+    // a clip looping on it for the whole run, pressed anew every 2 s.
+    std::unique_ptr<AudioEngine> cue;
+    StreamHandle cueStream = 0;
+    const auto startCue = [&] {
+        AudioEngine::StartOptions options;
+        options.loops = -1;
+        return cue->start(0, (dir / kJingles[0]).string(), std::move(options));
+    };
+    if (row.preListen) {
+        cue = std::make_unique<AudioEngine>();
+        AudioEngine::Options options;
+        options.output = kind;
+        options.choice.device = s.preListenDevice;
+        options.wholeClipBudgetBytes = 0;
+        if (!cue->init(44100, 1, options) || !(cueStream = startCue())) {
+            const OutputProblem problem = cue->outputProblem();
+            std::printf("%s: no pre-listen output (%s)\n", row.output.c_str(),
+                        problem.detail.empty() ? "no reason given" : problem.detail.c_str());
+            return false;
+        }
     }
     std::vector<StreamHandle> streams(30);
     std::size_t nextFile = 0;
@@ -121,6 +164,8 @@ bool runOne(const fs::path& dir, const Settings& s, AudioOutputKind kind, Row& r
     Stress stress(s.stressPerCore * static_cast<int>(std::thread::hardware_concurrency()));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every ring filled, the load settled
     engine.resetCounters();
+    if (cue)
+        cue->resetCounters();
     const auto cpuBefore = cpuByThread();
     const auto begin = Clock::now();
     const auto end = begin + std::chrono::seconds(s.seconds);
@@ -133,9 +178,16 @@ bool runOne(const fs::path& dir, const Settings& s, AudioOutputKind kind, Row& r
         ++row.presses;
         if (!streams[channel])
             ++row.failedPresses;
+        if (cue && press % 4 == 3) {
+            cue->stop(cueStream);
+            cue->close(cueStream);
+            cueStream = startCue();
+        }
     }
     row.seconds = msSince(begin) / 1000;
     row.counters = engine.counters();
+    if (cue)
+        row.preListenCounters = cue->counters();
     row.cpuPercent = 100 * (engineCpu(cpuByThread()) - engineCpu(cpuBefore)) / row.seconds;
     row.residentMb = residentKb() / 1024;
     row.loadAfter = oneMinuteLoad();
@@ -160,10 +212,15 @@ int main(int argc, char** argv)
 
     std::vector<Row> rows;
     const auto measure = [&](const char* name, AudioOutputKind kind) {
-        Row row;
-        row.output = name;
-        if (runOne(dir, s, kind, row))
-            rows.push_back(row);
+        for (const bool preListen : {false, true}) {
+            if (preListen ? !s.withPreListen : !s.withoutPreListen)
+                continue;
+            Row row;
+            row.output = name;
+            row.preListen = preListen;
+            if (runOne(dir, s, kind, row))
+                rows.push_back(row);
+        }
     };
     if (s.null)
         measure("real-time null", AudioOutputKind::RealTimeNull);
@@ -173,12 +230,19 @@ int main(int argc, char** argv)
         measure("sound device", AudioOutputKind::Automatic);
     }
 
-    std::printf("| output | s | callbacks | underflows | late callbacks | starvations | worst callback ms | presses "
-                "(failed) | engine CPU %% of a core | RSS MB | load before → after |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| output | pre-listen | s | callbacks | underflows | late callbacks | starvations | worst callback ms | "
+        "presses (failed) | engine CPU %% of a core | RSS MB | load before → after |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
-        std::printf("| %s | %.0f | %llu | %llu | %llu | %llu | %.3f | %d (%d) | %.1f | %ld | %.2f → %.2f |\n",
-                    r.output.c_str(), r.seconds, static_cast<unsigned long long>(r.counters.callbacks),
+        char cue[96] = "off";
+        if (r.preListen)
+            std::snprintf(cue, sizeof cue, "playing (its output: %llu callbacks, %llu underflows, %llu late)",
+                          static_cast<unsigned long long>(r.preListenCounters.callbacks),
+                          static_cast<unsigned long long>(r.preListenCounters.underflows),
+                          static_cast<unsigned long long>(r.preListenCounters.lateCallbacks));
+        std::printf("| %s | %s | %.0f | %llu | %llu | %llu | %llu | %.3f | %d (%d) | %.1f | %ld | %.2f → %.2f |\n",
+                    r.output.c_str(), cue, r.seconds, static_cast<unsigned long long>(r.counters.callbacks),
                     static_cast<unsigned long long>(r.counters.underflows),
                     static_cast<unsigned long long>(r.counters.lateCallbacks),
                     static_cast<unsigned long long>(r.counters.starvations),

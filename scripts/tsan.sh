@@ -10,8 +10,8 @@ build=${TSAN_BUILD_DIR:-$root/build-tsan}
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAFELTON_SANITIZE=thread \
   -DTAFELTON_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target test_mixer test_audioengine test_cartwall test_audioinput test_enginestress
+cmake --build "$build" -j "$(nproc)" --target test_mixer test_audioengine test_loudness test_cartwall test_audioinput test_enginestress
 cd "$build"
 # Qt and FFmpeg are not built with the sanitizer; their own threads stay out of it.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp ${TSAN_OPTIONS:-}"
-ctest --output-on-failure -R '^(make_audio_fixtures|test_mixer|test_audioengine|test_cartwall|test_audioinput|test_enginestress)$'
+ctest --output-on-failure -R '^(make_audio_fixtures|test_mixer|test_audioengine|test_loudness|test_cartwall|test_audioinput|test_enginestress)$'

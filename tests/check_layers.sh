@@ -8,7 +8,7 @@ floors=(
   audio/common audio/decode audio/output audio/engine
   wall
   models/base models/files models/settings models/talkover models/i18n models/appearance models/documents
-  models/favourites models/remote models/soundoutput models/prelisten models/window models/asrun models/slots
+  models/favourites models/remote models/soundoutput models/loudness models/prelisten models/window models/asrun models/slots
   models/webremote
   gui/base gui/widgets gui/dialogs gui/menus gui/mainwindow
   app

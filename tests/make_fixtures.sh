@@ -14,7 +14,8 @@ mkdir -p "$out"
 
 files=(tone_44k.wav tone_48k_mono.wav tone_22k.wav tone.aiff tone.flac tone.ogg tone.opus tone.m4a
        tone_cbr.mp3 tone_vbr_xing.mp3 tone_vbr_noxing.mp3 short_50ms.wav short_50ms.mp3
-       ramp_250ms.wav bed_600ms_noxing.mp3 level_3s.wav not_audio.txt empty.wav)
+       ramp_250ms.wav bed_600ms_noxing.mp3 level_3s.wav not_audio.txt empty.wav
+       sine_1k_m23.wav sine_1k_m33.wav sine_1k_m33_click.wav sine_1k_m23_long.flac silence_2s.wav)
 
 stamp="$out/.fixtures-stamp"
 want=$(sha1sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)
@@ -63,6 +64,23 @@ lame --quiet -V 4 -t "$tmp/bed_source.wav" "$tmp/bed_600ms_noxing.mp3"
 # A steady level on each side (exact in 16 bits), so that a fade's gain can
 # be read off every frame.
 ff -f lavfi -i "aevalsrc=0.5|-0.25:s=44100:d=3" -c:a pcm_s16le "$tmp/level_3s.wav"
+
+# Loudness (EBU Tech 3341, cases 1 and 2): a stereo 1 kHz sine at -23 and
+# at -33 dBFS in both channels reads -23.0 and -33.0 LUFS. 24 bits, so that
+# the level is exact to far below the tolerance.
+ff -f lavfi -i "aevalsrc=0.0707946*sin(2*PI*1000*t)|0.0707946*sin(2*PI*1000*t):s=48000:d=20" \
+   -c:a pcm_s24le "$tmp/sine_1k_m23.wav"
+ff -f lavfi -i "aevalsrc=0.0223872*sin(2*PI*1000*t)|0.0223872*sin(2*PI*1000*t):s=48000:d=20" \
+   -c:a pcm_s24le "$tmp/sine_1k_m33.wav"
+# The quiet sine with one loud click: its true peak, not its loudness,
+# sets how far even loudness may raise it.
+click="0.0223872*sin(2*PI*1000*t)+0.85*between(n\\,96000\\,96003)"
+ff -f lavfi -i "aevalsrc=${click}|${click}:s=48000:d=20" -c:a pcm_s24le "$tmp/sine_1k_m33_click.wav"
+# Longer than a clip decoded whole: measured by decoding it once more.
+ff -f lavfi -i "aevalsrc=0.0707946*sin(2*PI*1000*t)|0.0707946*sin(2*PI*1000*t):s=44100:d=70" \
+   -c:a flac "$tmp/sine_1k_m23_long.flac"
+# Digital silence: nothing above the gate, no loudness.
+ff -f lavfi -i "aevalsrc=0|0:s=44100:d=2" -c:a pcm_s16le "$tmp/silence_2s.wav"
 
 # Things that are not playable.
 printf 'This is a text file, not audio.\n%.0s' {1..64} > "$tmp/not_audio.txt"

@@ -6,22 +6,34 @@
 // language gets <output folder>/screenshot_<id>.png, a small show with slots
 // in every state at the window's first size; screenshot_colours_<id>.png,
 // the colour chooser; screenshot_options_<id>.png, the Options menu with the
-// items for playing live; and screenshot_live_<id>.png, the live control
-// dialog; all drawn without a display.
+// items for playing live; screenshot_live_<id>.png, the live control
+// dialog; screenshot_loudness_<id>.png, a button's tool tip with even
+// loudness on; and screenshot_endinsight_<id>.png, the top of the wall a moment
+// later, with buttons showing their played part and two warning of their
+// end; and screenshot_prelisten_<id>.png, the top left of the wall with a
+// button pre-listened beside one on air; all drawn without a display.
 
 #include "gui/base/application.h"
 #include "gui/base/qtdialogs.h"
 #include "gui/mainwindow/wallwindow.h"
+#include "gui/widgets/slotbutton.h"
 #include "models/base/dialogservice.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDataStream>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
 #include <cstdio>
 
 using namespace tafelton;
@@ -48,6 +60,54 @@ bool writeSilence(const QString& path, int seconds)
     const QByteArray silence(static_cast<qsizetype>(bytes), char(0x80));
     out.writeRawData(silence.constData(), static_cast<int>(silence.size()));
     return out.status() == QDataStream::Ok;
+}
+
+// A second of a 1 kHz tone at -20 dBFS, stereo, 44.1 kHz 16 bits, repeated
+// for the given length: something with a loudness to measure.
+bool writeTone(const QString& path, int seconds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 rate = 44100;
+    const quint32 bytes = rate * 4 * static_cast<quint32>(seconds);
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + bytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(2) << rate << rate * 4 << quint16(4) << quint16(16);
+    out.writeRawData("data", 4);
+    out << bytes;
+    for (quint32 n = 0; n < rate * static_cast<quint32>(seconds); ++n) {
+        const auto sample = static_cast<qint16>(std::lround(3277.0 * std::sin(2.0 * M_PI * 1000.0 * n / rate)));
+        out << sample << sample;
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+// The window with slot's tool tip drawn over it, cut to the button and the
+// tip; null when the tip did not show.
+QPixmap withToolTip(QWidget& window, QWidget& button)
+{
+    QToolTip::showText(button.mapToGlobal(button.rect().center()), button.toolTip(), &button);
+    QCoreApplication::processEvents();
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    if (!tip)
+        return {};
+    QPixmap picture = window.grab();
+    const QPoint tipAt = window.mapFromGlobal(tip->mapToGlobal(QPoint(0, 0)));
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(tipAt, tip->grab());
+    }
+    const QRect buttonRect(button.mapTo(&window, QPoint(0, 0)), button.size());
+    const QRect shown = buttonRect.united(QRect(tipAt, tip->size())).adjusted(-8, -8, 8, 8).intersected(picture.rect());
+    QToolTip::hideText();
+    return picture.copy(shown);
 }
 
 // A morning show: idents, beds, effects; slot and length of each clip.
@@ -137,6 +197,8 @@ int main(int argc, char** argv)
         }
 
         QTemporaryDir config;
+        // The as-run log of the pictures is not the user's.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(config.path()));
         {
             SettingsStore store(config.path());
             if (store.openKey(kSettingsKey, true)) {
@@ -174,6 +236,33 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("%s\n", qPrintable(out));
+        // The end in sight: a short clip and a long one start, and a
+        // second later the news intro (9 s left before) and the laughter
+        // flash while the others show how far they are.
+        wallWindow.pressSlot(12);
+        wallWindow.pressSlot(24);
+        wallWindow.engine().render(44100LL * 11 / 10);
+        wall.countdownTick();
+        {
+            // Long enough for the buttons' refresh to come round; the
+            // driven output stands still meanwhile.
+            QEventLoop refresh;
+            QTimer::singleShot(150, &refresh, &QEventLoop::quit);
+            refresh.exec();
+        }
+        {
+            const QWidget* first = wallWindow.slotButton(1);
+            const QWidget* last = wallWindow.slotButton(24);
+            const QRect block(first->mapTo(&wallWindow, QPoint(-4, -4)),
+                              last->mapTo(&wallWindow, QPoint(last->width() + 3, last->height() + 3)));
+            const QString endPicture =
+                args[2] + QStringLiteral("/screenshot_endinsight_") + id + QStringLiteral(".png");
+            if (!wallWindow.grab(block).save(endPicture)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(endPicture));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(endPicture));
+        }
         grabber.path = args[2] + QStringLiteral("/screenshot_colours_") + id + QStringLiteral(".png");
         wallWindow.chooseButtonColours();
         std::printf("%s\n", qPrintable(grabber.path));
@@ -197,7 +286,81 @@ int main(int argc, char** argv)
             liveControl->trigger();
             std::printf("%s\n", qPrintable(grabber.path));
         }
+        // The tool bar with talk-over latched on, for its chapter.
+        auto* talkOver = wallWindow.findChild<QAction*>(QStringLiteral("TalkOverButton"));
+        auto* toolBar = wallWindow.findChild<QWidget*>(QStringLiteral("ToolBar"));
+        if (talkOver && toolBar) {
+            talkOver->trigger();
+            QCoreApplication::processEvents();
+            const QString stripPicture =
+                args[2] + QStringLiteral("/screenshot_talkover_") + id + QStringLiteral(".png");
+            if (!toolBar->grab().save(stripPicture)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(stripPicture));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(stripPicture));
+            talkOver->trigger();
+        }
+        // Pre-listen: chosen only now, so that the pictures above show the
+        // window as it first starts. The weather bed is heard on the
+        // pre-listen output 10 s in, while the news bed plays on air.
+        wallWindow.preListenOutput().choose(std::string(), LatencyPreset::Normal);
+        if (wallWindow.preListen().toggle(5)) {
+            wallWindow.preListenOutput().engine()->render(44100LL * 10);
+            wallWindow.preListen().countdownTick();
+            QCoreApplication::processEvents();
+            const QString cue = args[2] + QStringLiteral("/screenshot_prelisten_") + id + QStringLiteral(".png");
+            const int right = wallWindow.slotButton(11)->geometry().right() + 8;
+            const int bottom =
+                wallWindow.slotButton(6)->mapTo(&wallWindow, QPoint(0, 0)).y() + wallWindow.slotButton(6)->height() + 6;
+            if (!wallWindow.grab(QRect(0, 0, right, bottom)).save(cue)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(cue));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(cue));
+            wallWindow.preListen().stop();
+        }
+        // The as-run log window on the plays above.
+        if (auto* asRunLog = wallWindow.findChild<QAction*>(QStringLiteral("AsRunLogItem"))) {
+            wallWindow.pressSlot(23);
+            asRunLog->trigger();
+            if (auto* window = wallWindow.findChild<QDialog*>(QStringLiteral("AsRunLogWindow"))) {
+                window->resize(900, 300);
+                QCoreApplication::processEvents();
+                const QString logPicture =
+                    args[2] + QStringLiteral("/screenshot_asrunlog_") + id + QStringLiteral(".png");
+                if (!window->grab().save(logPicture)) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(logPicture));
+                    return 1;
+                }
+                window->hide();
+                std::printf("%s\n", qPrintable(logPicture));
+            }
+        }
         wall.stopAll();
+
+        // Even loudness on, and a tone measured on slot 2 (its caption as before).
+        if (auto* evenLoudness = wallWindow.findChild<QAction*>(QStringLiteral("EvenLoudnessItem")))
+            evenLoudness->trigger();
+        QDir().mkpath(audio + QStringLiteral("/tone"));
+        const QString tone = audio + QStringLiteral("/tone/") + names[1] + QStringLiteral(".wav");
+        if (!writeTone(tone, kClips[1].seconds) || !wall.assignFile(kClips[1].slot, tone)) {
+            std::fprintf(stderr, "cannot assign %s\n", qPrintable(tone));
+            return 1;
+        }
+        QElapsedTimer measuring;
+        measuring.start();
+        // Until the button has heard of the figures, not only the wall.
+        const QString stillMeasuring = wallWindow.languageLines()[LanguageLine::LoudnessMeasuring];
+        while (wallWindow.slotButton(kClips[1].slot)->toolTip() == stillMeasuring && measuring.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QPixmap tipPicture = withToolTip(wallWindow, *wallWindow.slotButton(kClips[1].slot));
+        const QString loudnessPicture = args[2] + QStringLiteral("/screenshot_loudness_") + id + QStringLiteral(".png");
+        if (tipPicture.isNull() || !tipPicture.save(loudnessPicture)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(loudnessPicture));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(loudnessPicture));
         wallWindow.hide();
     }
     return 0;

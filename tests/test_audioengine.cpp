@@ -437,6 +437,45 @@ TEST_F(AudioEngineTest, CuttingFadesSilencesThemFromWhereTheyStand)
     EXPECT_EQ(noticesFor(stream), 0);
 }
 
+// Talk-over on the driven output: full level before, a straight ramp down
+// over the ramp time, lowered by the amount while held (a clip started
+// meanwhile starts lowered), and the same ramp back up when let go.
+TEST_F(AudioEngineTest, TalkOverLowersEveryClipWithARampAndBringsThemBack)
+{
+    const StreamHandle playing = playWatched("level_3s.wav", 0);  // 0.5 left, -0.25 right
+    const auto before = render(1000);
+    EXPECT_NEAR(before.back().left, 0.5f, 1e-4f);
+
+    engine.setTalkOver(12.0, 200);
+    const auto ramp = msToFrames(200);
+    const float lowered = std::pow(10.0f, -12.0f / 20.0f);
+    const auto down = render(ramp + 2000);
+    for (std::int64_t k = 0; k < ramp; k += 441) {
+        const float gain = 1.0f + (lowered - 1.0f) * static_cast<float>(k + 1) / static_cast<float>(ramp);
+        ASSERT_NEAR(down[static_cast<std::size_t>(k)].left, 0.5f * gain, 1e-4f) << "frame " << k;
+    }
+    EXPECT_NEAR(down[static_cast<std::size_t>(ramp / 2)].left, 0.5f * (1.0f + lowered) / 2, 1e-3f);
+    for (std::size_t k = static_cast<std::size_t>(ramp); k < down.size(); ++k) {
+        ASSERT_NEAR(down[k].left, 0.5f * lowered, 1e-4f) << "frame " << k;
+        ASSERT_NEAR(down[k].right, -0.25f * lowered, 1e-4f) << "frame " << k;
+    }
+
+    const StreamHandle pressed = playWatched("level_3s.wav", 1);
+    const auto both = render(2000);
+    EXPECT_NEAR(both.front().left, 1.0f * lowered, 1e-4f);
+    EXPECT_NEAR(both.back().left, 1.0f * lowered, 1e-4f);
+
+    engine.setTalkOver(0.0, 200);
+    const auto up = render(ramp + 1000);
+    EXPECT_NEAR(up[static_cast<std::size_t>(ramp / 2)].left, (1.0f + lowered) / 2, 1e-3f);
+    for (std::size_t k = 1; k < static_cast<std::size_t>(ramp); ++k)
+        ASSERT_GE(up[k].left, up[k - 1].left) << "frame " << k;
+    for (std::size_t k = static_cast<std::size_t>(ramp); k < up.size(); ++k)
+        ASSERT_NEAR(up[k].left, 1.0f, 1e-4f) << "frame " << k;
+    engine.close(playing);
+    engine.close(pressed);
+}
+
 TEST_F(AudioEngineTest, StopAtTheVeryEndStillGivesNoNotice)
 {
     const StreamHandle stream = playWatched("short_50ms.wav", 0);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -328,6 +329,37 @@ TEST(QueuedOutput, PositionAndEndFollowWhatIsHeardNotWhatWasMixed)
     ASSERT_TRUE(engine.waitForNotices());
     EXPECT_EQ(ends.load(), 1);
     EXPECT_EQ(engine.positionMs(stream), 2205 * 1000 / 44100);
+    engine.close(stream);
+}
+
+// Talk-over through a sound server's queue: the ramp starts in the queued
+// audio right behind the read index (plus the output's margin), as a press
+// does, rather than a whole queue later; the next call goes on along it.
+TEST(SoundServerQueue, TalkOverRampsFromTheRewritePointInTheQueue)
+{
+    test::StandInQueue queue;
+    AudioEngine engine;
+    ASSERT_TRUE(engine.init(44100, 30, queue.options()));
+    // Decoded whole beforehand, so that no decoder falls behind the pumps.
+    engine.prepare(0, fixturePath("level_3s.wav"));  // 0.5 left
+    ASSERT_TRUE(pollUntil([&] { return engine.preparedCount() == 1; }));
+    const StreamHandle stream = engine.openPrepared(0, fixturePath("level_3s.wav"));
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(engine.play(0, stream));
+    queue.pump(8192);
+    queue.played(1000);
+    engine.setTalkOver(12.0, 200);
+    const std::int64_t from = 1000 + static_cast<std::int64_t>(test::StandInQueue::kMargin);
+    ASSERT_EQ(queue.rewrittenFrom(), from);
+    queue.pump(8192);
+    const std::vector<float> heard = queue.history();
+    const float low = std::pow(10.0f, -12.0f / 20.0f);
+    const std::int64_t ramp = 44100 / 5;
+    for (std::int64_t f = 0; f < static_cast<std::int64_t>(heard.size() / 2); f += 97) {
+        const std::int64_t done = f - from + 1;
+        const float gain = done <= 0 ? 1.0f : done >= ramp ? low : 1.0f + (low - 1.0f) * done / ramp;
+        ASSERT_NEAR(heard[static_cast<std::size_t>(2 * f)], 0.5f * gain, 1e-4f) << "frame " << f;
+    }
     engine.close(stream);
 }
 

@@ -204,6 +204,86 @@ TEST_F(CartWallTest, CountdownAfterTicks)
     EXPECT_EQ(wall.caption(6), QStringLiteral("6\r\n--:--"));  // idle slots untouched
 }
 
+// The end warning on the driven engine: the two-second tone with a
+// one-second warning. The wall reads what the engine has played, so the
+// flash turns exactly on the quarter seconds counted back from the end.
+TEST_F(CartWallTest, EndWarningFollowsThePlayedFrames)
+{
+    wall.setEndWarningSeconds(1);
+    assign(1);
+    EXPECT_EQ(wall.endDisplayOf(1), EndDisplay{});  // idle: nothing shown
+    wall.press(1, false, {});
+    const struct {
+        std::int64_t atMs;  // of the pass, from the press
+        double progress;
+        bool warning;
+        bool shade;
+    } steps[] = {
+        {0, 0.0, false, false},   {500, 0.25, false, false},  {999, 0.4995, false, false},
+        {1000, 0.5, true, true},  {1249, 0.6245, true, true}, {1250, 0.625, true, false},
+        {1500, 0.75, true, true}, {1750, 0.875, true, false}, {1999, 0.9995, true, false},
+    };
+    std::int64_t rendered = 0;  // frames
+    for (const auto& step : steps) {
+        // Whole frames up to the step's time, so that rounding cannot add up.
+        engine.render(step.atMs * kRate / 1000 - rendered);
+        rendered = step.atMs * kRate / 1000;
+        const EndDisplay shown = wall.endDisplayOf(1);
+        SCOPED_TRACE(testing::Message() << "at " << step.atMs << " ms");
+        EXPECT_NEAR(shown.progress, step.progress, 1e-3);
+        EXPECT_EQ(shown.warning, step.warning);
+        EXPECT_EQ(shown.warningShade, step.shade);
+    }
+    render(100);  // at the end the warning stops, and so does the slot
+    deliverNotices();
+    EXPECT_FALSE(wall.isPlaying(1));
+    EXPECT_EQ(wall.endDisplayOf(1), EndDisplay{});
+}
+
+// A loop warns only once it will end after its pass: with Autostop (at the
+// press or switched on while it plays) or with its flag taken off; 0 seconds
+// switches the warning off.
+TEST_F(CartWallTest, ALoopWarnsOnlyWhenItsEndWillCome)
+{
+    wall.setEndWarningSeconds(1);
+    const auto warnsInLastSecond = [&](int slot) {
+        render(1200);
+        const bool warns = wall.endDisplayOf(slot).warning;
+        render(800);  // to the next pass, or the end
+        return warns;
+    };
+    assign(1, -1);
+    wall.press(1, false, {});
+    EXPECT_FALSE(warnsInLastSecond(1));
+    EXPECT_NEAR(wall.endDisplayOf(1).progress, 1.0, 1e-3);  // a pass boundary reads as its end
+    render(500);
+    EXPECT_NEAR(wall.endDisplayOf(1).progress, 0.25, 1e-3);  // the second pass from its start
+    wall.endLoopsAfterPass();                                // Autostop switched on
+    render(700);
+    EXPECT_TRUE(wall.endDisplayOf(1).warning);
+    render(800);
+    deliverNotices();
+    EXPECT_FALSE(wall.isPlaying(1));
+
+    assign(2, -1);
+    wall.press(2, true, {});  // Autostop: the loop plays once
+    EXPECT_TRUE(warnsInLastSecond(2));
+    deliverNotices();
+
+    assign(3, -1);
+    wall.press(3, false, {});
+    wall.setSlotLoop(3, false);
+    EXPECT_TRUE(warnsInLastSecond(3));
+    deliverNotices();
+
+    wall.setEndWarningSeconds(0);
+    assign(4);
+    wall.press(4, false, {});
+    EXPECT_FALSE(warnsInLastSecond(4));
+    wall.setEndWarningSeconds(999);
+    EXPECT_EQ(wall.endWarningSeconds(), kMaxEndWarningSeconds);
+}
+
 TEST_F(CartWallTest, MissingFileShowsTheFailureCaption)
 {
     SlotRecord& item = wall.items()[6];

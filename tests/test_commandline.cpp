@@ -38,6 +38,10 @@ TEST(CommandLineParse, CartAndAudioOutput)
         {{"--audio-output"}, Action::Error, {}, AudioOutputKind::Automatic},
         // Toolkit options are not taken: the platform has its variable.
         {{"-platform", "offscreen"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--export-log", "2027-01-01", "2027-01-31", "-"}, Action::ExportLog, {}, AudioOutputKind::Automatic},
+        {{"--export-log", "2027-01-01", "2027-01-31"}, Action::ExportLog, {}, AudioOutputKind::Automatic},
+        {{"--export-log", "2027-01-01"}, Action::Error, {}, AudioOutputKind::Automatic},
+        {{"--export-log", "a", "b", "c", "d"}, Action::Error, {}, AudioOutputKind::Automatic},
         {{"--web-remote=0"}, Action::Error, {}, AudioOutputKind::Automatic},
         {{"--web-remote=65536"}, Action::Error, {}, AudioOutputKind::Automatic},
         {{"--web-remote=80x"}, Action::Error, {}, AudioOutputKind::Automatic},
@@ -129,6 +133,17 @@ TEST(CommandLineProgram, UnknownOptionIsAnErrorWithoutAWindow)
     EXPECT_EQ(run.exitCode, CommandLine::kUsageError);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Unknown option 'bogus'"))) << run.err.toStdString();
+}
+
+// The export runs without a display and says why it did not: a bad day is
+// a usage error (2), a log that cannot be read another failure (1).
+TEST(CommandLineProgram, LogExportWithoutAWindow)
+{
+    const ProgramRun day =
+        runProgram({QStringLiteral("--export-log"), QStringLiteral("2027-02-30"), QStringLiteral("2027-03-01")});
+    EXPECT_EQ(day.exitCode, CommandLine::kUsageError);
+    EXPECT_TRUE(day.err.contains(QStringLiteral("2027-02-30"))) << day.err.toStdString();
+    EXPECT_TRUE(day.out.isEmpty());
 }
 
 }  // namespace

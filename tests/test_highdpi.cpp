@@ -107,12 +107,12 @@ TEST_F(HighDpiTest, CaptionsFitTheirButtonsAndTheGridFitsTheWindow)
 
 TEST_F(HighDpiTest, PicturesAndTheProgramIconAreDrawnForTheFactor)
 {
-    const char* pictures[] = {"New",     "Open",    "Save",      "Delete",           "Add favourite",
-                              "Save as", "Move up", "Move down", "Remove favourite", "Add to the list",
-                              "Stop all"};
-    for (int i = 0; i < 11; ++i)
+    const char* pictures[] = {"New",      "Open",      "Save",       "Delete",           "Add favourite",
+                              "Save as",  "Move up",   "Move down",  "Remove favourite", "Add to the list",
+                              "Stop all", "Talk-over", "Pre-listen", "Stop pre-listen"};
+    for (int i = 0; i < 14; ++i)
         expectSharp(pictureIcon(i), 16, pictures[i]);
-    EXPECT_TRUE(pictureIcon(11).isNull());
+    EXPECT_TRUE(pictureIcon(14).isNull());
     expectSharp(applicationIcon(), 32, "program icon in the About box");
     expectSharp(applicationIcon(), 16, "program icon in a title bar");
     EXPECT_FALSE(wallWindow.windowIcon().isNull());

@@ -244,7 +244,7 @@ struct Menu {
 
 const std::vector<Menu> kMenus = {
     {"menu bar", {1, 7, 10, 14}}, {"File", {2, 3, 4, 5, 6}},
-    {"Favourites", {8, 9}},       {"Options", {11, 12, 49, 51, 57, 63, 80, 81, 82, 83}},
+    {"Favourites", {8, 9}},       {"Options", {11, 12, 49, 51, 57, 63, 80, 81, 82, 83, 107}},
     {"Help", {15, 16}},           {"slot context menu", {42, 43, 44, 45, 46}},
 };
 

@@ -13,13 +13,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <lo/lo.h>
+#include <map>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -79,6 +82,7 @@ protected:
                                           {96, QStringLiteral("note %1 channel %2 stops all")},
                                           {97, QStringLiteral("port %1")},
                                           {98, QStringLiteral("no MIDI")},
+                                          {141, QStringLiteral("off")},
                                           {151, QStringLiteral("dropped %1")}});
         wallWindow = std::make_unique<WallWindow>(AudioOutputKind::Driven, config.path());
         wallWindow->setProgramFolder(program.path());
@@ -175,11 +179,89 @@ TEST_F(LiveWindowTest, FadeSettingsAreStoredAndReachTheWall)
     EXPECT_EQ(wallWindow->wall().stopFadeMs(), 0);
 }
 
+TEST_F(LiveWindowTest, EndWarningTimeIsSetInLiveControlAndStored)
+{
+    EXPECT_EQ(wallWindow->wall().endWarningSeconds(), 10);
+    int shown = -1;
+    QString offText;
+    liveControl([&](QDialog* dialog) {
+        auto* seconds = part<QSpinBox>(*dialog, "EndWarningSeconds");
+        shown = seconds->value();
+        offText = seconds->specialValueText();
+        seconds->setValue(0);
+    });
+    EXPECT_EQ(shown, 10);
+    EXPECT_EQ(offText, QStringLiteral("off"));  // 0 reads as the language's word
+    EXPECT_EQ(wallWindow->wall().endWarningSeconds(), 0);
+    EXPECT_EQ(storedInteger("endwarning"), 0);
+
+    liveControl([](QDialog* dialog) { part<QSpinBox>(*dialog, "EndWarningSeconds")->setValue(4); });
+    start();
+    EXPECT_EQ(wallWindow->wall().endWarningSeconds(), 4);
+}
+
+// While a slot plays its button shows the part played, refreshed by a timer
+// that runs only then; the other buttons are not repainted for it.
+TEST_F(LiveWindowTest, OnlyPlayingButtonsRepaintAndOnlyWhileTheyPlay)
+{
+    const auto* refresh = wallWindow->findChild<QTimer*>(QStringLiteral("EndRefreshTimer"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_LE(refresh->interval(), 40);  // at most 25 times a second
+    assign(1);
+    assign(2);
+    wallWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wallWindow.get()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(refresh->isActive());
+
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints[watched];
+            return false;
+        }
+    } counter;
+    for (int n = 1; n <= kSlotCount; ++n)
+        wallWindow->slotButton(n)->installEventFilter(&counter);
+
+    wallWindow->pressSlot(1);
+    EXPECT_TRUE(refresh->isActive());
+    SlotButton* playing = wallWindow->slotButton(1);
+    wallWindow->engine().render(44100 / 2);  // a quarter of the tone
+    ASSERT_TRUE(waitUntil([&] { return playing->playedWidth() == playing->width() / 4; }));
+    {
+        // Drawn as shown: the played part darker, from the left, the rest
+        // in the colour behind the caption (the warning covers the whole
+        // tone, so that may be the flash); along the top edge, clear of
+        // the caption.
+        const QImage drawn = playing->grab().toImage();
+        const qreal scale = drawn.devicePixelRatio();
+        const auto at = [&](int x) { return QColor(drawn.pixel(int(x * scale), int(2 * scale))); };
+        EXPECT_EQ(at(playing->playedWidth() + 3), playing->backgroundColor());
+        EXPECT_LT(at(3).lightness(), playing->backgroundColor().lightness());
+    }
+    // The standard ten-second warning covers the whole tone: it flashes.
+    wallWindow->engine().render(44100 / 4);
+    ASSERT_TRUE(waitUntil([&] { return playing->endDisplay().warningShade; }));
+    EXPECT_NE(playing->backgroundColor(), playing->fillColor());
+    EXPECT_GT(counter.paints[playing], 0);
+    for (int n = 2; n <= kSlotCount; ++n)
+        EXPECT_EQ(counter.paints[wallWindow->slotButton(n)], 0) << "slot " << n;
+
+    wallWindow->pressSlot(1);  // stopped: the button is as before, the timer stops
+    EXPECT_EQ(playing->endDisplay(), EndDisplay{});
+    EXPECT_EQ(playing->backgroundColor(), playing->fillColor());
+    EXPECT_TRUE(waitUntil([&] { return !refresh->isActive(); }));
+}
+
 TEST_F(LiveWindowTest, DamagedLiveSettingsAreReportedAndTheRestIsRead)
 {
     storeInteger(wallWindow->settings(), QStringLiteral("fadeonstop"), 1);
     storeInteger(wallWindow->settings(), QStringLiteral("fadetime"), 99999);
     storeString(wallWindow->settings(), QStringLiteral("oscport"), QStringLiteral("9000"));
+    storeInteger(wallWindow->settings(), QStringLiteral("endwarning"), 61);
     storeString(wallWindow->settings(), QStringLiteral("midimap"), QStringLiteral("*:36=4;nonsense"));
     script.shown.clear();
     start();
@@ -187,6 +269,8 @@ TEST_F(LiveWindowTest, DamagedLiveSettingsAreReportedAndTheRestIsRead)
     const QString text = script.shown[static_cast<std::size_t>(script.kinds().indexOf(QStringLiteral("error")))].text;
     EXPECT_TRUE(text.contains(QStringLiteral("fadetime"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("oscport"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("endwarning"))) << text.toStdString();
+    EXPECT_EQ(wallWindow->wall().endWarningSeconds(), kDefaultEndWarningSeconds);
     EXPECT_TRUE(text.contains(QStringLiteral("nonsense"))) << text.toStdString();
     EXPECT_EQ(wallWindow->wall().stopFadeMs(), 1000);  // on, with the default time
     EXPECT_EQ(wallWindow->live().learn().map().target(0, 36), 4);
@@ -310,12 +394,12 @@ TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
     EXPECT_EQ(label->text(), QStringLiteral("play a note"));
     EXPECT_FALSE(label->isHidden());
 
-    wallWindow->live().noteOn({9, 70});  // as the sequencer's thread hands it over
+    wallWindow->live().note({9, 70});  // as the sequencer's thread hands it over
     EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10"));
     QTest::mouseClick(wallWindow->slotButton(3), Qt::LeftButton);
     EXPECT_FALSE(wallWindow->wall().isPlaying(3));  // the click was taken by learning
     EXPECT_EQ(label->text(), QStringLiteral("note A#4 (70) channel 10 fires 3"));
-    wallWindow->live().noteOn({0, 71});
+    wallWindow->live().note({0, 71});
     action(*wallWindow, "StopAllItem")->trigger();
     EXPECT_EQ(label->text(), QStringLiteral("note B4 (71) channel 1 stops all"));
     wallWindow->live().learn().setLearning(false);
@@ -328,11 +412,11 @@ TEST_F(LiveWindowTest, MidiLearnBindsTheNextNoteToTheSlotPressedNext)
     EXPECT_TRUE(stored.contains(QStringLiteral("10:70=3"))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("1:71=stop"))) << stored.toStdString();
 
-    wallWindow->live().noteOn({9, 70});
+    wallWindow->live().note({9, 70});
     EXPECT_TRUE(wallWindow->wall().isPlaying(3));
-    wallWindow->live().noteOn({0, 71});
+    wallWindow->live().note({0, 71});
     EXPECT_FALSE(wallWindow->wall().isPlaying(3));
-    wallWindow->live().noteOn({0, 38});  // slot 3's standard note went to the learnt one
+    wallWindow->live().note({0, 38});  // slot 3's standard note went to the learnt one
     EXPECT_FALSE(wallWindow->wall().isPlaying(3));
 
     // The dialog puts the standard map back.

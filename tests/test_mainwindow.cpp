@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
     EXPECT_EQ(iface->role(), QAccessible::PopupMenu);
     EXPECT_FALSE(iface->state().invisible);
 
-    const char* actions[] = {"ClearItem", "AssignItem", "ResetColourItem", "RenameItem", "LoopItem"};
+    const char* actions[] = {"ClearItem", "AssignItem", "ResetColourItem", "RenameItem", "LoopItem", "PreListenItem"};
     QStringList names;
     QAccessibleInterface* loop = nullptr;
     for (int i = 0, item = 0; i < iface->childCount(); ++i) {
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
         ASSERT_NE(child, nullptr);
         if (child->role() == QAccessible::Separator)
             continue;
-        ASSERT_LT(item, 5);
+        ASSERT_LT(item, 6);
         EXPECT_EQ(child->role(), QAccessible::MenuItem);
         EXPECT_EQ(child->parent(), iface);
         names << child->text(QAccessible::Name);
@@ -155,9 +155,10 @@ TEST_F(MainWindowTest, TheSlotContextMenuReachesAccessibilityTools)
             loop = child;
         ++item;
     }
-    EXPECT_EQ(names,
-              (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"),
-                           QStringLiteral("en 45"), QStringLiteral("en 46")}));
+    EXPECT_EQ(
+        names,
+        (QStringList{QStringLiteral("en 42"), QStringLiteral("en 43"), QStringLiteral("en 44"), QStringLiteral("en 45"),
+                     QStringLiteral("en 46"), QString() /* line 99: beyond this language's 57 lines */}));
     EXPECT_FALSE(action(wallWindow, "ClearItem")->isEnabled());
 
     ASSERT_NE(loop, nullptr);

@@ -532,5 +532,140 @@ TEST_F(MixerTest, OutputCallsAndStarvationLandInTheRecordsOfTheStreamsOnAir)
     EXPECT_EQ(starved->record.starvedFrames.load(), 512u - 188u + 512u);
 }
 
+// Talk-over at 8 kHz, so that a ramp of 100 ms is 800 frames: the gain of
+// the frame `k` frames after a change from `from` to `to`.
+constexpr int kSlowRate = 8000;
+constexpr int kRampFrames = 800;
+float rampGain(float from, float to, std::size_t k)
+{
+    return k + 1 >= kRampFrames ? to : from + (to - from) * static_cast<float>(k + 1) / kRampFrames;
+}
+
+// The whole mix, not each voice, goes down in a straight line over the ramp,
+// stays there, and comes back the same way; let go half-way down, it turns
+// back from where it stood, without a jump.
+TEST_F(MixerTest, TalkOverRampsTheWholeMixDownAndBackInAStraightLine)
+{
+    struct Case {
+        const char* name;
+        std::size_t heldFor;  // frames mixed between engaging and letting go
+    };
+    for (const Case& c : {Case{"held", 1500}, Case{"let go half-way down", 400}}) {
+        SCOPED_TRACE(c.name);
+        Mixer m{kSlowRate};
+        auto a = feed(1, 0.25f, 4096, 4096);
+        auto b = feed(2, 0.25f, 4096, 4096);
+        ASSERT_TRUE(m.post(a.get(), 0));
+        ASSERT_TRUE(m.post(b.get(), 1));
+        std::vector<StereoFrame> out(300);
+        m.process(reinterpret_cast<float*>(out.data()), out.size());
+        EXPECT_EQ(out.back().left, 0.5f);
+
+        m.setTalkOver(0.25f, 100);
+        std::vector<StereoFrame> held(c.heldFor);
+        m.process(reinterpret_cast<float*>(held.data()), held.size());
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            ASSERT_NEAR(held[k].left, 0.5f * rampGain(1.0f, 0.25f, k), 1e-6) << k;
+            ASSERT_NEAR(held[k].right, -0.5f * rampGain(1.0f, 0.25f, k), 1e-6) << k;
+        }
+        const float reached = rampGain(1.0f, 0.25f, c.heldFor - 1);
+
+        m.setTalkOver(1.0f, 100);
+        std::vector<StereoFrame> back(1000);
+        m.process(reinterpret_cast<float*>(back.data()), back.size());
+        for (std::size_t k = 0; k < back.size(); ++k)
+            ASSERT_NEAR(back[k].left, 0.5f * rampGain(reached, 1.0f, k), 1e-6) << k;
+        EXPECT_EQ(back.back().left, 0.5f);
+    }
+}
+
+// A press during talk-over starts lowered also when it is mixed into audio
+// already queued (an early start), frame by frame with the gain each queued
+// frame had, the ramp included; and a stop rewritten into the queue takes
+// back the lowered level, not the full one.
+TEST_F(MixerTest, AnEarlyStartOrStopDuringTalkOverFollowsTheGainOfTheQueuedFrames)
+{
+    struct Case {
+        const char* name;
+        std::size_t heardSinceEngaging;  // frames between engaging and the queue
+        bool stop;                       // the queue is rewritten for a stop, not a start
+    };
+    for (const Case& c : {Case{"start, ramp under way in the queue", 100, false}, Case{"start, lowered", 1000, false},
+                          Case{"stop, ramp under way", 100, true}, Case{"stop, lowered", 1000, true}}) {
+        SCOPED_TRACE(c.name);
+        Mixer m{kSlowRate};
+        auto playing = feed(1, 0.25f, 4096, 4096);
+        auto stopping = feed(2, 0.25f, 4096, 4096);
+        ASSERT_TRUE(m.post(playing.get(), 0));
+        if (c.stop) {
+            ASSERT_TRUE(m.post(stopping.get(), 1));
+        }
+        std::vector<StereoFrame> out(200 + c.heardSinceEngaging + 600);
+        m.process(reinterpret_cast<float*>(out.data()), 200);
+        m.setTalkOver(0.25f, 100);
+        m.process(reinterpret_cast<float*>(out.data() + 200), out.size() - 200);
+
+        auto pressed = feed(3, 0.25f, 4096, 4096);
+        const std::size_t from = 200 + c.heardSinceEngaging;  // the queue's first frame
+        if (c.stop) {
+            stopping->stopped.store(true);
+            ASSERT_TRUE(m.rewriteQueued(reinterpret_cast<float*>(out.data() + from), 600, {0, -1}));
+        } else {
+            ASSERT_TRUE(m.post(pressed.get(), 1));
+            ASSERT_TRUE(m.startEarly(reinterpret_cast<float*>(out.data() + from), 600));
+        }
+        const std::size_t declick = kSlowRate * 5 / 1000;
+        for (std::size_t i = from; i < out.size(); ++i) {
+            const std::size_t j = i - from;
+            const float second = c.stop
+                ? (j < declick ? 0.25f * static_cast<float>(declick - j - 1) / static_cast<float>(declick) : 0.0f)
+                : 0.25f;
+            ASSERT_NEAR(out[i].left, (0.25f + second) * rampGain(1.0f, 0.25f, i - 200), 1e-6) << i;
+        }
+        // The next step goes on from there.
+        std::vector<StereoFrame> next(10);
+        m.process(reinterpret_cast<float*>(next.data()), next.size());
+        const float gain = rampGain(1.0f, 0.25f, out.size() - 200);
+        EXPECT_NEAR(next[0].left, (c.stop ? 0.25f : 0.5f) * gain, 1e-6);
+    }
+}
+
+// A talk-over change with the mixer's changes held (as the engine holds
+// them until the output rewrites its queue) waits for the rewrite, which
+// starts the ramp at the queue's first frame, regaining what was queued,
+// a press mixed in by the same rewrite included; the next step goes on
+// along the same line. Without a rewrite the next step takes it.
+TEST_F(MixerTest, TalkOverLandsAtTheRewritePointNotBehindTheQueue)
+{
+    for (const bool rewritten : {true, false}) {
+        SCOPED_TRACE(rewritten ? "rewritten" : "left to the next step");
+        Mixer m{kSlowRate};
+        auto playing = feed(1, 0.25f, 4096, 4096);
+        ASSERT_TRUE(m.post(playing.get(), 0));
+        std::vector<StereoFrame> out(1000);
+        m.process(reinterpret_cast<float*>(out.data()), 400);
+        m.holdChanges();
+        m.setTalkOver(0.25f, 100);
+        m.process(reinterpret_cast<float*>(out.data() + 400), 600);  // an output call meanwhile
+        auto pressed = feed(2, 0.25f, 4096, 4096);
+        ASSERT_TRUE(m.post(pressed.get(), 1));
+        const std::size_t from = 300;  // heard up to here; 700 frames queued
+        if (rewritten) {
+            ASSERT_TRUE(m.rewriteQueued(reinterpret_cast<float*>(out.data() + from), out.size() - from, {300, 290}));
+        }
+        m.releaseChanges();
+        std::vector<StereoFrame> next(1000);
+        m.process(reinterpret_cast<float*>(next.data()), next.size());
+        for (std::size_t i = from; i < out.size(); ++i) {
+            const float expected = rewritten ? 0.5f * rampGain(1.0f, 0.25f, i - from) : 0.25f;
+            ASSERT_NEAR(out[i].left, expected, 1e-5) << i;
+        }
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const std::size_t k = rewritten ? out.size() - from + i : i;  // along the ramp
+            ASSERT_NEAR(next[i].left, 0.5f * rampGain(1.0f, 0.25f, k), 1e-5) << out.size() + i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tafelton

@@ -32,14 +32,16 @@ namespace {
 
 // ---- MIDI map and learn
 
-TEST(MidiMap, StandardMapFiresSlotsFromNote36OnAnyChannel)
+TEST(MidiMap, StandardMapFiresSlotsFromNote36AndHoldsTalkOverWith66OnAnyChannel)
 {
     const MidiMap map = MidiMap::standard();
     EXPECT_EQ(map.target(0, 36), 1);
     EXPECT_EQ(map.target(15, 65), 30);
     EXPECT_EQ(map.target(9, 50), 15);
     EXPECT_EQ(map.target(0, 35), std::nullopt);
-    EXPECT_EQ(map.target(0, 66), std::nullopt);
+    EXPECT_EQ(map.target(4, 66), MidiMap::kTalkOver);
+    EXPECT_EQ(map.target(0, 67), std::nullopt);
+    EXPECT_EQ(MidiMap::fromText(map.toText()), map);  // "*:66=talkover" reads back
 }
 
 TEST(MidiMap, ALearntNoteTakesItsSlotAndItsChannelComesFirst)
@@ -110,17 +112,18 @@ TEST(MidiLearn, ANoteWaitsForTheNextPressAndIsStored)
 
 // ---- Sequencer events
 
-TEST(MidiEvents, OnlyANoteOnWithAVelocityIsANoteOn)
+TEST(MidiEvents, ANoteOnWithAVelocityIsANoteOnAndWithoutOneANoteOff)
 {
     const struct {
         unsigned char type;
         unsigned char channel, note, velocity;
-        std::optional<MidiNoteOn> expected;
+        std::optional<MidiNote> expected;
     } cases[] = {
-        {SND_SEQ_EVENT_NOTEON, 0, 36, 100, MidiNoteOn{0, 36}},
-        {SND_SEQ_EVENT_NOTEON, 15, 127, 1, MidiNoteOn{15, 127}},
-        {SND_SEQ_EVENT_NOTEON, 3, 36, 0, std::nullopt},  // velocity 0: a note-off
-        {SND_SEQ_EVENT_NOTEOFF, 0, 36, 64, std::nullopt},
+        {SND_SEQ_EVENT_NOTEON, 0, 36, 100, MidiNote{0, 36}},
+        {SND_SEQ_EVENT_NOTEON, 15, 127, 1, MidiNote{15, 127}},
+        {SND_SEQ_EVENT_NOTEON, 3, 36, 0, MidiNote{3, 36, false}},  // velocity 0: a note-off
+        {SND_SEQ_EVENT_NOTEOFF, 0, 36, 64, MidiNote{0, 36, false}},
+        {SND_SEQ_EVENT_NOTEOFF, 0, 128, 0, std::nullopt},
         {SND_SEQ_EVENT_KEYPRESS, 0, 36, 64, std::nullopt},
         {SND_SEQ_EVENT_CONTROLLER, 0, 36, 64, std::nullopt},
         {SND_SEQ_EVENT_NOTEON, 16, 36, 100, std::nullopt},  // no such channel
@@ -132,7 +135,7 @@ TEST(MidiEvents, OnlyANoteOnWithAVelocityIsANoteOn)
         event.data.note.channel = c.channel;
         event.data.note.note = c.note;
         event.data.note.velocity = c.velocity;
-        EXPECT_EQ(noteOnOf(event), c.expected)
+        EXPECT_EQ(midiNoteOf(event), c.expected)
             << int(c.type) << " " << int(c.channel) << " " << int(c.note) << " " << int(c.velocity);
     }
 }
@@ -142,8 +145,8 @@ TEST(MidiEvents, OnlyANoteOnWithAVelocityIsANoteOn)
 TEST(MidiInputPort, NotesFromAnotherClientArriveInOrder)
 {
     std::mutex mutex;
-    std::vector<MidiNoteOn> received;
-    MidiInput input([&](const MidiNoteOn& note) {
+    std::vector<MidiNote> received;
+    MidiInput input([&](const MidiNote& note) {
         std::lock_guard lock(mutex);
         received.push_back(note);
     });
@@ -175,11 +178,11 @@ TEST(MidiInputPort, NotesFromAnotherClientArriveInOrder)
     send(SND_SEQ_EVENT_NOTEON, 9, 65, 1);
     EXPECT_TRUE(waitUntil([&] {
         std::lock_guard lock(mutex);
-        return received.size() >= 2;
+        return received.size() >= 4;
     }));
     snd_seq_close(sender);
     std::lock_guard lock(mutex);
-    EXPECT_EQ(received, (std::vector<MidiNoteOn>{{0, 36}, {9, 65}}));
+    EXPECT_EQ(received, (std::vector<MidiNote>{{0, 36}, {0, 36, false}, {0, 36, false}, {9, 65}}));
 }
 
 // ---- OSC
@@ -194,6 +197,8 @@ TEST(OscAddresses, NameExactlyOneCommandOrNothing)
         {"/tafelton/slot/30/press", RemoteCommand{Kind::Press, 30}},
         {"/tafelton/slot/7/stop", RemoteCommand{Kind::Stop, 7}},
         {"/tafelton/stop_all", RemoteCommand{Kind::StopAll, 0}},
+        {"/tafelton/talkover", RemoteCommand{Kind::TalkOver, 0, PressOrigin::Osc, true}},
+        {"/tafelton/talkover/", std::nullopt},
         {"/tafelton/slot/0/press", std::nullopt},
         {"/tafelton/slot/31/press", std::nullopt},
         {"/tafelton/slot/07/press", std::nullopt},
@@ -268,6 +273,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& text)
 TEST(OscPackets, FireOnlyWhatTheyNameAndCountWhatTheyCannot)
 {
     const RemoteCommand press3{Kind::Press, 3};
+    const auto talkOver = [](bool engaged) { return RemoteCommand{Kind::TalkOver, 0, PressOrigin::Osc, engaged}; };
     const struct {
         const char* what;
         std::vector<std::uint8_t> packet;
@@ -285,6 +291,14 @@ TEST(OscPackets, FireOnlyWhatTheyNameAndCountWhatTheyCannot)
         {"int64", oscMessage("/tafelton/slot/3/press", {{'h', 2}}), {press3}, 0},
         {"stop", oscMessage("/tafelton/slot/12/stop"), {{Kind::Stop, 12}}, 0},
         {"stop all", oscMessage("/tafelton/stop_all", {{'i', 1}}), {{Kind::StopAll, 0}}, 0},
+        // Talk-over says which way in its argument, a release included.
+        {"talk-over 1", oscMessage("/tafelton/talkover", {{'i', 1}}), {talkOver(true)}, 0},
+        {"talk-over 0", oscMessage("/tafelton/talkover", {{'i', 0}}), {talkOver(false)}, 0},
+        {"talk-over true", oscMessage("/tafelton/talkover", {{'T'}}), {talkOver(true)}, 0},
+        {"talk-over false", oscMessage("/tafelton/talkover", {{'F'}}), {talkOver(false)}, 0},
+        {"talk-over float 0", oscMessage("/tafelton/talkover", {{'f', 0.0}}), {talkOver(false)}, 0},
+        {"talk-over without a state", oscMessage("/tafelton/talkover"), {}, 1},
+        {"talk-over string", oscMessage("/tafelton/talkover", {{'s', 0, "on"}}), {}, 1},
         {"slot 31", oscMessage("/tafelton/slot/31/press"), {}, 1},
         {"slot 0", oscMessage("/tafelton/slot/0/stop"), {}, 1},
         {"unknown address", oscMessage("/other/thing"), {}, 1},
@@ -488,8 +502,31 @@ TEST(RemoteInbox, KeepsTheLatestCommandPerSlotAndOneStopAll)
     const RemoteInbox::Taken after = inbox.take(8);
     EXPECT_TRUE(after.stopAll);
     EXPECT_EQ(after.commands, (std::vector<RemoteCommand>{{Kind::Press, 7}}));
-    EXPECT_EQ(after.notes, (std::vector<MidiNoteOn>{{1, 36}}));
+    EXPECT_EQ(after.notes, (std::vector<MidiNote>{{1, 36}}));
     EXPECT_EQ(inbox.dropped(), 3u + 3u);
+    EXPECT_EQ(inbox.waiting(), 0);
+}
+
+// Talk-over waits once, in its latest state, beside the slots' commands, and
+// Stop all leaves it waiting: a release lost to it would keep the wall
+// lowered. A note's latest state (on or off) waits in its first place.
+TEST(RemoteInbox, TalkOverWaitsInItsLatestStateAndOutlivesStopAll)
+{
+    RemoteInbox inbox([] {});
+    const RemoteCommand engage{Kind::TalkOver, 0, PressOrigin::Osc, true};
+    const RemoteCommand release{Kind::TalkOver, 0, PressOrigin::Osc, false};
+    inbox.pushOsc({Kind::Press, 1});
+    inbox.pushOsc(engage);
+    inbox.pushNote({0, 66});
+    inbox.pushOsc(release);
+    inbox.pushNote({0, 66, false});
+    inbox.pushNote({0, 40});
+    EXPECT_EQ(inbox.waiting(), 4);
+    inbox.pushOsc({Kind::StopAll, 0});
+    const RemoteInbox::Taken taken = inbox.take(8);
+    EXPECT_TRUE(taken.stopAll);
+    EXPECT_EQ(taken.commands, (std::vector<RemoteCommand>{release}));
+    EXPECT_EQ(taken.notes, (std::vector<MidiNote>{{0, 66, false}}));
     EXPECT_EQ(inbox.waiting(), 0);
 }
 

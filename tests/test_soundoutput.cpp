@@ -305,7 +305,8 @@ TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
 {
     start();
     auto* dialog = part<AudioOutputDialog>(*wallWindow, "AudioOutputDialog");
-    const std::vector<OutputDevice> devices = {{"hw:0", "ALSA", true}, {"system", "JACK Audio Connection Kit", false}};
+    const std::vector<OutputDevice> devices = {{"hw:0", "ALSA", true, {}},
+                                               {"system", "JACK Audio Connection Kit", false, {}}};
     dialog->offer(devices, OutputChoice{"Studio desk", LatencyPreset::Safe});
     auto* list = part<QComboBox>(*dialog, "DeviceList");
     QStringList entries;
@@ -326,7 +327,7 @@ TEST_F(SoundOutputTest, TheDialogKeepsAChosenDeviceThatIsNotThere)
     EXPECT_EQ(dialog->choice(), (OutputChoice{"", LatencyPreset::Safe}));
 
     // Offered again with the device back, it is listed once, by its name.
-    dialog->offer({{"Studio desk", "ALSA", false}}, OutputChoice{"Studio desk", LatencyPreset::Low});
+    dialog->offer({{"Studio desk", "ALSA", false, {}}}, OutputChoice{"Studio desk", LatencyPreset::Low});
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->currentText(), QStringLiteral("Studio desk (ALSA)"));
 }

@@ -108,8 +108,8 @@ TEST(WebRoutes, TalkOverTakesOnOrOffAndOnlyWhereTheWallHasIt)
     WebDecision decision = decide("{\"on\":true}");
     ASSERT_EQ(decision.kind, WebDecision::Kind::Command);
     EXPECT_EQ(decision.command.kind, RemoteCommand::Kind::TalkOver);
-    EXPECT_TRUE(decision.command.engage);
-    EXPECT_FALSE(decide("{\"on\":false}").command.engage);
+    EXPECT_TRUE(decision.command.engaged);
+    EXPECT_FALSE(decide("{\"on\":false}").command.engaged);
     for (const QByteArray& bad : {QByteArray(), QByteArray("on"), QByteArray("{\"on\":1}")})
         EXPECT_EQ(decide(bad).answer.status, 400) << bad.toStdString();
 }

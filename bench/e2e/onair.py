@@ -499,6 +499,39 @@ class XSide:
         self.xtest.fake_input(self.d, self.X.KeyRelease, code)
         self.d.sync()
 
+    def middle_click(self, x, y):
+        X = self.X
+        self.xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        self.xtest.fake_input(self.d, X.ButtonPress, 2)
+        self.d.sync()
+        time.sleep(0.05)
+        self.xtest.fake_input(self.d, X.ButtonRelease, 2)
+        self.d.sync()
+
+
+def slot_centre(geometry, slot, menu_bar=24):
+    """Where slot n's button sits in a window of this size, as the program
+    lays its grid out (models/window/gridlayout.cpp), below a menu bar of
+    about menu_bar pixels; the button is over 38 pixels high, so a guess of
+    the menu bar's height within ±15 still lands on it."""
+    a, b = geometry.height / 545.0, geometry.width / 710.0
+    w, h = int(225 * b), int(38 * a)
+    left, gap, top, row_gap = int(8 * b), int(7 * b), int(8 * a) + 30, int(8 * a)
+    c, r = (slot - 1) // 10, (slot - 1) % 10
+    return (geometry.x + left + c * (w + gap) + w // 2,
+            geometry.y + menu_bar + top + r * (h + row_gap) + h // 2)
+
+
+def streams_on(sink):
+    """The playback streams on the named sink."""
+    sinks = subprocess.run(['pactl', 'list', 'short', 'sinks'], capture_output=True, text=True,
+                           timeout=5).stdout
+    index = [line.split('\t')[0] for line in sinks.splitlines() if len(line.split('\t')) > 1
+             and line.split('\t')[1] == sink]
+    if not index:
+        return []
+    return [line for line in live_streams() if len(line.split('\t')) > 1 and line.split('\t')[1] == index[0]]
+
 
 # --- load ---------------------------------------------------------------------
 
@@ -708,6 +741,18 @@ def _run(args, mode, rng, children, notes):
         if not live_streams():
             raise SystemExit('onair: the program opened no stream on the virtual sound card within 10 s '
                              '(is it playing into its null output?)')
+        if args.prelisten_slot:
+            # A middle click pre-listens the slot on the second sink; it must
+            # sound there, and only there, for the whole run.
+            before = len(streams_on(args.prelisten_sink))
+            x.middle_click(*slot_centre(geometry, args.prelisten_slot))
+            end = now() + 10.0
+            while now() < end and len(streams_on(args.prelisten_sink)) <= before:
+                time.sleep(0.1)
+            if not streams_on(args.prelisten_sink):
+                raise SystemExit('onair: no pre-listen stream appeared on %s within 10 s' % args.prelisten_sink)
+            notes.append('Pre-listen: slot %d plays on %s through the run (%d stream(s) there at the start).'
+                         % (args.prelisten_slot, args.prelisten_sink, len(streams_on(args.prelisten_sink))))
 
     schedule = plan(args, mode, rng)
     conditions = [loaded for _, loaded, _ in schedule]
@@ -768,6 +813,9 @@ def _run(args, mode, rng, children, notes):
                 notes.append('Warning: the program shows a dialog ("%s") after the plays; it may have taken keys.'
                              % title)
 
+    if mode == 'program' and args.prelisten_slot:
+        left = streams_on(args.prelisten_sink)
+        notes.append('Pre-listen: %d stream(s) on %s at the end of the run.' % (len(left), args.prelisten_sink))
     if len(stamps) < 20:
         raise SystemExit('onair: too few audio chunks arrived (%d) to time the recording' % len(stamps))
     results, fit = analyse(frames, stamps, fires, [int(round(RATE * sec)) for _, _, sec in schedule], stops)
@@ -978,6 +1026,8 @@ def main():
             m.add_argument('--cart', required=True)
             m.add_argument('--key', default='1')
             m.add_argument('--long-key', default='2')
+            m.add_argument('--prelisten-slot', type=int, default=0)
+            m.add_argument('--prelisten-sink', default='cuesink')
             m.add_argument('--play-log')
             m.add_argument('--as-user', nargs=2, metavar=('UID', 'GID'), type=int)
             m.add_argument('--env', action='append', default=[])

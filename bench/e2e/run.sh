@@ -44,13 +44,16 @@ usage: run.sh [options] TAFELTON-BINARY     measure the cart wall
                      times a busy CPU went silent beside the gaps heard (cpustalls.py)
   --rtkit            RealtimeKit as a desktop has it: a system bus (started if none answers),
                      polkit granting its actions, and rtkit-daemon, for the run only (as root)
+  --prelisten        a second null sink (cuesink) is the program's pre-listen output, and a
+                     30-minute tone on slot 3 is pre-listened there (a middle click) before the
+                     plays and through them; the recording stays the main sink's
 EOF
 }
 
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
 plays= stress=0 interleave=0 paplay=0 selftest=0 pipewire=0 keep= seed= workers=4 loadargs= binary=
-mixed=0 stops=0 reference=0 as_user= rtkit=0 monitor_ms= vm_periods=0 cputrace=0
+mixed=0 stops=0 reference=0 as_user= rtkit=0 monitor_ms= vm_periods=0 cputrace=0 prelisten=0
 envs=() ints=() strs=() pargs=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -61,6 +64,7 @@ while [ $# -gt 0 ]; do
     --stress) stress=1; shift ;;
     --heavy) stress=1; loadargs="--cpu 12 --vm 2 --vm-bytes 128M"; shift ;;
     --mixed) mixed=1; shift ;;
+    --prelisten) prelisten=1; shift ;;
     --stops) stops=1; shift ;;
     --reference) reference=1; shift ;;
     --as-user) as_user=$2; shift 2 ;;
@@ -293,6 +297,8 @@ PY
   done
   cat >"$D/config/pipewire/pipewire.conf.d/vsink.conf" <<'CONF'
 context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink node.name = vsink
+  media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = 48000 object.linger = true } }
+  { factory = adapter args = { factory.name = support.null-audio-sink node.name = cuesink
   media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = 48000 object.linger = true } } ]
 CONF
   if [ $vm_periods -eq 1 ]; then
@@ -318,7 +324,8 @@ else
 pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --log-level=info \
   --log-target=file:"$D/pulse.log" \
   --load="module-native-protocol-unix socket=$D/run/pulse.sock auth-anonymous=1" \
-  --load="module-null-sink sink_name=vsink rate=44100 channels=2" >"$D/pulse.out" 2>&1 9>&- &
+  --load="module-null-sink sink_name=vsink rate=44100 channels=2" \
+  --load="module-null-sink sink_name=cuesink rate=44100 channels=2" >"$D/pulse.out" 2>&1 9>&- &
 pids+=($!)
 wait_for 10 pactl info || fail "the private sound server did not come up within 10 s ($(tail -n 2 "$D/pulse.out" "$D/pulse.log" 2>/dev/null | tr '\n' ' '))"
 fi
@@ -327,6 +334,15 @@ echo "sound server: $(pactl info | sed -n 's/^Server Name: //p')"
 # stream could stall that long.
 parec --device=vsink.monitor --latency-msec="${monitor_ms:-10}" --raw >/dev/null 2>&1 9>&- &
 pids+=($!)
+if [ $prelisten -eq 1 ]; then
+  # The main output stays on the default sink; the pre-listen sink is kept
+  # ticking as the main one is.
+  pactl set-default-sink vsink
+  parec --device=cuesink.monitor --latency-msec="${monitor_ms:-10}" --raw >/dev/null 2>&1 9>&- &
+  pids+=($!)
+  ints+=(prelisten=1)
+  strs+=(prelistendevice=server:cuesink)
+fi
 sleep 2.5
 
 if [ $paplay -eq 0 ]; then
@@ -358,10 +374,17 @@ fi
 # The cart: the 1-s tone on slot 1, the 6-s tone on slot 2, each played once.
 printf '1\r\nTone\r\n%s\r\n1000\r\n1\r\n2\r\nLong\r\n%s\r\n6000\r\n1\r\n' "$D/tone.wav" "$D/tone6.wav" \
   >"$D/test.cart"
+if [ $prelisten -eq 1 ]; then
+  # Slot 3: half an hour of a quiet sine (-20 dBFS) to pre-listen; were it to
+  # reach the main sink, every play would find the sink already sounding.
+  sox -n -r 44100 -c 2 -b 16 "$D/cue.flac" synth 1800 sine 330 vol 0.1
+  printf '3\r\nCue\r\n%s\r\n1800000\r\n1\r\n' "$D/cue.flac" >>"$D/test.cart"
+fi
 
 args=(--plays "$plays" "--load=$loadargs" --tone "$D/tone.wav" --long-tone "$D/tone6.wav" --workdir "$D"
       --pid-file "$D/children")
 [ $mixed -eq 1 ] && args+=(--long-share 0.5)
+[ $prelisten -eq 1 ] && [ $paplay -eq 0 ] && args+=(--prelisten-slot 3 --prelisten-sink cuesink)
 [ $stops -eq 1 ] && args+=(--long-share 0.5 --stop-share 0.5)
 [ $reference -eq 1 ] && args+=(--reference)
 [ -n "$monitor_ms" ] && args+=(--record-latency "$monitor_ms")

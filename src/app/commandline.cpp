@@ -20,7 +20,7 @@ QString environmentHelp()
                           "                              as --audio-output=null does.\n"
                           "  LC_ALL, LC_MESSAGES, LANG   The system language, for the first start.\n"
                           "  XDG_CONFIG_HOME             Where the settings are kept (default ~/.config).\n"
-                          "  XDG_DATA_HOME               Where the favourites are kept\n"
+                          "  XDG_DATA_HOME               Where the favourites and the as-run log are kept\n"
                           "                              (default ~/.local/share).\n"
                           "  XDG_RUNTIME_DIR, DISPLAY,   Where a later start finds the wall that runs in\n"
                           "  WAYLAND_DISPLAY             this desktop session.\n"
@@ -51,6 +51,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
                        "a start while a wall runs hands the cart to that wall (as File > Open does), "
                        "brings it to the front and ends; --audio-output and the environment stay "
                        "with the start."));
+    const QCommandLineOption exportLog(
+        QStringLiteral("export-log"),
+        QStringLiteral("Write the as-run log of the days FROM to TO (both YYYY-MM-DD, both included) as CSV "
+                       "to FILE, or to standard output when FILE is - or left out, and exit without a window: "
+                       "tafelton --export-log FROM TO [FILE]."));
     // Its value is optional, which the parser cannot say: --web-remote=PORT
     // is taken out before it reads the rest.
     const QCommandLineOption webRemote(
@@ -59,6 +64,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
                        "on the stored port (8080 unless chosen) or on the one given as --web-remote=PORT. "
                        "Nothing is stored."));
     parser.addOption(help);
+    parser.addOption(exportLog);
     parser.addOption(version);
     parser.addOption(audioOutput);
     parser.addOption(newInstance);
@@ -112,6 +118,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
         if (value != kNullOutput)
             return fail(QStringLiteral("unknown audio output '%1' (the one choice is 'null').").arg(value));
         result.audioOutput = AudioOutputKind::RealTimeNull;
+    }
+    if (parser.isSet(exportLog)) {
+        const QStringList days = parser.positionalArguments();
+        if (days.size() < 2 || days.size() > 3)
+            return fail(QStringLiteral("--export-log takes FROM TO [FILE]."));
+        result.action = CommandLine::Action::ExportLog;
+        result.exportFrom = days[0];
+        result.exportTo = days[1];
+        result.exportFile = days.value(2);
+        return result;
     }
     result.newInstance = parser.isSet(newInstance);
     result.cartFile = parser.positionalArguments().value(0);

@@ -12,10 +12,11 @@ namespace tafelton {
 // the terminal without a display and without a window.
 struct CommandLine {
     enum class Action {
-        Run,      // open the window
-        Help,     // print text to standard output, exit 0
-        Version,  // print text to standard output, exit 0
-        Error,    // print text to standard error, exit kUsageError
+        Run,        // open the window
+        Help,       // print text to standard output, exit 0
+        Version,    // print text to standard output, exit 0
+        Error,      // print text to standard error, exit kUsageError
+        ExportLog,  // write the as-run log of a range of days as CSV, no window
     };
     static constexpr int kUsageError = 2;
 
@@ -33,6 +34,11 @@ struct CommandLine {
     int webRemotePort = 0;
     // The help or version text, or the error with a hint to --help.
     QString text;
+    // ExportLog: the first and last day (YYYY-MM-DD, checked when run) and
+    // the file, empty or "-" for standard output.
+    QString exportFrom;
+    QString exportTo;
+    QString exportFile;
 };
 
 // arguments: as the program received them, the program's own path first.

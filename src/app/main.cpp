@@ -6,6 +6,8 @@
 #include "gui/mainwindow/wallrequests.h"
 #include "gui/mainwindow/wallwindow.h"
 #include "gui/widgets/icons.h"
+#include "models/asrun/asrunexport.h"
+#include "models/asrun/asrunlog.h"
 #include "models/base/version.h"
 #include "models/documents/wallhandover.h"
 #include "models/files/atomicfile.h"
@@ -56,6 +58,20 @@ int main(int argc, char** argv)
     case CommandLine::Action::Error:
         std::fputs(command.text.toLocal8Bit().constData(), stderr);
         return CommandLine::kUsageError;
+    case CommandLine::Action::ExportLog: {
+        // No window and no display: a script on a server can run it.
+        QCoreApplication core(argc, argv);
+        QByteArray csv;
+        QString error;
+        const int code =
+            exportLog(AsRunLog::defaultPath(), {command.exportFrom, command.exportTo, command.exportFile}, csv, error);
+        if (!error.isEmpty())
+            std::fputs((kExecutableName + QStringLiteral(": ") + error + QLatin1Char('\n')).toLocal8Bit().constData(),
+                       stderr);
+        if (code == 0 && !csv.isEmpty())
+            std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout);
+        return code;
+    }
     }
 
     // A save that meets the file-size limit reports it; it must not kill

@@ -3,6 +3,7 @@
 #include "wall/timetext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <algorithm>
@@ -31,11 +32,20 @@ CartWall::CartWall(AudioEngine& engine, QObject* parent) : QObject(parent), m_en
         QMetaObject::invokeMethod(
             this, [this] { outputChanged(); }, Qt::QueuedConnection);
     });
+    // Runs on a preparing thread: only hands the channel over.
+    m_engine.setLoudnessListener([this](int channel) {
+        QMetaObject::invokeMethod(
+            this, [this, channel] { loudnessMeasured(channel); }, Qt::QueuedConnection);
+    });
 }
 
 CartWall::~CartWall()
 {
+    m_engine.setLoudnessListener(nullptr);
     m_engine.removeOutputListener(m_outputListener);
+    // Whoever listens to the wall may be gone already, or half way: the
+    // streams are closed without a word.
+    blockSignals(true);
     stopAll();
 }
 
@@ -47,11 +57,64 @@ void CartWall::outputChanged()
         const StreamHandle h = m_streams[index(n)];
         if (h == 0 || !m_engine.isLost(h))
             continue;
-        stopStream(n);
+        stopStream(n, PlayEnding::OutputLost);
         m_colorsShown[index(n)] = m_colors.played;
         m_captions[index(n)] = failureCaption(m_slots[n], m_noOutputText);
         emit slotChanged(n);
     }
+}
+
+// GUI thread: a file measured while its slot plays keeps the gain it
+// started with (no change of level on air that nobody asked for); the
+// next start takes the new figures.
+void CartWall::loudnessMeasured(int channel)
+{
+    const int slot = channel + 1;
+    if (SlotTable::isValidSlot(slot))
+        emit loudnessChanged(slot);
+}
+
+void CartWall::setEvenLoudness(bool on, double targetLufs)
+{
+    m_evenLoudness = on;
+    m_loudnessTarget = targetLufs;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (isPlaying(n)) {
+            m_gains[index(n)] = startGain(n);
+            m_engine.setGain(stream(n), m_gains[index(n)].factor());
+        }
+        if (m_slots[n].isAssigned())
+            emit loudnessChanged(n);
+    }
+}
+
+LoudnessGain CartWall::startGain(int slot) const
+{
+    if (!m_evenLoudness || !m_slots[slot].isAssigned())
+        return {};
+    const auto measured = m_engine.measurement(enginePath(m_slots[slot].filePath));
+    return measured ? loudnessGain(*measured, m_loudnessTarget) : LoudnessGain{};
+}
+
+SlotLoudness CartWall::loudness(int slot) const
+{
+    SlotLoudness shown;
+    const SlotRecord& item = m_slots[slot];
+    if (!item.isAssigned())
+        return shown;
+    const std::string path = enginePath(item.filePath);
+    if (const auto measured = m_engine.measurement(path)) {
+        shown.state = measured->loudness;
+        shown.integratedLufs = measured->integratedLufs;
+        shown.truePeakDbtp = measured->truePeakDbtp;
+        if (m_evenLoudness)
+            shown.gain = loudnessGain(*measured, m_loudnessTarget);
+    } else if (!QFileInfo::exists(item.filePath)) {
+        shown.state = LoudnessState::Failed;
+    }
+    if (isPlaying(slot))
+        shown.gain = m_gains.at(index(slot));
+    return shown;
 }
 
 std::size_t CartWall::index(int slot)
@@ -100,6 +163,7 @@ void CartWall::emptySlot(int slot)
     m_captions[index(slot)] = emptyCaption(slot);
     m_colorsShown[index(slot)] = m_colors.empty;
     emit slotChanged(slot);
+    emit loudnessChanged(slot);
 }
 
 bool CartWall::clearSlot(int slot)
@@ -117,6 +181,7 @@ void CartWall::loadSlot(int slot, const SlotRecord& item)
     m_colorsShown[index(slot)] = m_colors.ready;
     prepare(slot);
     emit slotChanged(slot);
+    emit loudnessChanged(slot);
 }
 
 void CartWall::prepare(int slot)
@@ -151,14 +216,11 @@ void CartWall::setSlotLoop(int slot, bool on)
         setCaption(slot, idleCaption(item));
 }
 
-void CartWall::stopAll()
+void CartWall::stopAll(PlayEnding ending)
 {
     for (int n = 1; n <= kSlotCount; ++n) {
-        if (m_streams[index(n)] != 0) {
-            m_engine.stop(m_streams[index(n)]);
-            m_engine.close(m_streams[index(n)]);
-            m_streams[index(n)] = 0;
-        }
+        if (m_streams[index(n)] != 0)
+            stopStream(n, ending);
     }
 }
 
@@ -168,7 +230,7 @@ void CartWall::fadeOutAll(int fadeMs)
     m_engine.cutFades();
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0)
-            stopAsPlayed(n, fadeMs);
+            stopAsPlayed(n, PlayEnding::StopAll, fadeMs);
     }
 }
 
@@ -198,7 +260,7 @@ void CartWall::press(int slot, bool autostop, const QString& failureText, PressO
     if (isPlaying(slot)) {
         if (autostop)
             return;  // every clip plays to its end
-        stopAsPlayed(slot, m_stopFadeMs);
+        stopAsPlayed(slot, m_stopFadeMs > 0 ? PlayEnding::Faded : PlayEnding::StoppedByPress, m_stopFadeMs);
         return;
     }
     startStream(slot, autostop, failureText, origin);
@@ -211,12 +273,16 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
     AudioEngine::StartOptions options;
     // With Autostop every clip plays once, whatever its loop flag.
     options.loops = !autostop && item.loops() ? -1 : 0;
+    m_repeats.at(index(slot)) = options.loops != 0;
     // Runs on an engine thread: it only hands the slot and its stream over.
     options.onEnd = [this](StreamHandle stream, int n) {
         QMetaObject::invokeMethod(
             this, [this, stream, n] { endAfterPlay(n, stream); }, Qt::QueuedConnection);
     };
     options.userValue = slot;
+    // A file still being measured plays as recorded, and its button says so.
+    const LoudnessGain gain = startGain(slot);
+    options.gain = gain.factor();
     entry = m_engine.start(channel(slot), enginePath(item.filePath), std::move(options));
     if (entry == 0) {
         // No output, a file that would not open, or a start the mixer could
@@ -225,7 +291,11 @@ void CartWall::startStream(int slot, bool autostop, const QString& failureText, 
         return;
     }
     m_origins[index(slot)] = origin;
+    m_gains[index(slot)] = gain;
+    if (m_listener)
+        m_listener->playStarted(slot, item, origin);
     setColor(slot, m_colors.playing);
+    emit loudnessChanged(slot);
 }
 
 QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) const
@@ -233,24 +303,28 @@ QString CartWall::startFailureCaption(int slot, const QString& fileFailureText) 
     return failureCaption(m_slots[slot], m_engine.outputAvailable() ? fileFailureText : m_noOutputText);
 }
 
-void CartWall::stopStream(int slot, int fadeMs)
+void CartWall::stopStream(int slot, PlayEnding ending, int fadeMs)
 {
     StreamHandle& entry = m_streams.at(index(slot));
     m_engine.stop(entry, fadeMs);
     m_engine.close(entry);
     entry = 0;
+    m_gains.at(index(slot)) = LoudnessGain{};
+    emit loudnessChanged(slot);
+    if (m_listener)
+        m_listener->playEnded(slot, ending, fadeMs);
 }
 
 void CartWall::endAfterPlay(int slot, StreamHandle token)
 {
     if (!SlotTable::isValidSlot(slot) || token == 0 || stream(slot) != token)
         return;  // the slot was stopped, or stopped and started again, meanwhile
-    stopAsPlayed(slot, 0);
+    stopAsPlayed(slot, PlayEnding::RanOut, 0);
 }
 
-void CartWall::stopAsPlayed(int slot, int fadeMs)
+void CartWall::stopAsPlayed(int slot, PlayEnding ending, int fadeMs)
 {
-    stopStream(slot, fadeMs);
+    stopStream(slot, ending, fadeMs);
     m_colorsShown[index(slot)] = m_colors.played;
     m_captions[index(slot)] = idleCaption(m_slots[slot]);
     emit slotChanged(slot);
@@ -283,13 +357,33 @@ void CartWall::endLoopsAfterPass()
     for (int n = 1; n <= kSlotCount; ++n) {
         if (m_streams[index(n)] != 0)
             m_engine.setLoopCount(m_streams[index(n)], 0);
+        m_repeats[index(n)] = false;
     }
 }
 
 void CartWall::applyLoopToStream(int slot)
 {
-    if (isPlaying(slot))
-        m_engine.setLoopCount(stream(slot), m_slots[slot].loops() ? -1 : 0);
+    if (!isPlaying(slot))
+        return;
+    const bool repeats = m_slots[slot].loops();
+    m_engine.setLoopCount(stream(slot), repeats ? -1 : 0);
+    m_repeats.at(index(slot)) = repeats;
+}
+
+void CartWall::setEndWarningSeconds(int seconds)
+{
+    m_endWarningMs = std::clamp(seconds, 0, kMaxEndWarningSeconds) * 1000;
+}
+
+EndDisplay CartWall::endDisplayOf(int slot) const
+{
+    const StreamHandle h = stream(slot);
+    if (h == 0)
+        return {};
+    // As the countdown reads it: the measured length until the count is in.
+    const int known = m_engine.knownLengthMs(h);
+    const int length = known >= 0 ? known : m_slots[slot].lengthMs;
+    return endDisplay(m_engine.positionMs(h), length, m_repeats[index(slot)], m_endWarningMs);
 }
 
 }  // namespace tafelton

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "audio/engine/audioengine.h"
+#include "audio/engine/loudnessgain.h"
+#include "wall/endwarning.h"
+#include "wall/playlistener.h"
 #include "wall/pressorigin.h"
 #include "wall/slottable.h"
 #include "wall/statecolors.h"
@@ -17,6 +20,19 @@ namespace tafelton {
 // wall's mix rate. Without an output it still starts, every press then
 // shows the failure caption, and the engine keeps trying to open one.
 AudioEngine& startEngineForWall(AudioEngine& engine, const AudioEngine::Options& options);
+
+// What the button of a slot tells of its file's loudness: the figures as far
+// as they are known, and the gain its stream plays with (a press would start
+// it with, while it is idle).
+struct SlotLoudness {
+    // NotMeasured also while the file is still to be prepared; Failed for a
+    // file that is not there.
+    LoudnessState state = LoudnessState::NotMeasured;
+    std::optional<double> integratedLufs;
+    std::optional<double> truePeakDbtp;
+    // Unity (not known) while even loudness is off or the file not measured.
+    LoudnessGain gain;
+};
 
 // The 30 slots as the user sees them: records, open streams, and each
 // button's caption and colour (the colour is part of a slot's state: a
@@ -81,12 +97,25 @@ public:
     // ends after its current pass and the next tick drops the " (L)"; an idle
     // slot shows its idle caption at once.
     void setSlotLoop(int slot, bool on);
-    // Stops and closes every open stream.
-    void stopAll();
+    // Stops and closes every open stream; a listener hears each end as
+    // ending (the program closing, unless a cart change does it).
+    void stopAll(PlayEnding ending = PlayEnding::ProgramQuit);
+    // The one listener to every start and end of a play, or none (nullptr);
+    // it must outlive the wall or be unset first.
+    void setPlayListener(PlayListener* listener) { m_listener = listener; }
     // The user's "stop all": every playing slot, a looping one too, fades
     // out over fadeMs and ends as a press would end it (played colour, idle
     // caption); a fade still under way from before is cut short at once.
     void fadeOutAll(int fadeMs);
+    // Even loudness: each start plays its file at the gain that brings it
+    // to targetLufs (loudnessGain()), or as recorded when off. Streams
+    // playing move to their new gain at once, over the mixer's short ramp.
+    void setEvenLoudness(bool on, double targetLufs);
+    bool evenLoudness() const { return m_evenLoudness; }
+    double loudnessTarget() const { return m_loudnessTarget; }
+    // The slot's loudness as its button tells it; one stat call.
+    SlotLoudness loudness(int slot) const;
+
     // How long a press that stops a slot fades it out; 0: the short de-click.
     // The slot counts as stopped at once either way.
     void setStopFadeMs(int ms) { m_stopFadeMs = ms; }
@@ -117,21 +146,40 @@ public:
     // Sets the running stream's loop count from the slot's flag.
     void applyLoopToStream(int slot);
 
+    // How long before its end a playing slot warns, in seconds (0: never),
+    // kept within 0 to kMaxEndWarningSeconds.
+    void setEndWarningSeconds(int seconds);
+    int endWarningSeconds() const { return m_endWarningMs / 1000; }
+    // What slot's button shows of its pass now: the part played and the
+    // warning. Nothing for a slot that is not playing. A loop warns only
+    // once it will end after this pass (Autostop, or its flag taken off).
+    // Asks the engine for the position and a length already known (the
+    // length measured at assignment until then); never waits for a count.
+    EndDisplay endDisplayOf(int slot) const;
+
 signals:
     void slotChanged(int slot);
+    // What loudness() says of the slot may have changed: it was assigned,
+    // emptied, started or stopped, its file measured, or the switch or
+    // target changed.
+    void loudnessChanged(int slot);
     // A chosen file is being measured (true), or no longer (false): the
     // window shows that it is busy.
     void measuring(bool busy);
 
 private:
     void outputChanged();
+    // The loudness of the file prepared for the channel is known.
+    void loudnessMeasured(int channel);
+    // The gain a start of the slot's file gets now.
+    LoudnessGain startGain(int slot) const;
     void emptySlot(int slot);
     // Has the slot's file prepared, or drops the preparation of an empty slot.
     void prepare(int slot);
     void startStream(int slot, bool autostop, const QString& failureText, PressOrigin origin);
-    void stopStream(int slot, int fadeMs = 0);
+    void stopStream(int slot, PlayEnding ending, int fadeMs = 0);
     // Ends the slot's stream as a press ends it: played colour, idle caption.
-    void stopAsPlayed(int slot, int fadeMs);
+    void stopAsPlayed(int slot, PlayEnding ending, int fadeMs);
     // The failure caption for a stream that would not start: the output's
     // word while there is none, else the file's.
     QString startFailureCaption(int slot, const QString& fileFailureText) const;
@@ -144,6 +192,8 @@ private:
     int m_outputListener = 0;
     SlotTable m_slots;
     std::array<StreamHandle, kSlotCount> m_streams{};
+    // Per slot: its stream was told to start another pass after this one.
+    std::array<bool, kSlotCount> m_repeats{};
     std::array<PressOrigin, kSlotCount> m_origins{};
     std::array<QString, kSlotCount> m_captions;
     std::array<StoredColor, kSlotCount> m_colorsShown{};
@@ -151,6 +201,12 @@ private:
     QString m_failureText;
     QString m_noOutputText;
     int m_stopFadeMs = 0;
+    bool m_evenLoudness = false;
+    double m_loudnessTarget = -18.0;
+    // The gain each playing slot's stream was given.
+    std::array<LoudnessGain, kSlotCount> m_gains{};
+    int m_endWarningMs = kDefaultEndWarningSeconds * 1000;
+    PlayListener* m_listener = nullptr;
 };
 
 // Native file name of a path as the engine takes it.

@@ -9,17 +9,42 @@ namespace tafelton {
 
 LengthCache::LengthCache(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1)) {}
 
+void LengthCache::setStore(MeasurementStore* store)
+{
+    std::unique_lock lock(m_storeMutex);
+    m_store = store;
+}
+
 std::optional<FileMeasurement> LengthCache::find(const std::string& path, const FileStamp& stamp)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_entries.find(path);
-    if (it == m_entries.end() || it->second.stamp != stamp)
-        return std::nullopt;
-    it->second.used = ++m_clock;
-    return it->second.measurement;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(path);
+        if (it != m_entries.end() && it->second.stamp == stamp) {
+            it->second.used = ++m_clock;
+            return it->second.measurement;
+        }
+    }
+    std::optional<FileMeasurement> kept;
+    {
+        std::shared_lock lock(m_storeMutex);
+        if (m_store)
+            kept = m_store->load(path, stamp);
+    }
+    if (kept)
+        remember(path, stamp, *kept);
+    return kept;
 }
 
 void LengthCache::store(const std::string& path, const FileStamp& stamp, const FileMeasurement& measurement)
+{
+    remember(path, stamp, measurement);
+    std::shared_lock lock(m_storeMutex);
+    if (m_store)
+        m_store->save(path, stamp, measurement);
+}
+
+void LengthCache::remember(const std::string& path, const FileStamp& stamp, const FileMeasurement& measurement)
 {
     std::lock_guard lock(m_mutex);
     if (m_entries.size() >= m_capacity && !m_entries.count(path)) {
@@ -34,8 +59,9 @@ void LengthCache::store(const std::string& path, const FileStamp& stamp, const F
 std::int64_t LengthCache::measure(const AudioDecoder& decoder, const std::string& path, const FileStamp& stamp,
                                   int rate, const std::atomic<bool>* cancel)
 {
-    if (const auto known = find(path, stamp))
+    if (const auto known = find(path, stamp); known && known->rate == rate)
         return known->frames;
+    m_counted.fetch_add(1, std::memory_order_relaxed);
     const std::int64_t frames = measurePass(decoder, path, rate, cancel);
     if (frames > 0) {
         FileMeasurement measured;

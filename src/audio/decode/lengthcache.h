@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
 #include "audio/decode/filemeasurement.h"
 #include "audio/decode/filestamp.h"
+#include "audio/decode/measurementstore.h"
 
 namespace tafelton {
 
@@ -19,11 +21,19 @@ class AudioDecoder;
 // and the loudness once known), so that a file is counted once however
 // often it is assigned or loaded: an hour of VBR MP3 takes half a second to
 // count. An entry holds while the file keeps its size and modification
-// time. In memory only; the oldest entries make room when it is full. Any
-// thread.
+// time. In memory, the oldest entries making room when it is full, and in
+// a store that lasts between starts when one is set. Any thread but the
+// audio callback.
 class LengthCache {
 public:
     explicit LengthCache(std::size_t capacity = 4096);
+
+    // The store that keeps measurements between starts, or none (nullptr).
+    // Waits until no call into the store set before is under way, so that
+    // it can go once this returns.
+    void setStore(MeasurementStore* store);
+    // Files counted (not found in memory nor in the store) since it was made.
+    std::uint64_t counted() const { return m_counted.load(std::memory_order_relaxed); }
 
     // What is known of the file, when it was measured at this stamp.
     std::optional<FileMeasurement> find(const std::string& path, const FileStamp& stamp);
@@ -34,6 +44,9 @@ public:
                          const std::atomic<bool>* cancel = nullptr);
 
 private:
+    // Into memory only.
+    void remember(const std::string& path, const FileStamp& stamp, const FileMeasurement& measurement);
+
     struct Entry {
         FileStamp stamp;
         FileMeasurement measurement;
@@ -44,6 +57,9 @@ private:
     std::mutex m_mutex;
     std::unordered_map<std::string, Entry> m_entries;  // guarded by m_mutex
     std::uint64_t m_clock = 0;                         // guarded by m_mutex
+    std::shared_mutex m_storeMutex;                    // held shared around each call into the store
+    MeasurementStore* m_store = nullptr;               // guarded by m_storeMutex
+    std::atomic<std::uint64_t> m_counted{0};
 };
 
 // Measures one pass of a file that decoder has just opened at rate: the

@@ -1,6 +1,7 @@
 #include "audio/decode/slotpreparer.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "audio/common/threadtuning.h"
@@ -9,13 +10,15 @@
 namespace tafelton {
 
 SlotPreparer::SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream,
-                           std::size_t wholeBudgetBytes)
+                           std::size_t wholeBudgetBytes, LoudnessDone loudnessDone)
     : m_rate(rate),
       m_headFrames(static_cast<std::int64_t>(rate) * kHeadMs / 1000),
       m_wholeFrames(static_cast<std::int64_t>(rate) * kWholeClipMs / 1000),
       m_wholeBudget(wholeBudgetBytes),
       m_lengths(lengths),
       m_makeStream(std::move(makeStream)),
+      m_loudnessDone(std::move(loudnessDone)),
+      m_measuringLimit(std::max(1, workers - 1)),
       m_channels(static_cast<std::size_t>(std::max(channels, 0)))
 {
     for (int i = 0; i < std::max(workers, 1); ++i)
@@ -61,6 +64,7 @@ void SlotPreparer::release(int channel)
         Channel& c = m_channels[static_cast<std::size_t>(channel)];
         dropPending(c);
         std::erase_if(m_jobs, [channel](const Job& job) { return job.channel == channel; });
+        std::erase_if(m_loudnessJobs, [channel](const LoudnessJob& job) { return job.channel == channel; });
         ++c.generation;
         c.path.clear();
         c.state = State::None;
@@ -130,6 +134,12 @@ void SlotPreparer::hold(bool held)
     m_cv.notify_all();
 }
 
+int SlotPreparer::loudnessPending() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_loudnessJobs.size()) + m_loudnessRunning;
+}
+
 int SlotPreparer::readyCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -196,6 +206,7 @@ void SlotPreparer::queue(int channel, const std::string& path, bool first)
     Channel& c = m_channels[static_cast<std::size_t>(channel)];
     dropPending(c);
     std::erase_if(m_jobs, [channel](const Job& job) { return job.channel == channel; });
+    std::erase_if(m_loudnessJobs, [channel](const LoudnessJob& job) { return job.channel == channel; });
     c.path = path;
     c.state = State::Pending;
     c.cancel = std::make_shared<std::atomic<bool>>(false);
@@ -219,6 +230,9 @@ void SlotPreparer::dropPending(Channel& channel)
     if (channel.cancel)
         channel.cancel->store(true, std::memory_order_relaxed);
     channel.cancel.reset();
+    if (channel.loudnessCancel)
+        channel.loudnessCancel->store(true, std::memory_order_relaxed);
+    channel.loudnessCancel.reset();
 }
 
 void SlotPreparer::work()
@@ -230,21 +244,41 @@ void SlotPreparer::work()
     setBatchScheduling(true);
     for (;;) {
         Job job;
+        std::optional<LoudnessJob> loudness;
         std::vector<std::shared_ptr<DecoderStream>> unwanted;
         {
             std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [this] { return m_quit || !m_unwanted.empty() || (!m_held && !m_jobs.empty()); });
+            // One worker stays free of loudness: a measurement takes seconds
+            // for an hour of audio, a preparation must not wait for it.
+            const auto loudnessDue = [&] { return !m_loudnessJobs.empty() && m_loudnessRunning < m_measuringLimit; };
+            m_cv.wait(lock,
+                      [&] { return m_quit || !m_unwanted.empty() || (!m_held && (!m_jobs.empty() || loudnessDue())); });
             if (m_quit)
                 return;
             unwanted.swap(m_unwanted);
-            if (unwanted.empty()) {
+            if (unwanted.empty() && !m_jobs.empty()) {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+            } else if (unwanted.empty() && loudnessDue()) {
+                // Only when nothing waits to be made ready: a press on any
+                // slot of a cart just loaded starts from a prepared head.
+                loudness = std::move(m_loudnessJobs.front());
+                m_loudnessJobs.pop_front();
+                ++m_loudnessRunning;
             }
         }
         if (!unwanted.empty()) {
             for (auto& stream : unwanted)
                 stream->requestQuit();  // all at once, then joined one by one
+            continue;
+        }
+        if (loudness) {
+            measureLoudness(*loudness);
+            {
+                std::lock_guard lock(m_mutex);
+                --m_loudnessRunning;
+            }
+            m_cv.notify_all();  // the next measurement may start
             continue;
         }
         if (job.streamOnly)
@@ -269,6 +303,63 @@ void SlotPreparer::prepareFile(const Job& job)
     c.cancel.reset();
     std::swap(c.ready, prepared);
     std::swap(c.waiting, stream);
+    if (c.ready)
+        queueLoudness(job.channel);
+}
+
+void SlotPreparer::queueLoudness(int channel)
+{
+    Channel& c = m_channels[static_cast<std::size_t>(channel)];
+    const std::optional<FileMeasurement> known = m_lengths.find(c.ready->path, c.ready->stamp);
+    if (known && known->loudness != LoudnessState::NotMeasured)
+        return;
+    c.loudnessCancel = std::make_shared<std::atomic<bool>>(false);
+    m_loudnessJobs.push_back(LoudnessJob{channel, c.generation, c.loudnessCancel});
+    m_cv.notify_one();
+}
+
+// Worker thread: the loudness of one ready file, kept with its length.
+void SlotPreparer::measureLoudness(const LoudnessJob& job)
+{
+    std::shared_ptr<const PreparedFile> file;
+    {
+        std::lock_guard lock(m_mutex);
+        const Channel& c = m_channels[static_cast<std::size_t>(job.channel)];
+        if (c.generation != job.generation || c.state != State::Ready)
+            return;
+        file = c.ready;
+    }
+    // Another channel with the same file may have measured it meanwhile.
+    std::optional<FileMeasurement> measured = m_lengths.find(file->path, file->stamp);
+    if (!measured || measured->loudness == LoudnessState::NotMeasured) {
+        std::optional<Loudness> loudness;
+        if (file->whole())
+            loudness = tafelton::measureLoudness(file->head->data(), static_cast<std::size_t>(file->length), m_rate);
+        else
+            loudness = measureFileLoudness(file->path, m_rate, job.cancel.get());
+        // A file changed while it was measured is measured again when it
+        // is prepared again; these figures may be the new version's.
+        if (!loudness || job.cancel->load(std::memory_order_relaxed) || stampOf(file->path) != file->stamp)
+            return;
+        if (!measured) {
+            measured.emplace();
+            measured->frames = file->length;
+            measured->rate = m_rate;
+        }
+        measured->loudness = loudness->state;
+        measured->integratedLufs = loudness->integratedLufs;
+        measured->truePeakDbtp = loudness->truePeakDbtp;
+        m_lengths.store(file->path, file->stamp, *measured);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        Channel& c = m_channels[static_cast<std::size_t>(job.channel)];
+        if (c.generation != job.generation)
+            return;
+        c.loudnessCancel.reset();
+    }
+    if (m_loudnessDone)
+        m_loudnessDone(job.channel);
 }
 
 void SlotPreparer::makeWaitingStream(const Job& job)

@@ -14,6 +14,7 @@
 
 #include "audio/decode/decoderstream.h"
 #include "audio/decode/lengthcache.h"
+#include "audio/decode/loudnessmeter.h"
 #include "audio/decode/preparedfile.h"
 
 namespace tafelton {
@@ -23,6 +24,12 @@ namespace tafelton {
 // head decoded, by a small pool of worker threads, so that a cart of
 // thirty long files never holds up the window. A newer request for a
 // channel replaces an older one, cancelling its count if it runs.
+//
+// Once nothing waits to be made ready, the same workers measure the
+// loudness of each ready file whose loudness is not known yet (EBU R128:
+// integrated loudness and true peak), from its decoded clip when it is
+// whole, else by decoding it once more, and keep it in the length cache.
+// A newer request for the channel cancels that too.
 //
 // Beside each ready file the pool keeps a stream made from it (its ring
 // allocated, its decoder thread started and waiting), so that a press
@@ -35,10 +42,13 @@ class SlotPreparer {
 public:
     // Makes a waiting stream from a prepared file; called on a worker.
     using StreamMaker = std::function<std::shared_ptr<DecoderStream>(const PreparedFile&)>;
+    // Told, on a worker, that the loudness of the channel's file is known
+    // (measured, silent or not measurable).
+    using LoudnessDone = std::function<void(int channel)>;
 
     // wholeBudgetBytes: the most that clips decoded whole may take together.
     SlotPreparer(int rate, int channels, LengthCache& lengths, int workers, StreamMaker makeStream,
-                 std::size_t wholeBudgetBytes = kWholeClipBudgetBytes);
+                 std::size_t wholeBudgetBytes = kWholeClipBudgetBytes, LoudnessDone loudnessDone = nullptr);
     ~SlotPreparer();
     SlotPreparer(const SlotPreparer&) = delete;
     SlotPreparer& operator=(const SlotPreparer&) = delete;
@@ -65,6 +75,8 @@ public:
     void hold(bool held);
     // Channels with a ready preparation.
     int readyCount() const;
+    // Loudness measurements waiting or under way.
+    int loudnessPending() const;
     // Memory the ready heads take, in bytes, clips decoded whole included
     // (the waiting streams' rings are not touched until they play).
     std::size_t headBytes() const;
@@ -80,7 +92,8 @@ private:
         std::uint64_t generation = 0;
         std::shared_ptr<std::atomic<bool>> cancel;
         std::shared_ptr<const PreparedFile> ready;
-        std::shared_ptr<DecoderStream> waiting;  // made from ready, for the next press
+        std::shared_ptr<DecoderStream> waiting;             // made from ready, for the next press
+        std::shared_ptr<std::atomic<bool>> loudnessCancel;  // its loudness job's, while one waits or runs
     };
     struct Job {
         int channel = 0;
@@ -88,6 +101,12 @@ private:
         std::string path;
         std::shared_ptr<std::atomic<bool>> cancel;
         bool streamOnly = false;  // the file is ready: make the waiting stream anew
+    };
+    // Measures the loudness of the channel's ready file.
+    struct LoudnessJob {
+        int channel = 0;
+        std::uint64_t generation = 0;
+        std::shared_ptr<std::atomic<bool>> cancel;
     };
 
     bool valid(int channel) const { return channel >= 0 && channel < static_cast<int>(m_channels.size()); }
@@ -98,6 +117,10 @@ private:
     void work();
     void prepareFile(const Job& job);
     void makeWaitingStream(const Job& job);
+    // With m_mutex held: a loudness job for the channel's ready file when
+    // its loudness is not known.
+    void queueLoudness(int channel);
+    void measureLoudness(const LoudnessJob& job);
     std::shared_ptr<const PreparedFile> make(const Job& job, std::size_t& reserved);
     // How many frames to decode for a clip of this length; reserves the
     // whole clip's memory when that is the answer.
@@ -111,11 +134,17 @@ private:
     const std::size_t m_wholeBudget;
     LengthCache& m_lengths;
     const StreamMaker m_makeStream;
+    const LoudnessDone m_loudnessDone;
+    // Loudness measurements that may run at once: all workers but one.
+    const int m_measuringLimit;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<Channel> m_channels;  // guarded by m_mutex
     std::deque<Job> m_jobs;           // guarded by m_mutex
+    // Taken only while m_jobs is empty. Guarded by m_mutex.
+    std::deque<LoudnessJob> m_loudnessJobs;
+    int m_loudnessRunning = 0;  // guarded by m_mutex
     // Streams no longer wanted: ending one joins its thread, which is a
     // worker's business, never the caller's. Guarded by m_mutex.
     std::vector<std::shared_ptr<DecoderStream>> m_unwanted;

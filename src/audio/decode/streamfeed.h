@@ -88,6 +88,12 @@ struct StreamFeed {
     // Engine side: the output this stream played on was lost; the mixer
     // drops it without a sound and without an end notice.
     std::atomic<bool> lost{false};
+    // Any thread writes, mixer reads: the factor the stream's frames are
+    // multiplied by to bring it to the loudness target (1: as recorded).
+    // What is set before the stream is given to the mixer is its gain from
+    // its first frame on; a change after that is ramped.
+    std::atomic<float> loudnessGain{1.0f};
+    static_assert(std::atomic<float>::is_always_lock_free, "the mixer reads the gain without a lock");
 
     // Any thread: frames the mixer could take now. A snapshot that only
     // grows until the mixer takes some.

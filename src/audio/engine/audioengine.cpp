@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -60,6 +61,9 @@ struct AudioEngine::Impl {
     std::atomic<bool> initialised{false};
     bool initTried = false;  // guarded by mutex
     std::unique_ptr<Mixer> mixer;
+    // What setTalkOver() asked for before there was a mixer; guarded by mutex.
+    float talkOverGain = 1.0f;
+    int talkOverRampMs = 200;
     CallbackMeter meter;
     OutputFigures figures;
     // One line per play, when TAFELTON_PLAY_LOG names a file.
@@ -99,6 +103,18 @@ struct AudioEngine::Impl {
     // Held while an end handler runs and while stop()/close() mark a stream,
     // so that no notice is delivered after stop() has returned.
     std::mutex noticeMutex;
+
+    // Held while the loudness listener runs or changes.
+    std::mutex loudnessMutex;
+    LoudnessListener loudnessListener;
+
+    // Preparing thread: a file's loudness is known.
+    void loudnessKnown(int channel)
+    {
+        std::lock_guard lock(loudnessMutex);
+        if (loudnessListener)
+            loudnessListener(channel);
+    }
 
     // Held while the output listeners run or change.
     std::mutex listenerMutex;
@@ -350,6 +366,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         d.driven = options.output == AudioOutputKind::Driven;
         initMediaLibrary();
         d.mixer = std::make_unique<Mixer>(mixRate);
+        d.mixer->setTalkOver(d.talkOverGain, d.talkOverRampMs);
         if (const char* logPath = std::getenv("TAFELTON_PLAY_LOG"); logPath && *logPath)
             d.playLog = std::make_unique<PlayLog>(logPath);
         d.mixer->lockMemory();
@@ -365,7 +382,7 @@ bool AudioEngine::init(int mixRate, int channels, const Options& options)
         const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
         d.preparer = std::make_unique<SlotPreparer>(
             mixRate, channels, d.lengths, workers, [&d](const PreparedFile& file) { return d.makePrepared(file); },
-            options.wholeClipBudgetBytes);
+            options.wholeClipBudgetBytes, [&d](int channel) { d.loudnessKnown(channel); });
         d.initialised.store(true);
     }
     return d.supervisor->start(OutputRequest{options.output, mixRate, options.choice, &d.figures});
@@ -508,6 +525,7 @@ StreamHandle AudioEngine::start(int channel, const std::string& path, StartOptio
         return 0;
     // A fresh stream is in its first pass: the last pass is the loop count.
     taken.stream->setLastPass(options.loops < 0 ? kEndless : options.loops);
+    taken.stream->loudnessGain.store(options.gain, std::memory_order_relaxed);
     const StreamHandle handle = taken.stream->handle;
     bool queued = false;
     {
@@ -540,7 +558,7 @@ int AudioEngine::measureMs(const std::string& path)
     const auto stamp = stampOf(path);
     if (!stamp)
         return -1;
-    if (const auto known = d.lengths.find(path, *stamp))
+    if (const auto known = d.lengths.find(path, *stamp); known && known->rate == d.rate)
         return framesToMs(known->frames, d.rate);
     AudioDecoder decoder;
     const StereoFrame* first = nullptr;
@@ -549,6 +567,36 @@ int AudioEngine::measureMs(const std::string& path)
         return -1;
     const std::int64_t frames = d.lengths.measure(decoder, path, *stamp, d.rate);
     return frames > 0 ? framesToMs(frames, d.rate) : -1;
+}
+
+std::optional<FileMeasurement> AudioEngine::measurement(const std::string& path) const
+{
+    const auto stamp = stampOf(path);
+    if (!stamp)
+        return std::nullopt;
+    return m_impl->lengths.find(path, *stamp);
+}
+
+void AudioEngine::setLoudnessListener(LoudnessListener listener)
+{
+    std::lock_guard lock(m_impl->loudnessMutex);
+    m_impl->loudnessListener = std::move(listener);
+}
+
+void AudioEngine::setGain(StreamHandle handle, float gain)
+{
+    if (const auto stream = m_impl->find(handle))
+        stream->loudnessGain.store(gain, std::memory_order_relaxed);
+}
+
+void AudioEngine::setMeasurementStore(MeasurementStore* store)
+{
+    m_impl->lengths.setStore(store);
+}
+
+std::uint64_t AudioEngine::lengthsCounted() const
+{
+    return m_impl->lengths.counted();
 }
 
 int AudioEngine::lengthMs(StreamHandle handle)
@@ -691,6 +739,24 @@ void AudioEngine::cutFades()
             cut(*closed.stream);
     }
     // Cut in the queued audio, as a stop is.
+    d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
+}
+
+void AudioEngine::setTalkOver(double lowerByDb, int rampMs)
+{
+    Impl& d = *m_impl;
+    const float gain = lowerByDb > 0.0 ? static_cast<float>(std::pow(10.0, -lowerByDb / 20.0)) : 1.0f;
+    {
+        std::lock_guard lock(d.mutex);
+        d.talkOverGain = gain;
+        d.talkOverRampMs = rampMs;
+        if (!d.mixer)
+            return;
+    }
+    // Into the queued audio, as a press is: talk-over must not wait behind
+    // a second of queue.
+    const ChangeHold hold(*d.mixer);
+    d.mixer->setTalkOver(gain, rampMs);
     d.supervisor->startSoon(&Impl::startEarlyThunk, &d);
 }
 

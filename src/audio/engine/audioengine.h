@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/common/audiotypes.h"
+#include "audio/decode/filemeasurement.h"
 #include "audio/decode/preparedfile.h"
 #include "audio/output/audiooutput.h"
 #include "audio/output/outputsupervisor.h"
@@ -22,6 +24,8 @@ namespace tafelton {
 // but is meant for the GUI thread. The end handler runs on an engine thread
 // (never the audio callback) and must only hand its value over; so must the
 // output listener.
+class MeasurementStore;
+
 class AudioEngine {
 public:
     // Called once per stream that ends by itself (never after stop()), with
@@ -45,7 +49,13 @@ public:
         int loops = 0;      // passes after the first; negative: endless
         EndHandler onEnd;   // when it ends by itself (see EndHandler)
         int userValue = 0;  // handed to onEnd
+        // The loudness gain (a factor; 1: as recorded), from the first
+        // frame on, the frames a start mixes into the output's queue too.
+        float gain = 1.0f;
     };
+    // Called when the loudness of the file prepared for a channel has been
+    // measured (or found silent, or not measurable): measurement() tells it.
+    using LoudnessListener = std::function<void(int channel)>;
 
     AudioEngine();
     // Owner thread; stops the output and joins every engine thread, streams
@@ -118,6 +128,27 @@ public:
     // modification time since it was last measured. -1 when the file cannot
     // be played. Any thread; may count the file (well under a second).
     int measureMs(const std::string& path);
+    // What is known of the file as it is now (its length and, once measured
+    // after its preparation, its loudness); nullopt when it was not
+    // measured at its present size and modification time. Any thread;
+    // never waits (one stat call).
+    std::optional<FileMeasurement> measurement(const std::string& path) const;
+    // The one party told when a loudness measurement of a prepared file is
+    // done; it runs on a preparing thread and must only hand the channel
+    // over. An empty listener removes it, waiting for a call in progress to
+    // end. Any thread, the listener's own excepted.
+    void setLoudnessListener(LoudnessListener listener);
+    // A new loudness gain for a playing stream, reached over a short ramp
+    // (Mixer::kLoudnessRampMs); before play() it is the gain from the first
+    // frame on. Any thread.
+    void setGain(StreamHandle stream, float gain);
+    // Where measurements are kept between starts, or nowhere (nullptr).
+    // Waits for a call into the store set before to end, so that it can go
+    // once this returns. Any thread but the audio callback.
+    void setMeasurementStore(MeasurementStore* store);
+    // Files whose length was counted since the engine was made (not found
+    // measured in memory or in the store). Any thread.
+    std::uint64_t lengthsCounted() const;
 
     // Exact play length of one pass in ms (the frames the decoder produces).
     // Any thread; may wait for the length to be counted (well under a second
@@ -149,6 +180,14 @@ public:
     // silent within a few ms from where it stands (a second "stop all").
     // Any thread.
     void cutFades();
+    // Talk-over: lowers everything the engine plays, and whatever starts
+    // meanwhile, by lowerByDb (0 or less: back to full level), in a straight
+    // ramp over rampMs from where the level stands. It takes effect at the
+    // mixer's next step; a press meanwhile starts at the lowered level, its
+    // early start into the queued audio included. Before init() it is kept
+    // for the mixer init() makes. Any thread.
+    void setTalkOver(double lowerByDb, int rampMs);
+
     // Releases the stream (fading it out if it sounds); the handle is invalid
     // afterwards. Does not wait for the mixer. Any thread, the end handler included.
     void close(StreamHandle stream);

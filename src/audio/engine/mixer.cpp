@@ -6,7 +6,11 @@
 
 namespace tafelton {
 
-Mixer::Mixer(int rate, int fadeMs) : m_fadeFrames(std::max(1, rate * fadeMs / 1000)) {}
+Mixer::Mixer(int rate, int fadeMs)
+    : m_fadeFrames(std::max(1, rate * fadeMs / 1000)),
+      m_loudnessRampFrames(std::max(1, rate * kLoudnessRampMs / 1000)),
+      m_talkOver(rate)
+{}
 
 bool Mixer::post(StreamFeed* feed, int channel)
 {
@@ -62,7 +66,61 @@ void Mixer::start(StreamFeed& feed, int channel)
         m_voices[victim] = m_voices[--m_voiceCount];
     }
     feed.record.firstMixNs.store(CallbackMeter::nowNs(), std::memory_order_relaxed);
-    m_voices[m_voiceCount++] = Voice{&feed, channel};
+    Voice& added = m_voices[m_voiceCount++];
+    added = Voice{&feed, channel};
+    // The gain it was started with holds from its first frame: an early
+    // start into the queue and the regular steps mix it alike.
+    added.gainFrom = added.gainTo = wantedLoudnessGain(feed);
+}
+
+float Mixer::wantedLoudnessGain(const StreamFeed& feed)
+{
+    const float gain = feed.loudnessGain.load(std::memory_order_relaxed);
+    return gain >= 0.0f && gain <= kMaxLoudnessGain ? gain : 1.0f;  // NaN too
+}
+
+// The loudness gain the voice's frame (counted in frames taken) was or will
+// be mixed with.
+float Mixer::loudnessGainAt(const Voice& voice, std::int64_t frame)
+{
+    const std::int64_t into = frame - voice.gainRampStart;
+    if (into >= voice.gainRampLength)
+        return voice.gainTo;
+    if (into <= 0)
+        return voice.gainFrom;
+    return voice.gainFrom
+        + (voice.gainTo - voice.gainFrom) * static_cast<float>(into) / static_cast<float>(voice.gainRampLength);
+}
+
+// A new gain asked for: a ramp from where the gain stands to it.
+void Mixer::followLoudnessGain(Voice& voice)
+{
+    const float wanted = wantedLoudnessGain(*voice.feed);
+    if (wanted == voice.gainTo)
+        return;
+    voice.gainFrom = loudnessGainAt(voice, voice.taken);
+    voice.gainTo = wanted;
+    voice.gainRampStart = voice.taken;
+    voice.gainRampLength = m_loudnessRampFrames;
+}
+
+// Adds count frames just taken from the voice's feed (the first of them
+// frame voice.taken) to out, each at its loudness gain.
+void Mixer::addFrames(const Voice& voice, const StereoFrame* frames, std::size_t count, float* out)
+{
+    if (voice.taken >= voice.gainRampStart + voice.gainRampLength) {
+        const float gain = voice.gainTo;
+        for (std::size_t i = 0; i < count; ++i) {
+            out[2 * i] += frames[i].left * gain;
+            out[2 * i + 1] += frames[i].right * gain;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const float gain = loudnessGainAt(voice, voice.taken + static_cast<std::int64_t>(i));
+        out[2 * i] += frames[i].left * gain;
+        out[2 * i + 1] += frames[i].right * gain;
+    }
 }
 
 bool Mixer::startEarly(float* queued, std::size_t frames)
@@ -84,7 +142,7 @@ bool Mixer::startEarly(float* queued, std::size_t frames)
         bool keep = true;
         while (keep && done < frames) {
             const std::size_t n = std::min(kChunk, frames - done);
-            keep = mixVoice(voice, queued + 2 * done, n);
+            keep = mixVoiceIntoQueued(voice, queued + 2 * done, n, frames - done);
             done += n;
         }
         if (keep)
@@ -107,7 +165,8 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
         stopping = stopping || stopWaiting(m_voices[i]);
         cutting = cutting || cutWaiting(m_voices[i]);
     }
-    if (!started && !stopping && !cutting)
+    const bool lowering = m_talkOver.changeWaiting();
+    if (!started && !stopping && !cutting && !lowering)
         return false;
     for (int i = 0; i < m_voiceCount; ++i) {
         PlayRecord& record = m_voices[i].feed->record;
@@ -125,24 +184,31 @@ bool Mixer::rewriteQueued(float* queued, std::size_t frames, const QueuePlace& w
         stopEarly(queued, frames);
     if (cutting)
         cutEarly(queued, frames);
+    // Last: what was mixed in above went out with the old gains too.
+    if (lowering)
+        m_talkOver.followFromQueue(queued, frames);
     return true;
 }
 
 // Changes the gain of a voice's `back` latest frames, which lie in queued
 // from frame `at` on, by change(j) for the j-th of them (read again from
-// its feed), and keeps the queue from there to its end (`frames`) within
-// full scale.
+// its feed, and at the loudness gain they were mixed with), and keeps the
+// queue from there to its end (`frames`) within full scale.
 template <typename Change>
-void Mixer::regainQueued(const StreamFeed& feed, float* queued, std::size_t at, std::size_t back, std::size_t frames,
+void Mixer::regainQueued(const Voice& voice, float* queued, std::size_t at, std::size_t back, std::size_t frames,
                          Change change)
 {
+    const StreamFeed& feed = *voice.feed;
+    const std::int64_t first = voice.taken - static_cast<std::int64_t>(back);
     for (std::size_t done = 0; done < back;) {
         const std::size_t n = std::min(kChunk, back - done);
         if (!feed.reread(m_scratch.data(), back - done, n))
             break;  // cannot be: the callers ask no more than rereadable()
         float* out = queued + 2 * (at + done);
         for (std::size_t k = 0; k < n; ++k) {
-            const float delta = change(done + k);
+            // The queue went through the talk-over gain as it stood then.
+            const float delta = change(done + k) * loudnessGainAt(voice, first + static_cast<std::int64_t>(done + k))
+                * m_talkOver.gainBefore(frames - (at + done + k));
             out[2 * k] += m_scratch[k].left * delta;
             out[2 * k + 1] += m_scratch[k].right * delta;
         }
@@ -194,7 +260,7 @@ void Mixer::cutEarly(float* queued, std::size_t frames)
         const float oldStep = voice.fadeFrom / static_cast<float>(voice.fadeLength);
         const float newFrom = voice.fadeFrom * (1.0f - static_cast<float>(from) / static_cast<float>(voice.fadeLength));
         const float newStep = newFrom / static_cast<float>(length);
-        regainQueued(feed, queued, frames - back, back, frames, [&](std::size_t j) {
+        regainQueued(voice, queued, frames - back, back, frames, [&](std::size_t j) {
             const int k = static_cast<int>(j);
             const float oldGain = static_cast<float>(voice.fadeLength - (from + k) - 1) * oldStep;
             const float newGain = k < length ? static_cast<float>(length - k - 1) * newStep : 0.0f;
@@ -241,7 +307,7 @@ void Mixer::stopEarly(float* queued, std::size_t frames)
         if (!voice.fading)
             startFade(voice);
         const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
-        regainQueued(feed, queued, frames - after - back, back, frames, [&](std::size_t j) {
+        regainQueued(voice, queued, frames - after - back, back, frames, [&](std::size_t j) {
             const auto k = static_cast<std::int64_t>(j);
             const float gain = k < voice.fadeLength ? static_cast<float>(voice.fadeLength - k - 1) * step : 0.0f;
             return gain - 1.0f;
@@ -340,6 +406,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
             startFade(voice);
         else if (voice.fading && !changesHeld())
             followFadeRequest(voice);
+        followLoudnessGain(voice);
         const std::size_t want = framesWanted(voice, n);
         const std::size_t got = feed.read(m_scratch.data(), want);
         if (voice.fading) {
@@ -347,8 +414,8 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
             // frames; counted down, so that its last frame is exactly 0.
             const float step = voice.fadeFrom / static_cast<float>(voice.fadeLength);
             for (std::size_t i = 0; i < got; ++i) {
-                const float gain =
-                    static_cast<float>(voice.fadeLength - voice.fadeDone - static_cast<int>(i) - 1) * step;
+                const float gain = static_cast<float>(voice.fadeLength - voice.fadeDone - static_cast<int>(i) - 1)
+                    * step * loudnessGainAt(voice, voice.taken + static_cast<std::int64_t>(i));
                 out[2 * i] += m_scratch[i].left * gain;
                 out[2 * i + 1] += m_scratch[i].right * gain;
             }
@@ -359,10 +426,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
             voice.fadeDone += static_cast<int>(faded);
             voice.plainRun = 0;
         } else {
-            for (std::size_t i = 0; i < got; ++i) {
-                out[2 * i] += m_scratch[i].left;
-                out[2 * i + 1] += m_scratch[i].right;
-            }
+            addFrames(voice, m_scratch.data(), got, out);
             // Fewer frames than the stream still has: its decoder fell
             // behind and the listener hears a gap.
             if (got < want) {
@@ -371,6 +435,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
                 PlayRecord::add(feed.record.starvedFrames, want - got);
             }
         }
+        voice.taken += static_cast<std::int64_t>(got);
         if (got)
             feed.consumed.fetch_add(static_cast<std::int64_t>(got), std::memory_order_release);
         const bool ranOut = feed.framesToEnd() == 0;
@@ -401,6 +466,24 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t n)
     return finishVoice(voice);
 }
 
+// A voice mixed into n frames of audio already handed out, the first of
+// them `back` frames before the next step: they went through the talk-over
+// gain, so the voice's frames are given the gain each of them had, and a
+// press during talk-over starts lowered.
+bool Mixer::mixVoiceIntoQueued(Voice& voice, float* queued, std::size_t n, std::size_t back)
+{
+    if (m_talkOver.fullLevelOver(back))
+        return mixVoice(voice, queued, n);
+    std::fill(m_early.begin(), m_early.begin() + static_cast<std::ptrdiff_t>(2 * n), 0.0f);
+    const bool keep = mixVoice(voice, m_early.data(), n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const float gain = m_talkOver.gainBefore(back - k);
+        queued[2 * k] += m_early[2 * k] * gain;
+        queued[2 * k + 1] += m_early[2 * k + 1] * gain;
+    }
+    return keep;
+}
+
 bool Mixer::finishVoice(Voice& voice)
 {
     voice.feed->record.doneNs.store(CallbackMeter::nowNs(), std::memory_order_relaxed);
@@ -417,6 +500,7 @@ void Mixer::mixChunk(float* out, std::size_t n)
         else
             removeVoice(i);
     }
+    m_talkOver.apply(out, n, !changesHeld());
     for (std::size_t i = 0; i < 2 * n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

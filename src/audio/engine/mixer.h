@@ -10,6 +10,7 @@
 #include "audio/common/playrecord.h"
 #include "audio/common/spscring.h"
 #include "audio/decode/streamfeed.h"
+#include "audio/engine/talkoverramp.h"
 
 namespace tafelton {
 
@@ -33,6 +34,12 @@ public:
     // fadeMs: how long a stopped stream takes to fall silent unless its stop
     // asked for a longer fade (StreamFeed::stopFadeFrames).
     explicit Mixer(int rate, int fadeMs = 5);
+    // How long a change of a playing stream's loudness gain takes, from the
+    // gain it had to the new one: short enough to follow a switch at once,
+    // long enough that a step of several dB makes no click.
+    static constexpr int kLoudnessRampMs = 50;
+    // The highest loudness gain the mixer takes (+40 dB); more is a fault.
+    static constexpr float kMaxLoudnessGain = 100.0f;
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
@@ -99,9 +106,9 @@ public:
     // stream stopped (or replaced on its channel) since the last step has
     // its fade mixed into queued from its first frame on, in place of the
     // full-level frames queued there, so that a stop lands as soon as a
-    // start. A fade keeps its length, starting there. where: the queue's
-    // place in the output's stream, for the play records. False, with
-    // queued untouched, when nothing started or stopped.
+    // start; a talk-over change waiting ramps from there too. A fade keeps its length, starting there. where: the
+    // queue's place in the output's stream, for the play records. False, with queued untouched, when nothing started or
+    // stopped.
     struct QueuePlace {
         std::int64_t from = 0;        // the first frame of queued
         std::int64_t readIndex = -1;  // where the sound server read then; -1: not known
@@ -117,6 +124,12 @@ public:
     // heard, so that its end is told when the listener hears it and a stop
     // can still take back what is left of it in the queue.
     void setHeardAfter(std::size_t frames) { m_heardAfter = static_cast<std::int64_t>(frames); }
+
+    // Any thread: talk-over lowers the whole mix to gain (1: full level),
+    // ramped over rampMs from the next step on (see TalkOverRamp), or from
+    // the rewrite point when an output rewrites its queue for it; hold
+    // changes around it and the rewrite, as for a start.
+    void setTalkOver(float gain, int rampMs) { m_talkOver.set(gain, rampMs); }
 
     // Mixer thread: streams playing or fading now.
     int voiceCount() const { return m_voiceCount; }
@@ -152,6 +165,17 @@ private:
         // Frames mixed since its last one, once it ran out by itself; -1
         // before. Its plain run ends that far before the latest frame.
         std::int64_t silentAfter = -1;
+        // Frames taken from the feed so far: where each frame lies in the
+        // loudness gain's ramp, the frames taken again by a rewrite too.
+        std::int64_t taken = 0;
+        // The loudness gain: a straight line from gainFrom at frame
+        // gainRampStart to gainTo over gainRampLength frames taken, gainTo
+        // ever after (and gainFrom before it: a ramp begun while another
+        // ran is taken to start from where that one stood).
+        float gainFrom = 1.0f;
+        float gainTo = 1.0f;
+        std::int64_t gainRampStart = 0;
+        int gainRampLength = 0;
     };
     static constexpr int kMaxVoices = kMaxChannels + kMaxChannels / 2;
 
@@ -163,8 +187,12 @@ private:
     bool cutWaiting(const Voice& voice) const;
     void cutEarly(float* queued, std::size_t frames);
     template <typename Change>
-    void regainQueued(const StreamFeed& feed, float* queued, std::size_t at, std::size_t back, std::size_t frames,
+    void regainQueued(const Voice& voice, float* queued, std::size_t at, std::size_t back, std::size_t frames,
                       Change change);
+    static float loudnessGainAt(const Voice& voice, std::int64_t frame);
+    static float wantedLoudnessGain(const StreamFeed& feed);
+    void followLoudnessGain(Voice& voice);
+    static void addFrames(const Voice& voice, const StereoFrame* frames, std::size_t count, float* out);
     static bool fadeQueued(Voice& voice, std::size_t back);
     void removeVoice(int index);
     void start(StreamFeed& feed, int channel);
@@ -174,10 +202,12 @@ private:
     int fadeLengthFor(int asked) const { return asked > 0 ? asked : m_fadeFrames; }
     std::size_t framesWanted(const Voice& voice, std::size_t n) const;
     bool mixVoice(Voice& voice, float* out, std::size_t n);
+    bool mixVoiceIntoQueued(Voice& voice, float* queued, std::size_t n, std::size_t back);
     bool finishVoice(Voice& voice);
     void mixChunk(float* out, std::size_t n);
 
     const int m_fadeFrames;
+    const int m_loudnessRampFrames;
     std::int64_t m_heardAfter = 0;  // mixer thread only
 
     // Producer to mixer.
@@ -191,6 +221,9 @@ private:
     std::array<Voice, kMaxVoices> m_voices{};
     int m_voiceCount = 0;
     std::array<StereoFrame, kChunk> m_scratch{};
+    // A new voice's frames before the talk-over gain of the queue they join.
+    std::array<float, 2 * kChunk> m_early{};
+    TalkOverRamp m_talkOver;
 
     // Mixer to notifier.
     SpscRing<StreamHandle> m_ended{1024};

@@ -41,6 +41,26 @@ std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, Aud
     }
     if (nullRequestedByEnvironment())
         return openNullOutput(request.rate, render, context);
+    // A sink of the sound server is reached through the server alone: no
+    // other way leads to that sink, so there is no stand-in for it either
+    // (a stand-in would play on some other device, such as the one on air).
+    if (serverSinkOf(request.choice.device)) {
+        const ServerRoute route = routeForServer(soundServerName());
+        if (route == ServerRoute::None) {
+            problem = {OutputProblem::Kind::DeviceNotFound, *serverSinkOf(request.choice.device)};
+            return nullptr;
+        }
+        if (route == ServerRoute::PipeWire && backendAllowed("pipewire")) {
+            auto output = openPipeWireOutput(request, render, context, problem);
+            if (output)
+                output->setRoute("PipeWire", false);
+            return output;
+        }
+        auto output = openPulseOutput(request, render, context, problem);
+        if (output)
+            output->setRoute(route == ServerRoute::PipeWire ? "PulseAudio (on PipeWire)" : "PulseAudio", false);
+        return output;
+    }
     // A chosen device goes through PortAudio (ALSA, JACK), and so does the
     // default one when told to.
     if (!request.choice.device.empty() || !(backendAllowed("pulse") || backendAllowed("pipewire"))) {
@@ -75,6 +95,14 @@ std::unique_ptr<AudioOutput> openBuiltInOutput(const OutputRequest& request, Aud
     if (output)
         output->setRoute("PortAudio", true);
     return output;
+}
+
+std::vector<OutputDevice> listChoosableDevices()
+{
+    std::vector<OutputDevice> devices = listServerSinks();
+    std::vector<OutputDevice> cards = listOutputDevices();
+    devices.insert(devices.end(), cards.begin(), cards.end());
+    return devices;
 }
 
 }  // namespace tafelton

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include <spa/param/audio/format-utils.h>
 
 #include "audio/common/threadtuning.h"
+#include "audio/output/soundserver.h"
 
 namespace tafelton {
 
@@ -68,6 +70,13 @@ public:
             pw_properties* props = pw_properties_new(
                 PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
                 PW_KEY_APP_NAME, "Tafelton", PW_KEY_NODE_NAME, "tafelton", PW_KEY_NODE_LATENCY, latency, nullptr);
+            // A chosen sink, and only that one: never another in its place
+            // while it is missing or after it went (it is tried again).
+            if (const std::optional<std::string> sink = serverSinkOf(request.choice.device)) {
+                pw_properties_set(props, PW_KEY_TARGET_OBJECT, sink->c_str());
+                pw_properties_set(props, PW_KEY_NODE_DONT_RECONNECT, "true");
+                pw_properties_set(props, "node.dont-fallback", "true");
+            }
             m_stream = pw_stream_new(m_core, "Cart wall", props);
         }
         if (m_stream) {

@@ -225,7 +225,7 @@ std::vector<OutputDevice> listOutputDevices()
         if (!playsStereo(info))
             continue;
         const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
-        OutputDevice device{info->name, host ? host->name : "", i == defaultDevice};
+        OutputDevice device{info->name, host ? host->name : "", i == defaultDevice, {}};
         if (device.isDefault)
             devices.insert(devices.begin(), std::move(device));
         else

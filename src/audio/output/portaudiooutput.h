@@ -8,11 +8,13 @@
 
 namespace tafelton {
 
-// An output device as PortAudio lists it; the name is what a choice stores.
+// An output device as PortAudio or the sound server lists it; the name is
+// what a choice stores, the description (when there is one) what is shown.
 struct OutputDevice {
     std::string name;
     std::string hostApi;
     bool isDefault = false;
+    std::string description;
 };
 
 // The devices that can play stereo, the system's default first. Any thread;

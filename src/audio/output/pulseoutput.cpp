@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "audio/common/threadtuning.h"
 #include "audio/output/latencypresets.h"
+#include "audio/output/soundserver.h"
 
 namespace tafelton {
 
@@ -79,7 +82,14 @@ public:
             pa_stream_set_overflow_callback(m_stream, &PulseOutput::onOverflow, this);
             const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                                               | PA_STREAM_AUTO_TIMING_UPDATE);
-            connected = pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
+            // A chosen sink holds the stream: were the sink to go, the server
+            // would move it to another one, maybe the one on air. The stream
+            // fails instead, and the sink is tried again.
+            const std::optional<std::string> sink = serverSinkOf(request.choice.device);
+            const auto sinkFlags = sink ? static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE) : flags;
+            connected =
+                pa_stream_connect_playback(m_stream, sink ? sink->c_str() : nullptr, &attr, sinkFlags, nullptr, nullptr)
+                >= 0;
         }
         pa_threaded_mainloop_unlock(m_loop);
         if (!connected || !waitFor([this] { return streamSettled(); }) || !streamReady()) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "audio/output/portaudiooutput.h"
 
 namespace tafelton {
 
@@ -21,5 +25,18 @@ ServerRoute routeForServer(std::string_view serverName);
 // empty when none answers within a short time. Any thread but a real-time
 // one: it connects and waits.
 std::string soundServerName();
+
+// A device choice that names one of the sound server's sinks rather than a
+// PortAudio device: the sink's name after this mark. PortAudio's names
+// (ALSA's, JACK's) never begin so.
+inline constexpr std::string_view kServerSinkMark = "server:";
+std::string serverSinkDevice(std::string_view sink);
+// The sink a device choice names; none for a PortAudio device or the default.
+std::optional<std::string> serverSinkOf(const std::string& device);
+
+// The sound server's sinks, each as a device choice (serverSinkDevice) with
+// the server's description of it; empty when no server answers within a
+// short time. Any thread but a real-time one: it connects and waits.
+std::vector<OutputDevice> listServerSinks();
 
 }  // namespace tafelton

@@ -6,6 +6,7 @@
 #include "models/base/version.h"
 
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -75,8 +76,10 @@ TafeltonApplication::TafeltonApplication(int& argc, char** argv) : QApplication(
     setDesktopFileName(kApplicationId);
     // Keys released while another program had the keyboard are never seen.
     connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
+        if (state != Qt::ApplicationActive) {
             m_heldKeys.clear();
+            emit keyboardLeft();
+        }
     });
 }
 
@@ -94,6 +97,20 @@ void TafeltonApplication::previewKey(QWidget* receiver, const QKeyEvent& key)
         emit keyPreview(receiver->window(), key.text());
 }
 
+// The space bar types no character of any key map; Shift with it is still
+// the space bar, a chord with Ctrl, Alt or Super is a command.
+bool TafeltonApplication::takeTalkOverKey(QWidget* receiver, const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Space || !typesCharacter(key.modifiers()))
+        return false;
+    const bool down = key.type() == QEvent::KeyPress;
+    QWidget* window = receiver->window();
+    if (down && (!qobject_cast<QMainWindow*>(window) || heldByMenu(receiver) || activePopupWidget()))
+        return false;
+    emit talkOverKey(window, down, key.timestamp(), key.isAutoRepeat());
+    return qobject_cast<QMainWindow*>(window) != nullptr;
+}
+
 bool TafeltonApplication::notify(QObject* receiver, QEvent* event)
 {
     bool handled = false;
@@ -103,6 +120,11 @@ bool TafeltonApplication::notify(QObject* receiver, QEvent* event)
         // key's repeats are not new presses: they must not start and stop a
         // clip over and over.
         const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (isKey && receiver->isWidgetType()
+            && takeTalkOverKey(static_cast<QWidget*>(receiver), *static_cast<QKeyEvent*>(event))) {
+            handled = true;
+            return;
+        }
         if (isKey && receiver->isWidgetType())
             previewKey(static_cast<QWidget*>(receiver), *static_cast<QKeyEvent*>(event));
         handled = QApplication::notify(receiver, event);

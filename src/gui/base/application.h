@@ -36,9 +36,18 @@ signals:
     // no popup and no dialog is open: the window's Escape command runs as
     // well, so that it never needs a second press.
     void escapeLeftMenuBar(QWidget* window);
+    // The talk-over key (the space bar, with no Ctrl, Alt or Super) went
+    // down or up in a main window, repeats included (TalkOverKey sorts
+    // them out). It is taken from the widget with the focus, which would
+    // otherwise click or open itself; its release is sent wherever it
+    // went, so that a dialog opened meanwhile cannot keep talk-over on.
+    void talkOverKey(QWidget* window, bool down, quint64 timestamp, bool autoRepeat);
+    // The keyboard went to another program: keys held may never be let go.
+    void keyboardLeft();
 
 private:
     void previewKey(QWidget* receiver, const QKeyEvent& key);
+    bool takeTalkOverKey(QWidget* receiver, const QKeyEvent& key);
 
     HeldKeys m_heldKeys;
 };

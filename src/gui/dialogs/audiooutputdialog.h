@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QButtonGroup;
@@ -20,8 +22,9 @@ namespace tafelton {
 
 // Chooses the sound output: the system's default device or one of the
 // devices the sound system lists, and one of three latency presets, each
-// shown with the audio it keeps queued. Nothing changes until its caller
-// takes the choice after OK.
+// shown with the audio it keeps queued; the pre-listen output, Off or one
+// of the same devices; and the even loudness target. Nothing changes until
+// its caller takes the choice after OK.
 class AudioOutputDialog : public ProgramDialog {
     Q_OBJECT
     // Texts that are no widget's own: the first entry of the device list,
@@ -39,6 +42,8 @@ class AudioOutputDialog : public ProgramDialog {
     Q_PROPERTY(QString realtimeKitText READ realtimeKitText WRITE setRealtimeKitText)
     Q_PROPERTY(QString realtimeRefusedText READ realtimeRefusedText WRITE setRealtimeRefusedText)
     Q_PROPERTY(QString lockedMemoryText READ lockedMemoryText WRITE setLockedMemoryText)
+    // The first entry of the pre-listen device list: no pre-listen output.
+    Q_PROPERTY(QString preListenOffText READ preListenOffText WRITE setPreListenOffText)
 
 public:
     explicit AudioOutputDialog(QWidget* parent = nullptr);
@@ -49,8 +54,18 @@ public:
     void offer(const std::vector<OutputDevice>& devices, const OutputChoice& current);
     // What the dialog shows chosen.
     OutputChoice choice() const;
+    // The pre-listen output: the same devices (offer() gives them) or Off.
+    // Call after offer(). A chosen device that is not there stays chosen,
+    // as the main one does.
+    void offerPreListen(const std::optional<std::string>& current);
+    // None: Off.
+    std::optional<std::string> preListenChoice() const;
     // Before each showing: how the output runs now (shown, not chosen).
     void showRunning(const RealtimeGrant& realtime, const LockedMemoryFigures& memory);
+    // Before each showing: the even loudness target in use (LUFS), one of
+    // those the list offers; and the one shown chosen.
+    void offerLoudnessTarget(int lufs);
+    int loudnessTarget() const;
 
     QString defaultDeviceText() const { return m_defaultDeviceText; }
     void setDefaultDeviceText(const QString& text);
@@ -70,18 +85,25 @@ public:
     void setRealtimeRefusedText(const QString& text) { setRunningText(2, text); }
     QString lockedMemoryText() const { return m_runningTexts[3]; }
     void setLockedMemoryText(const QString& text) { setRunningText(3, text); }
+    QString preListenOffText() const { return m_preListenOffText; }
+    void setPreListenOffText(const QString& text);
 
 private:
     void setPresetName(std::size_t preset, const QString& text);
     void showDevices();
+    void showPreListenDevices();
+    // Fills list with the default device, the listed devices and the missing one.
+    void fillDevices(QComboBox* list, const std::string& missing) const;
     void showPresets();
     void setRunningText(std::size_t which, const QString& text);
     void showRunning();
 
     std::vector<OutputDevice> m_devices;
     std::string m_missingDevice;  // a chosen device that is not listed
+    std::string m_missingPreListenDevice;
     QString m_defaultDeviceText;
     QString m_missingDeviceText;
+    QString m_preListenOffText;
     std::array<QString, 3> m_presetNames;
     std::array<QString, 4> m_runningTexts;
     RealtimeGrant m_realtime;
@@ -89,11 +111,15 @@ private:
 
     QLabel* m_deviceLabel = nullptr;
     QComboBox* m_deviceList = nullptr;
+    QLabel* m_preListenLabel = nullptr;
+    QComboBox* m_preListenList = nullptr;
     QLabel* m_latencyLabel = nullptr;
     QButtonGroup* m_presets = nullptr;
     QRadioButton* m_latencyLow = nullptr;
     QRadioButton* m_latencyNormal = nullptr;
     QRadioButton* m_latencySafe = nullptr;
+    QLabel* m_loudnessTargetLabel = nullptr;
+    QComboBox* m_loudnessTargetList = nullptr;
     QLabel* m_runningLabel = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;

@@ -39,7 +39,7 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 }
 }  // namespace
 
-LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QSize(520, 640))
+LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QSize(520, 700))
 {
     setObjectName(QStringLiteral("LiveControlDialog"));
 
@@ -50,6 +50,25 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     m_fadeSeconds->setSingleStep(0.1);
     m_fadeSeconds->setRange(LiveSettings::kMinFadeMs / 1000.0, LiveSettings::kMaxFadeMs / 1000.0);
     m_fadeLabel->setBuddy(m_fadeSeconds);
+
+    m_talkOverLabel = plainLabel(this, "TalkOverLabel");
+    m_talkOverDb = new QSpinBox(this);
+    m_talkOverDb->setObjectName(QStringLiteral("TalkOverDb"));
+    m_talkOverDb->setRange(LiveSettings::kMinTalkOverDb, LiveSettings::kMaxTalkOverDb);
+    m_talkOverDb->setPrefix(QStringLiteral("\u2212"));  // a lowering: shown as the minus it is
+    m_talkOverRamp = new QSpinBox(this);
+    m_talkOverRamp->setObjectName(QStringLiteral("TalkOverRamp"));
+    m_talkOverRamp->setRange(LiveSettings::kMinTalkOverRampMs, LiveSettings::kMaxTalkOverRampMs);
+    m_talkOverRamp->setSingleStep(10);
+    m_talkOverLabel->setBuddy(m_talkOverDb);
+    auto* talkOverValues = new QHBoxLayout;
+    talkOverValues->addWidget(m_talkOverDb);
+    talkOverValues->addWidget(m_talkOverRamp);
+    m_endWarningLabel = plainLabel(this, "EndWarningLabel");
+    m_endWarningSeconds = new QSpinBox(this);
+    m_endWarningSeconds->setObjectName(QStringLiteral("EndWarningSeconds"));
+    m_endWarningSeconds->setRange(0, kMaxEndWarningSeconds);
+    m_endWarningLabel->setBuddy(m_endWarningSeconds);
 
     m_oscEnabled = new QCheckBox(this);
     m_oscEnabled->setObjectName(QStringLiteral("OscEnabled"));
@@ -104,29 +123,33 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     auto* grid = new QGridLayout;
     grid->addWidget(m_fadeLabel, 0, 0);
     grid->addWidget(m_fadeSeconds, 0, 1);
-    grid->addWidget(rule(this), 1, 0, 1, 2);
-    grid->addWidget(m_oscEnabled, 2, 0, 1, 2);
-    grid->addWidget(m_oscPortLabel, 3, 0);
-    grid->addWidget(m_oscPort, 3, 1);
-    grid->addWidget(m_oscAllInterfaces, 4, 0, 1, 2);
-    grid->addWidget(m_oscWarning, 5, 0, 1, 2);
-    grid->addWidget(m_oscStatus, 6, 0, 1, 2);
-    grid->addWidget(rule(this), 7, 0, 1, 2);
-    grid->addWidget(m_midiStatus, 8, 0, 1, 2);
-    grid->addWidget(m_resetMidiMap, 9, 0, Qt::AlignLeft);
-    grid->addWidget(rule(this), 10, 0, 1, 2);
-    grid->addWidget(m_remoteDropped, 11, 0, 1, 2);
+    grid->addWidget(m_talkOverLabel, 1, 0);
+    grid->addLayout(talkOverValues, 1, 1);
+    grid->addWidget(m_endWarningLabel, 2, 0);
+    grid->addWidget(m_endWarningSeconds, 2, 1);
+    grid->addWidget(rule(this), 3, 0, 1, 2);
+    grid->addWidget(m_oscEnabled, 4, 0, 1, 2);
+    grid->addWidget(m_oscPortLabel, 5, 0);
+    grid->addWidget(m_oscPort, 5, 1);
+    grid->addWidget(m_oscAllInterfaces, 6, 0, 1, 2);
+    grid->addWidget(m_oscWarning, 7, 0, 1, 2);
+    grid->addWidget(m_oscStatus, 8, 0, 1, 2);
+    grid->addWidget(rule(this), 9, 0, 1, 2);
+    grid->addWidget(m_midiStatus, 10, 0, 1, 2);
+    grid->addWidget(m_resetMidiMap, 11, 0, Qt::AlignLeft);
     grid->addWidget(rule(this), 12, 0, 1, 2);
-    grid->addWidget(m_webEnabled, 13, 0, 1, 2);
-    grid->addWidget(m_webPortLabel, 14, 0);
-    grid->addWidget(m_webPort, 14, 1);
-    grid->addWidget(m_webAllInterfaces, 15, 0, 1, 2);
-    grid->addWidget(m_webWarning, 16, 0, 1, 2);
-    grid->addWidget(m_webStatus, 17, 0, 1, 2);
-    grid->addWidget(m_webAddressLabel, 18, 0, 1, 2);
-    grid->addWidget(m_webAddress, 19, 0);
-    grid->addWidget(m_webCode, 19, 1, 2, 1, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(m_webNewToken, 20, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(m_remoteDropped, 13, 0, 1, 2);
+    grid->addWidget(rule(this), 14, 0, 1, 2);
+    grid->addWidget(m_webEnabled, 15, 0, 1, 2);
+    grid->addWidget(m_webPortLabel, 16, 0);
+    grid->addWidget(m_webPort, 16, 1);
+    grid->addWidget(m_webAllInterfaces, 17, 0, 1, 2);
+    grid->addWidget(m_webWarning, 18, 0, 1, 2);
+    grid->addWidget(m_webStatus, 19, 0, 1, 2);
+    grid->addWidget(m_webAddressLabel, 20, 0, 1, 2);
+    grid->addWidget(m_webAddress, 21, 0);
+    grid->addWidget(m_webCode, 21, 1, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(m_webNewToken, 22, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -151,15 +174,32 @@ LiveControlDialog::LiveControlDialog(QWidget* parent) : ProgramDialog(parent, QS
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void LiveControlDialog::setChoices(int fadeMs, const LiveSettings::OscChoice& osc)
+void LiveControlDialog::setChoices(int fadeMs, int endWarningSeconds, const LiveSettings::OscChoice& osc)
 {
     m_fadeSeconds->setValue(fadeMs / 1000.0);
+    m_endWarningSeconds->setValue(endWarningSeconds);
     m_oscEnabled->setChecked(osc.enabled);
     m_oscPort->setValue(osc.port);
     m_oscAllInterfaces->setChecked(osc.allInterfaces);
     m_oscWarning->setVisible(osc.allInterfaces);
     m_resetAsked = false;
     m_resetMidiMap->setEnabled(true);
+}
+
+void LiveControlDialog::setTalkOver(int db, int rampMs)
+{
+    m_talkOverDb->setValue(db);
+    m_talkOverRamp->setValue(rampMs);
+}
+
+int LiveControlDialog::talkOverDb() const
+{
+    return m_talkOverDb->value();
+}
+
+int LiveControlDialog::talkOverRampMs() const
+{
+    return m_talkOverRamp->value();
 }
 
 void LiveControlDialog::setWebRemote(WebRemoteSettings* settings, WebRemote* remote)
@@ -208,6 +248,11 @@ int LiveControlDialog::fadeMs() const
     return static_cast<int>(std::lround(m_fadeSeconds->value() * 1000.0));
 }
 
+int LiveControlDialog::endWarningSeconds() const
+{
+    return m_endWarningSeconds->value();
+}
+
 LiveSettings::OscChoice LiveControlDialog::osc() const
 {
     return {m_oscEnabled->isChecked(), m_oscPort->value(), m_oscAllInterfaces->isChecked()};
@@ -216,7 +261,8 @@ LiveSettings::OscChoice LiveControlDialog::osc() const
 void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const LanguageLines& lines,
                             DialogService& dialogs)
 {
-    setChoices(settings.fadeMs(), settings.osc());
+    setChoices(settings.fadeMs(), settings.endWarningSeconds(), settings.osc());
+    setTalkOver(settings.talkOverDb(), settings.talkOverRampMs());
     m_oscStatus->setText(lines[LanguageLine::OscIgnored].arg(live.oscIgnored()));
     const QString port = live.midiPort();
     m_midiStatus->setText(port.isEmpty() ? lines[LanguageLine::NoMidiSystem]
@@ -239,6 +285,8 @@ void LiveControlDialog::run(LiveSettings& settings, LiveControl& live, const Lan
     if (hasWeb)
         m_webSettings->setChoice(webChoice());
     settings.setFadeMs(fadeMs());
+    settings.setTalkOver(talkOverDb(), talkOverRampMs());
+    settings.setEndWarningSeconds(endWarningSeconds());
     if (m_resetAsked)
         live.learn().resetMap();
     // Last: a port that cannot be had is reported, after the rest is kept;

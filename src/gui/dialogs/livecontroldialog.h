@@ -17,11 +17,13 @@ class LanguageLines;
 class LiveControl;
 class WebRemote;
 
-// Options › Live control: the fade time, the OSC listener (on or off, its
-// port, this computer only or every interface, with a plain warning for the
-// latter), resetting the MIDI map, and the web remote (on or off, its port,
-// where it listens, the page's address with its token as text and as a QR
-// code). Shows what it is given and hands back what the user chose; nothing
+// Options › Live control: the fade time, talk-over's amount and ramp, how
+// long before its end a playing button warns (beside the fade: both are
+// timings of the show on air), the OSC listener (on or off, its port, this
+// computer only or every interface, with a plain warning for the latter),
+// resetting the MIDI map, and the web remote (on or off, its port, where it
+// listens, the page's address with its token as text and as a QR code).
+// Shows what it is given and hands back what the user chose; nothing
 // changes before OK, except a new token, which is made at once so that the
 // code shown is the one to scan.
 class LiveControlDialog : public ProgramDialog {
@@ -37,15 +39,24 @@ public:
     // The web remote, where the window has one. GUI thread.
     void setWebRemote(WebRemoteSettings* settings, WebRemote* remote);
 
-    void setChoices(int fadeMs, const LiveSettings::OscChoice& osc);
+    void setChoices(int fadeMs, int endWarningSeconds, const LiveSettings::OscChoice& osc);
+    void setTalkOver(int db, int rampMs);
     void setWebChoice(const WebRemoteSettings::Choice& choice);
     WebRemoteSettings::Choice webChoice() const;
     int fadeMs() const;
+    int endWarningSeconds() const;
+    int talkOverDb() const;
+    int talkOverRampMs() const;
     LiveSettings::OscChoice osc() const;
 
 private:
     QLabel* m_fadeLabel = nullptr;
     QDoubleSpinBox* m_fadeSeconds = nullptr;
+    QLabel* m_talkOverLabel = nullptr;
+    QSpinBox* m_talkOverDb = nullptr;
+    QSpinBox* m_talkOverRamp = nullptr;
+    QLabel* m_endWarningLabel = nullptr;
+    QSpinBox* m_endWarningSeconds = nullptr;
     QCheckBox* m_oscEnabled = nullptr;
     QLabel* m_oscPortLabel = nullptr;
     QSpinBox* m_oscPort = nullptr;

@@ -53,15 +53,29 @@ void buildMenuBar(QMainWindow& window, MainMenus& m)
     m.buttonColoursItem = addMenuItem(m.optionsMenu, "ButtonColoursItem", QStringLiteral("Button-Farbe"));
     m.optionsMenu->addSeparator();
     m.audioOutputItem = addMenuItem(m.optionsMenu, "AudioOutputItem", QStringLiteral("Audioausgabe..."));
+    m.evenLoudnessItem = addMenuItem(m.optionsMenu, "EvenLoudnessItem", QStringLiteral("Even loudness"));
+    m.evenLoudnessItem->setCheckable(true);
     // Playing live. Escape types no character, so it never clashes with a key map.
     m.optionsMenu->addSeparator();
     m.stopAllItem = addMenuItem(m.optionsMenu, "StopAllItem", QStringLiteral("Stop all"), kPictureStopAll,
                                 QKeySequence(Qt::Key_Escape));
     m.fadeOnStopItem = addMenuItem(m.optionsMenu, "FadeOnStopItem", QStringLiteral("Fade out on stop"));
     m.fadeOnStopItem->setCheckable(true);
+    // Held with the space bar, which no key map holds: see TalkOverKey.
+    m.talkOverItem = addMenuItem(m.optionsMenu, "TalkOverItem", QStringLiteral("Talk-over"), kPictureTalkOver);
+    m.talkOverItem->setCheckable(true);
     m.midiLearnItem = addMenuItem(m.optionsMenu, "MidiLearnItem", QStringLiteral("MIDI learn"));
     m.midiLearnItem->setCheckable(true);
     m.liveControlItem = addMenuItem(m.optionsMenu, "LiveControlItem", QStringLiteral("Live control..."));
+    m.optionsMenu->addSeparator();
+    // Off until a pre-listen output is chosen; the tips say so.
+    m.optionsMenu->setToolTipsVisible(true);
+    m.everyPressPreListensItem = addMenuItem(m.optionsMenu, "EveryPressPreListensItem",
+                                             QStringLiteral("Every press is a pre-listen"), kPicturePreListen);
+    m.everyPressPreListensItem->setCheckable(true);
+    m.stopPreListenItem =
+        addMenuItem(m.optionsMenu, "StopPreListenItem", QStringLiteral("Stop pre-listen"), kPictureStopPreListen);
+    m.asRunLogItem = addMenuItem(m.optionsMenu, "AsRunLogItem", QStringLiteral("As-run log..."));
 
     m.helpMenu = menu("HelpMenu", QStringLiteral("?"));
     m.manualItem = addMenuItem(m.helpMenu, "ManualItem", QStringLiteral("Hilfe"), -1, QKeySequence(Qt::Key_F1));
@@ -111,6 +125,17 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.deleteFavouriteButton = button("DeleteFavouriteButton", 3);
     gap();
     m.stopAllButton = button("StopAllButton", kPictureStopAll);
+    m.talkOverButton = button("TalkOverButton", kPictureTalkOver);
+    m.talkOverButton->setCheckable(true);
+    // On air the wall is lowered: that must show at a glance, not only as
+    // a pressed-in button.
+    if (QWidget* talkOverWidget = bar->widgetForAction(m.talkOverButton))
+        talkOverWidget->setStyleSheet(
+            QStringLiteral("QToolButton:checked { background: #ffb000; border: 1px solid #805800; }"));
+    gap();
+    m.everyPressPreListensButton = button("EveryPressPreListensButton", kPicturePreListen);
+    m.everyPressPreListensButton->setCheckable(true);
+    m.stopPreListenButton = button("StopPreListenButton", kPictureStopPreListen);
 
     m.midiLearnLabel = new QLabel(m.toolStrip);
     m.midiLearnLabel->setObjectName(QStringLiteral("MidiLearnLabel"));
@@ -136,7 +161,29 @@ void buildToolStrip(const QMainWindow& window, QWidget* client, MainMenus& m)
     m.soundIndicator->setAlignment(Qt::AlignCenter);
     m.soundIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m.soundIndicator->hide();
+    // The pre-listen output's own band: its loss is not the main output's,
+    // so it never borrows the red of "no sound output".
+    m.preListenIndicator = new QLabel(m.toolStrip);
+    m.preListenIndicator->setObjectName(QStringLiteral("PreListenIndicator"));
+    m.preListenIndicator->setTextFormat(Qt::PlainText);
+    m.preListenIndicator->setStyleSheet(
+        QStringLiteral("QLabel { background: #7a1fd0; color: white; font-weight: bold; padding: 0px 8px; }"));
+    m.preListenIndicator->setWordWrap(true);
+    m.preListenIndicator->setAlignment(Qt::AlignCenter);
+    m.preListenIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m.preListenIndicator->hide();
+    // Beside it, as plain: a log that is off is a fault of the station's
+    // records, not of what goes on air.
+    m.asRunLogIndicator = new QLabel(m.toolStrip);
+    m.asRunLogIndicator->setObjectName(QStringLiteral("AsRunLogIndicator"));
+    m.asRunLogIndicator->setTextFormat(Qt::PlainText);
+    m.asRunLogIndicator->setStyleSheet(
+        QStringLiteral("QLabel { background: #e07000; color: white; font-weight: bold; padding: 0px 8px; }"));
+    m.asRunLogIndicator->setAlignment(Qt::AlignCenter);
+    m.asRunLogIndicator->hide();
+    layout->addWidget(m.asRunLogIndicator);
     bar->setMinimumWidth(bar->sizeHint().width());
+    layout->addWidget(m.preListenIndicator, 1);
     layout->addWidget(m.soundIndicator, 1);
 }
 

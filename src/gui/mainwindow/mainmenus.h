@@ -26,7 +26,15 @@ struct MainMenus {
     QAction* deleteFavouriteButton = nullptr;  // delete favourite
     // At the strip's right end, shown only while sound reaches no output.
     QLabel* soundIndicator = nullptr;
+    QLabel* asRunLogIndicator = nullptr;  // while the as-run log is off
     QAction* stopAllButton = nullptr;
+    QAction* talkOverButton = nullptr;  // latches; checked while talk-over is on
+    // Pre-listen: the switch that makes every press a pre-listen, Stop
+    // pre-listen, and the indicator of the pre-listen output, shown only
+    // while it has something to tell.
+    QAction* everyPressPreListensButton = nullptr;
+    QAction* stopPreListenButton = nullptr;
+    QLabel* preListenIndicator = nullptr;
     QLabel* midiLearnLabel = nullptr;  // what MIDI learn waits for; hidden otherwise
     // File menu.
     QMenu* fileMenu = nullptr;
@@ -47,10 +55,15 @@ struct MainMenus {
     QAction* buttonFontItem = nullptr;
     QAction* buttonColoursItem = nullptr;
     QAction* audioOutputItem = nullptr;
-    QAction* stopAllItem = nullptr;  // Escape
+    QAction* evenLoudnessItem = nullptr;  // a check mark
+    QAction* stopAllItem = nullptr;       // Escape
     QAction* fadeOnStopItem = nullptr;
+    QAction* talkOverItem = nullptr;  // as the talk-over button
     QAction* midiLearnItem = nullptr;
     QAction* liveControlItem = nullptr;
+    QAction* everyPressPreListensItem = nullptr;
+    QAction* stopPreListenItem = nullptr;
+    QAction* asRunLogItem = nullptr;
     // "?" menu.
     QMenu* helpMenu = nullptr;
     QAction* manualItem = nullptr;

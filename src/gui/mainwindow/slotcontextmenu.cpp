@@ -1,9 +1,12 @@
 #include "gui/mainwindow/slotcontextmenu.h"
 
 #include "gui/dialogs/renamedialog.h"
+#include "gui/widgets/icons.h"
 #include "gui/widgets/menuitem.h"
 #include "models/base/dialogservice.h"
 #include "models/documents/cartdocument.h"
+#include "models/i18n/languagelines.h"
+#include "models/prelisten/prelisten.h"
 #include "models/slots/slotpresses.h"
 #include "wall/cartwall.h"
 #include "wall/slotmenurule.h"
@@ -28,11 +31,24 @@ SlotContextMenu::SlotContextMenu(CartWall& wall, CartDocument& document, SlotPre
     m_renameItem = addMenuItem(m_slotMenu, "RenameItem", QStringLiteral("Umbenennen"));
     m_loopItem = addMenuItem(m_slotMenu, "LoopItem", QStringLiteral("Loop"));
     m_loopItem->setCheckable(true);
+    m_slotMenu->addSeparator();
+    m_preListenItem = addMenuItem(m_slotMenu, "PreListenItem", QStringLiteral("Pre-listen"), kPicturePreListen);
+    m_preListenItem->setCheckable(true);
+    m_preListenItem->setEnabled(false);
+    // Off without a pre-listen output; the tip says why.
+    m_slotMenu->setToolTipsVisible(true);
     connect(m_clearItem, &QAction::triggered, this, &SlotContextMenu::clearSlot);
     connect(m_assignItem, &QAction::triggered, this, &SlotContextMenu::assignAnotherFile);
     connect(m_resetColourItem, &QAction::triggered, this, &SlotContextMenu::resetColour);
     connect(m_renameItem, &QAction::triggered, this, &SlotContextMenu::renameSlot);
     connect(m_loopItem, &QAction::triggered, this, &SlotContextMenu::toggleLoop);
+    connect(m_preListenItem, &QAction::triggered, this, &SlotContextMenu::preListenSlot);
+}
+
+void SlotContextMenu::setPreListen(PreListen* preListen, const LanguageLines* lines)
+{
+    m_preListen = preListen;
+    m_lines = lines;
 }
 
 void SlotContextMenu::openFor(int slot, const QPoint& globalPos)
@@ -56,6 +72,17 @@ void SlotContextMenu::offerItems()
     m_loopItem->setEnabled(items.loopItem);
     if (items.loopChecked)
         m_loopItem->setChecked(*items.loopChecked);
+    const bool preListenOffered = m_preListen && m_preListen->isAvailable();
+    m_preListenItem->setEnabled(preListenOffered && m_wall.items()[slot].isAssigned());
+    m_preListenItem->setChecked(m_preListen && m_preListen->isPreListening(slot));
+    m_preListenItem->setToolTip(preListenOffered || !m_lines ? QString()
+                                                             : (*m_lines)[LanguageLine::PreListenNeedsOutput]);
+}
+
+void SlotContextMenu::preListenSlot()
+{
+    if (m_preListen && SlotTable::isValidSlot(m_contextSlot))
+        m_preListen->toggle(m_contextSlot);
 }
 
 void SlotContextMenu::delbutton()

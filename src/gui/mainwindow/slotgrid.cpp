@@ -3,9 +3,12 @@
 #include "gui/base/qtcolor.h"
 #include "gui/mainwindow/windowplacer.h"
 #include "gui/widgets/slotbutton.h"
+#include "models/prelisten/prelisten.h"
 #include "models/settings/buttonfont.h"
 #include "models/window/gridlayout.h"
 #include "wall/cartwall.h"
+
+#include <QTimer>
 
 namespace tafelton {
 
@@ -26,8 +29,13 @@ SlotGrid::SlotGrid(const CartWall& wall, QWidget* client) : QObject(client), m_w
         button->setPalette(palette);
         connect(button, &SlotButton::slotClicked, this, &SlotGrid::slotClicked);
         connect(button, &SlotButton::slotContextMenuRequested, this, &SlotGrid::slotContextMenuRequested);
+        connect(button, &SlotButton::slotPreListenRequested, this, &SlotGrid::slotPreListenRequested);
         m_buttons[static_cast<std::size_t>(n - 1)] = button;
     }
+    m_endRefresh = new QTimer(this);
+    m_endRefresh->setObjectName(QStringLiteral("EndRefreshTimer"));
+    m_endRefresh->setInterval(kEndRefreshMs);
+    connect(m_endRefresh, &QTimer::timeout, this, &SlotGrid::showEnds);
     connect(&wall, &CartWall::slotChanged, this, &SlotGrid::showSlot);
 }
 
@@ -59,11 +67,38 @@ void SlotGrid::showFont(const ButtonFont& font)
     }
 }
 
+void SlotGrid::showPreListen(const PreListen& preListen)
+{
+    m_preListen = &preListen;
+    connect(&preListen, &PreListen::slotShown, this, &SlotGrid::showSlot);
+}
+
 void SlotGrid::showSlot(int slot)
 {
     SlotButton* slotButton = button(slot);
-    slotButton->setCaption(m_wall.caption(slot));
+    const bool preListened = m_preListen && m_preListen->isPreListening(slot);
+    // A slot on air counts down its time on air: that is the one that must
+    // not be misread. The mark alone tells of its pre-listen then.
+    const bool showsPreListenTime = preListened && !m_wall.isPlaying(slot);
+    slotButton->setCaption(showsPreListenTime ? m_preListen->caption() : m_wall.caption(slot));
     slotButton->setFillColor(toQColor(m_wall.color(slot)));
+    slotButton->setPreListenMark(preListened);
+    slotButton->setEndDisplay(m_wall.endDisplayOf(slot));
+    if (m_wall.isPlaying(slot) && !m_endRefresh->isActive())
+        m_endRefresh->start();
+}
+
+void SlotGrid::showEnds()
+{
+    bool playing = false;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        // A slot stopped without a word (the window closing) is cleared
+        // here too; buttons whose display stays as it was are not repainted.
+        button(n)->setEndDisplay(m_wall.endDisplayOf(n));
+        playing = playing || m_wall.isPlaying(n);
+    }
+    if (!playing)
+        m_endRefresh->stop();
 }
 
 }  // namespace tafelton

@@ -5,6 +5,7 @@
 #include "gui/base/application.h"
 #include "gui/dialogs/aboutbox.h"
 #include "gui/dialogs/addfavouritedialog.h"
+#include "gui/dialogs/asrunlogwindow.h"
 #include "gui/dialogs/audiooutputdialog.h"
 #include "gui/dialogs/buttoncolourchooser.h"
 #include "gui/dialogs/favouriteseditor.h"
@@ -13,12 +14,17 @@
 #include "gui/mainwindow/slotcontextmenu.h"
 #include "gui/mainwindow/slotdroptarget.h"
 #include "gui/mainwindow/slotgrid.h"
+#include "gui/mainwindow/slotloudnesstips.h"
+#include "gui/menus/asrunlogitems.h"
+#include "gui/menus/evenloudnessitem.h"
 #include "gui/menus/helpcommands.h"
 #include "gui/menus/languagemenu.h"
 #include "gui/menus/liveitems.h"
+#include "gui/menus/prelistenitems.h"
 #include "gui/menus/soundoutputcontrols.h"
 #include "gui/menus/statecolourchoice.h"
 #include "gui/menus/switchitems.h"
+#include "gui/menus/talkoveritems.h"
 #include "gui/widgets/slotbutton.h"
 #include "models/base/dialogservice.h"
 #include "models/base/documentservice.h"
@@ -42,6 +48,7 @@ WallWindow::WallWindow(AudioOutputKind output, const QString& configRoot, QWidge
 WallWindow::WallWindow(const AudioEngine::Options& output, const QString& configRoot, QWidget* parent)
     : QMainWindow(parent),
       m_settings(configRoot),
+      m_asRunLogPath(configRoot.isEmpty() ? AsRunLog::defaultPath() : configRoot + QStringLiteral("/tafelton.db")),
       // The stored device goes in at the start, or another one would be
       // opened first.
       m_wall(startEngineForWall(m_engine, withStoredOutputChoice(output, m_settings))),
@@ -49,9 +56,15 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_languages(m_settings, dialogs(), this, this),
       m_openDialog(dialogs(), this, m_languages.lines()),
       m_document(m_wall, m_languages.lines(), m_openDialog, dialogs(), this),
+      m_asRunLog(
+          m_wall, [this] { return m_document.currentCartFile(); }, m_languages.lines(), dialogs(), this),
       m_favourites(m_document, m_languages.lines(), dialogs(), this),
       m_liveSettings(m_settings),
-      m_live(m_liveSettings, m_wall, m_languages.lines(), dialogs(), this),
+      m_talkOverLowering(m_talkOver, m_liveSettings, m_engine),
+      m_talkOverKey(m_talkOver),
+      m_live(m_liveSettings, m_wall, m_talkOver, m_languages.lines(), dialogs(), this),
+      m_preListenOutput(output, m_settings, m_languages.lines()),
+      m_preListen(m_wall, m_preListenOutput),
       m_presses(m_wall, m_document, m_openDialog, m_languages.lines(), m_switches, m_liveSettings, m_live.learn()),
       m_webRemoteSettings(m_settings),
       m_webRemote(m_webRemoteSettings,
@@ -59,7 +72,8 @@ WallWindow::WallWindow(const AudioEngine::Options& output, const QString& config
       m_drops(m_wall, m_document, m_presses, m_languages.lines(), dialogs(), this),
       m_buttonFont(m_settings, dialogs(), m_languages.lines(), this),
       m_manual(m_languages, documentService(), dialogs(), this),
-      m_soundOutput(m_engine, m_wall, m_settings, m_languages.lines(), dialogs(), this)
+      m_soundOutput(m_engine, m_wall, m_settings, m_languages.lines(), dialogs(), this),
+      m_evenLoudness(m_settings)
 {
     setObjectName(QStringLiteral("WallWindow"));
     setWindowTitle(QStringLiteral("Tafelton"));
@@ -82,8 +96,13 @@ void WallWindow::buildWindow()
                                                   m_menus.favouritesMenu, this);
     connectMenus();
     m_contextMenu = new SlotContextMenu(m_wall, m_document, m_presses, dialogs(), this);
+    m_contextMenu->setPreListen(&m_preListen, &languageLines());
+    m_presses.setPreListen(&m_preListen);
     m_grid = new SlotGrid(m_wall, m_client);
+    new SlotLoudnessTips(m_wall, *m_grid, m_languages, this);
+    m_grid->showPreListen(m_preListen);
     connect(m_grid, &SlotGrid::slotClicked, this, &WallWindow::pressSlot);
+    connect(m_grid, &SlotGrid::slotPreListenRequested, this, &WallWindow::preListenSlot);
     connect(m_grid, &SlotGrid::slotContextMenuRequested, m_contextMenu, &SlotContextMenu::openFor);
     new SlotDropTarget(*this, *m_grid, m_drops);
     connectSubsystems();
@@ -96,8 +115,10 @@ void WallWindow::buildWindow()
     // Read once more only to report a damaged value: the engine has started
     // on what could be read.
     runGuarded([this] { readOutputChoice(m_settings); });
+    runGuarded([this] { readPreListenDevice(m_settings); });
     m_soundOutputControls->showIndicator();
     runGuarded([this] { m_live.readAtStart(); });
+    runGuarded([this] { m_evenLoudness.readAtStart(); });
     runGuarded([this] { m_webRemoteSettings.readAtStart(); });
     for (int n = 1; n <= kSlotCount; ++n)
         m_wall.setColor(n, m_wall.colors().empty);  // repaints through slotChanged
@@ -106,6 +127,7 @@ void WallWindow::buildWindow()
     m_countdownTimer->setObjectName(QStringLiteral("CountdownTimer"));
     m_countdownTimer->setInterval(1000);
     connect(m_countdownTimer, &QTimer::timeout, &m_wall, &CartWall::countdownTick);
+    connect(m_countdownTimer, &QTimer::timeout, &m_preListen, &PreListen::countdownTick);
     m_countdownTimer->start();
     // Without a frame yet; the first show gives the frame this size.
     resize(kInitialOuterSize);
@@ -119,15 +141,19 @@ void WallWindow::connectSubsystems()
     // A change of Autostop, either way, ends every loop after its current pass.
     connect(&m_switches, &SettingsSwitches::autostopChanged, &m_wall, &CartWall::endLoopsAfterPass);
     connect(&m_switches, &SettingsSwitches::alwaysOnTopChanged, this, &WallWindow::setStaysOnTop);
+    connect(&m_evenLoudness, &EvenLoudness::changed, &m_wall, &CartWall::setEvenLoudness);
     connect(&m_buttonFont, &ButtonFontChoice::buttonFontSet, m_grid, &SlotGrid::showFont);
     connect(&m_languages, &Languages::languageApplied, &m_document, &CartDocument::showCaption);
     connect(&m_languages, &Languages::languageApplied, &m_soundOutput, &SoundOutputStatus::refresh);
+    connect(&m_languages, &Languages::languageApplied, &m_preListenOutput, &PreListenOutput::refresh);
+    connect(&m_languages, &Languages::languageApplied, m_preListenItems, &PreListenItems::showState);
     // Slots that end with a lost output show the failure in the language in use.
     connect(&m_languages, &Languages::languageApplied, this,
             [this] { m_wall.setFailureText(languageLines()[LanguageLine::Missing]); });
     // Controllers press as a click does.
     connect(&m_live, &LiveControl::command, this, [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, m_liveItems, &LiveItems::showMidiLearn);
+    connect(&m_languages, &Languages::languageApplied, m_asRunLogItems, &AsRunLogItems::showState);
     // The web remote presses as a click does too.
     connect(&m_webRemote, &WebRemote::command, this,
             [this](const RemoteCommand& command) { m_presses.remote(command); });
@@ -143,6 +169,16 @@ void WallWindow::connectSubsystems()
             if (window == this)
                 stopAll();
         });
+        // A release counts wherever it went: a dialog opened meanwhile
+        // must not keep the wall lowered.
+        connect(app, &TafeltonApplication::talkOverKey, this,
+                [this](QWidget* window, bool down, quint64 timestamp, bool autoRepeat) {
+                    if (down && window == this)
+                        m_talkOverKey.press(timestamp, autoRepeat);
+                    else if (!down)
+                        m_talkOverKey.release(timestamp, autoRepeat);
+                });
+        connect(app, &TafeltonApplication::keyboardLeft, &m_talkOverKey, &TalkOverKey::clear);
     }
 }
 
@@ -171,8 +207,17 @@ void WallWindow::connectMenus()
     connect(m.buttonColoursItem, &QAction::triggered, this, &WallWindow::chooseButtonColours);
     m_soundOutputControls = new SoundOutputControls(m_soundOutput, dialogs(), m.soundIndicator, this);
     connect(m.audioOutputItem, &QAction::triggered, m_soundOutputControls, &SoundOutputControls::chooseOutput);
+    m_soundOutputControls->setEvenLoudness(&m_evenLoudness);
+    new EvenLoudnessItem(m_evenLoudness, m.evenLoudnessItem, this);
+    m_soundOutputControls->setPreListenOutput(&m_preListenOutput);
+    m_preListenItems = new PreListenItems(m_preListen, m_preListenOutput, languageLines(),
+                                          {m.everyPressPreListensItem, m.everyPressPreListensButton,
+                                           m.stopPreListenItem, m.stopPreListenButton, m.preListenIndicator},
+                                          this);
     m_liveItems = new LiveItems(m_liveSettings, m_live, languageLines(), dialogs(),
                                 {m.fadeOnStopItem, m.midiLearnItem, m.midiLearnLabel, m.liveControlItem}, this);
+    m_talkOverItems = new TalkOverItems(m_talkOver, m_live, m.talkOverButton, m.talkOverItem, this);
+    m_asRunLogItems = new AsRunLogItems(m_asRunLog, languageLines(), m.asRunLogItem, m.asRunLogIndicator, this);
     m_help = new HelpCommands(m_manual, m_languages, dialogs(), this);
     connect(m.manualItem, &QAction::triggered, m_help, &HelpCommands::showManual);
     connect(m.aboutItem, &QAction::triggered, m_help, &HelpCommands::showAbout);
@@ -189,12 +234,15 @@ void WallWindow::createDialogs()
     m_colourChooser = new ButtonColourChooser(this);
     m_audioOutputDialog = new AudioOutputDialog(this);
     m_liveControlDialog = new LiveControlDialog(this);
+    m_asRunLogWindow = new AsRunLogWindow(m_asRunLog, languageLines(), dialogs(), this);
     m_contextMenu->setRenameDialog(m_renameDialog);
     m_favouritesControls->setDialogs(m_addFavouriteDialog, m_favouritesEditor);
     m_help->setAboutBox(m_aboutBox);
     m_colours->setChooser(m_colourChooser);
     m_soundOutputControls->setDialog(m_audioOutputDialog);
     m_liveItems->setDialog(m_liveControlDialog);
+    m_asRunLogItems->setWindow(m_asRunLogWindow);
+    connect(&m_languages, &Languages::languageApplied, m_asRunLogWindow, &AsRunLogWindow::showLanguage);
     m_liveControlDialog->setWebRemote(&m_webRemoteSettings, &m_webRemote);
 }
 
@@ -208,6 +256,12 @@ bool WallWindow::runStartup(const QStringList& arguments)
     runGuarded([this] { m_buttonFont.readAtStart(); });
     runGuarded([this] { m_favourites.loadAtStart(); });
     m_wall.emptyAllSlots();
+    // Before the cart: a play fired as soon as it is loaded is logged too.
+    // A damaged retention setting is said, and the standard one kept.
+    int retentionDays = AsRunWriter::kDefaultRetentionDays;
+    runGuarded([&] { retentionDays = AsRunLog::readRetentionDays(m_settings); });
+    m_asRunLog.keepMeasurementsOf(m_engine);
+    m_asRunLog.start(m_asRunLogPath, retentionDays);
     runGuarded([&] { m_document.loadCommandLineCart(arguments.value(0)); });
     // Controllers are listened to once the wall is there to play.
     runGuarded([this] { m_live.start(); });
@@ -229,8 +283,11 @@ void WallWindow::closeEvent(QCloseEvent* event)
 
 void WallWindow::closeDown()
 {
+    m_preListen.stop();
     m_webRemote.stop();
     m_wall.stopAll();
+    // After the wall's last ends, which it writes before it closes.
+    m_asRunLog.stop();
     m_favourites.release();
     m_languages.release();
 }

@@ -2,9 +2,11 @@
 
 #include "audio/common/lockedmemory.h"
 #include "audio/common/realtimegrant.h"
-#include "audio/output/portaudiooutput.h"
+#include "audio/output/builtinoutputs.h"
 #include "gui/dialogs/audiooutputdialog.h"
 #include "models/base/dialogservice.h"
+#include "models/loudness/evenloudness.h"
+#include "models/soundoutput/prelistenoutput.h"
 #include "models/soundoutput/soundoutputstatus.h"
 
 #include <QAccessible>
@@ -23,11 +25,20 @@ void SoundOutputControls::chooseOutput()
 {
     if (!m_dialog)
         return;
-    m_dialog->offer(listOutputDevices(), m_status.choice());
+    m_dialog->offer(listChoosableDevices(), m_status.choice());
+    m_dialog->offerPreListen(m_preListen ? m_preListen->device() : std::nullopt);
     m_dialog->showRunning(realtimeGrant(), lockedMemory());
+    if (m_loudness)
+        m_dialog->offerLoudnessTarget(m_loudness->targetLufs());
     if (m_dialogs.exec(m_dialog) != QDialog::Accepted)
         return;
-    m_status.choose(m_dialog->choice());
+    // First: a device that cannot be opened is reported by choose().
+    if (m_loudness)
+        m_loudness->setTargetLufs(m_dialog->loudnessTarget());
+    const OutputChoice chosen = m_dialog->choice();
+    m_status.choose(chosen);
+    if (m_preListen)
+        m_preListen->choose(m_dialog->preListenChoice(), chosen.latency);
 }
 
 void SoundOutputControls::showIndicator()

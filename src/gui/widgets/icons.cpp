@@ -11,9 +11,20 @@ namespace {
 
 // Named as in the freedesktop icon naming rules, which the built-in
 // drawings follow too (pictures/ beside this file).
-const char* const kThemeNames[] = {
-    "document-new", "document-open", "document-save", "edit-delete", "bookmark-new",       "document-save-as",
-    "go-up",        "go-down",       "list-remove",   "list-add",    "media-playback-stop"};
+const char* const kThemeNames[] = {"document-new",
+                                   "document-open",
+                                   "document-save",
+                                   "edit-delete",
+                                   "bookmark-new",
+                                   "document-save-as",
+                                   "go-up",
+                                   "go-down",
+                                   "list-remove",
+                                   "list-add",
+                                   "media-playback-stop",
+                                   "audio-input-microphone",
+                                   "audio-headphones",
+                                   "tafelton-prelisten-stop"};
 
 QIcon builtInApplicationIcon()
 {

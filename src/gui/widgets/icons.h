@@ -17,6 +17,11 @@ inline constexpr int kPictureRemove = 8;
 inline constexpr int kPictureAdd = 9;
 // The tool bar's Stop all.
 inline constexpr int kPictureStopAll = 10;
+// The tool bar's talk-over.
+inline constexpr int kPictureTalkOver = 11;
+// The tool bar's pre-listen switch and Stop pre-listen.
+inline constexpr int kPicturePreListen = 12;
+inline constexpr int kPictureStopPreListen = 13;
 
 // The program's icon, for its windows and the About box: the desktop's copy
 // when the program is installed, else the one built into the program.

@@ -63,7 +63,7 @@ void CartDocument::newCart()
 {
     if (!confirmDiscard())
         return;
-    m_wall.stopAll();
+    m_wall.stopAll(PlayEnding::CartClosed);
     m_wall.emptyAllSlots();
     setModified(false);
     setCurrentCartFile(QString());
@@ -93,7 +93,7 @@ bool CartDocument::openCartFile(const QString& path)
         refuseCart(cart.refusal, path);
         return false;
     }
-    m_wall.stopAll();
+    m_wall.stopAll(PlayEnding::CartClosed);
     m_wall.emptyAllSlots();
     try {
         readCartRecords(path, cart.bytes, [this](int slot, const SlotRecord& item) { m_wall.loadSlot(slot, item); });

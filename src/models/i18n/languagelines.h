@@ -149,12 +149,49 @@ enum class LanguageLine : int {
     PreListenOutputLost = 106,   // Pre-listen output lost — retrying
 
     // Even loudness (lines 107-110, 113-116).
+    EvenLoudness = 107,         // Eve&n loudness
+    LoudnessTargetLabel = 108,  // Even loudness &target (LUFS):
+    LoudnessFigures = 109,      // Loudness %1 LUFS, true peak %2 dBTP
+    GainApplied = 110,          // Gain applied: %1 dB
+    GainAppliedCapped = 113,    // Gain applied: %1 dB, held back so that the true peak stays at −1 dBTP
+    LoudnessMeasuring = 114,    // Loudness still being measured: plays at unity gain (0 dB)
+    LoudnessFailed = 115,       // Loudness could not be measured: plays at unity gain (0 dB)
+    LoudnessSilent = 116,       // Silent, no loudness to measure: plays at unity gain (0 dB)
 
     // Talk-over (lines 117-120).
+    TalkOver = 117,                // &Talk-over
+    TalkOverButtonTip = 118,       // Talk-over: lowers every playing slot while the space bar is held, or...
+    TalkOverLabel = 119,           // Talk-over: lower &by (dB), ramp (ms):
+    MidiLearnTalkOverBound = 120,  // MIDI learn: note %1, channel %2 now holds talk-over.
 
     // The end in sight (lines 140-143).
+    EndWarningLabel = 140,  // &Warn before a button's end, in seconds:
+    EndWarningOff = 141,    // Off
+    EndWarningTip = 142,    // In its last seconds a playing button flashes; a loop flashes only when Autosto...
 
     // As-run log (lines 144-150, 154-160, 163-174).
+    AsRunLogItem = 144,           // As-run &log...
+    AsRunLogTitle = 145,          // As-run log
+    AsRunLogFrom = 146,           // &From:
+    AsRunLogTo = 147,             // &To:
+    AsRunLogFilter = 148,         // F&ilter:
+    AsRunLogExport = 149,         // &Export CSV...
+    AsRunLogTotals = 150,         // Totals per title
+    AsRunLogColumns = 154,        // Start|Slot|Title|Length|Played|How it ended|Fired by|File|Ca...
+    AsRunLogTotalsColumns = 155,  // Title|Plays|Time played
+    AsRunLogEndings = 156,        // ran out|stopped by a press|faded by a press|Stop all|output ...
+    AsRunLogOrigins = 157,        // click|key|MIDI|OSC|web
+    AsRunLogOff = 158,            // As-run log off
+    AsRunLogUnusable = 159,       // The as-run log %1 cannot be used (%2). The wall plays on, bu...
+    AsRunLogDamaged = 160,        // The as-run log %1 was damaged (%2). It was kept as %3 and a ...
+    AsRunLogLost = 163,           // Plays not logged (too many at once, or the log was off): %1
+    AsRunLogReadFailed = 164,     // The as-run log could not be read: %1
+    AsRunLogExportTitle = 165,    // Export the as-run log
+    AsRunLogCsvFilter = 166,      // CSV files|*.csv|All files|*
+    AsRunLogShown = 167,          // %1 plays shown
+    AsRunLogPlaying = 168,        // playing
+    AsRunLogOffBecause = 169,     // As-run log off: %1
+    AsRunLogClose = 170,          // &Close
 
     // Web remote (lines 180-199).
     WebRemoteEnabled = 180,         // Web &remote: play the wall from a browser

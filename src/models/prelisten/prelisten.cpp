@@ -23,7 +23,11 @@ PreListen::PreListen(CartWall& wall, PreListenOutput& output, QObject* parent)
 
 PreListen::~PreListen()
 {
-    end();
+    // Quietly: the window's widgets may already be going.
+    if (AudioEngine* engine = m_output.engine(); engine && m_slot != 0) {
+        engine->stop(m_stream);
+        engine->close(m_stream);
+    }
 }
 
 bool PreListen::isAvailable() const

@@ -4,6 +4,7 @@
 #include "models/base/errors.h"
 #include "models/base/version.h"
 #include "models/i18n/languagelines.h"
+#include "models/talkover/talkover.h"
 #include "wall/cartwall.h"
 
 #include <QElapsedTimer>
@@ -11,21 +12,45 @@
 
 namespace tafelton {
 
-LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, const LanguageLines& lines, DialogService& dialogs,
-                         QWidget* window, QObject* parent)
+LiveControl::LiveControl(LiveSettings& settings, CartWall& wall, TalkOver& talkOver, const LanguageLines& lines,
+                         DialogService& dialogs, QWidget* window, QObject* parent)
     : QObject(parent),
       m_settings(settings),
       m_lines(lines),
       m_dialogs(dialogs),
       m_window(window),
+      m_talkOver(talkOver),
       // These run on the inputs' threads: they only hand over.
       m_inbox([this] { QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection); }),
-      m_midi([this](const MidiNoteOn& note) { m_inbox.pushNote(note); }),
+      // Note-offs of every other pad would only take the presses' share.
+      m_midi([this](const MidiNote& note) {
+          if (note.on || isTalkOverNote(note))
+              m_inbox.pushNote(note);
+      }),
       m_osc([this](const RemoteCommand& command) { m_inbox.pushOsc(command); })
 {
     connect(&m_settings, &LiveSettings::stopFadeChanged, &wall, &CartWall::setStopFadeMs);
     wall.setStopFadeMs(m_settings.stopFadeMs());
+    connect(&m_settings, &LiveSettings::endWarningChanged, &wall, &CartWall::setEndWarningSeconds);
+    wall.setEndWarningSeconds(m_settings.endWarningSeconds());
     connect(&m_learn, &MidiLearn::mapChanged, &m_settings, &LiveSettings::setMidiMapText);
+    connect(&m_learn, &MidiLearn::mapInUse, this, &LiveControl::publishTalkOverNote);
+    publishTalkOverNote(m_learn.map());
+}
+
+void LiveControl::publishTalkOverNote(const MidiMap& map)
+{
+    const std::optional<MidiMap::Binding> binding = map.talkOverBinding();
+    m_talkOverNote.store(binding ? (binding->channel + 1) * 128 + binding->note : -1, std::memory_order_relaxed);
+}
+
+bool LiveControl::isTalkOverNote(const MidiNote& note) const
+{
+    const int bound = m_talkOverNote.load(std::memory_order_relaxed);
+    if (bound < 0 || bound % 128 != note.note)
+        return false;
+    const int channel = bound / 128 - 1;
+    return channel == MidiMap::kAnyChannel || channel == note.channel;
 }
 
 void LiveControl::readAtStart()
@@ -95,19 +120,42 @@ void LiveControl::takeWaiting()
             run(RemoteCommand{RemoteCommand::Kind::StopAll, 0});
         for (const RemoteCommand& command : taken.commands)
             run(command);
-        for (const MidiNoteOn& note : taken.notes)
-            noteOn(note);
+        for (const MidiNote& note : taken.notes)
+            this->note(note);
     } while (taken.more && turn.elapsed() < kTurnMs);
     if (taken.more)
         QMetaObject::invokeMethod(this, &LiveControl::takeWaiting, Qt::QueuedConnection);
 }
 
-void LiveControl::noteOn(const MidiNoteOn& note)
+void LiveControl::run(const RemoteCommand& command)
 {
+    if (command.kind == RemoteCommand::Kind::TalkOver)
+        m_talkOver.setEngaged(command.engaged);
+    else
+        emit this->command(command);
+}
+
+void LiveControl::latchTalkOver(bool on)
+{
+    if (m_learn.takeTalkOver())
+        return;
+    m_talkOver.setEngaged(on);
+}
+
+void LiveControl::note(const MidiNote& note)
+{
+    if (!note.on) {
+        // Only talk-over listens for a pad let go of; a note it does not
+        // hold (learnt meanwhile, or bound to a slot) lets go of nothing.
+        m_talkOver.releaseNote(note.channel, note.note);
+        return;
+    }
     const std::optional<int> target = m_learn.noteOn(note.channel, note.note);
     if (!target)
         return;
-    if (*target == MidiMap::kStopAll)
+    if (*target == MidiMap::kTalkOver)
+        m_talkOver.holdNote(note.channel, note.note);
+    else if (*target == MidiMap::kStopAll)
         run(RemoteCommand{RemoteCommand::Kind::StopAll, 0, PressOrigin::Midi});
     else
         run(RemoteCommand{RemoteCommand::Kind::Press, *target, PressOrigin::Midi});

@@ -17,13 +17,14 @@ namespace {
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
-std::optional<MidiNoteOn> noteOnOf(const snd_seq_event& event)
+std::optional<MidiNote> midiNoteOf(const snd_seq_event& event)
 {
-    if (event.type != SND_SEQ_EVENT_NOTEON || event.data.note.velocity == 0)
+    if (event.type != SND_SEQ_EVENT_NOTEON && event.type != SND_SEQ_EVENT_NOTEOFF)
         return std::nullopt;
     if (event.data.note.channel > 15 || event.data.note.note > 127)
         return std::nullopt;
-    return MidiNoteOn{event.data.note.channel, event.data.note.note};
+    const bool on = event.type == SND_SEQ_EVENT_NOTEON && event.data.note.velocity != 0;
+    return MidiNote{event.data.note.channel, event.data.note.note, on};
 }
 
 MidiInput::MidiInput(NoteHandler handler) : m_handler(std::move(handler)) {}
@@ -86,7 +87,7 @@ void MidiInput::run()
                 continue;  // the input queue overflowed: what is left still counts
             if (left < 0 || !event)
                 break;
-            if (const std::optional<MidiNoteOn> note = noteOnOf(*event))
+            if (const std::optional<MidiNote> note = midiNoteOf(*event))
                 m_handler(*note);
         }
     }

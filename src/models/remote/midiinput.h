@@ -10,24 +10,26 @@ struct _snd_seq;  // NOLINT(bugprone-reserved-identifier): the sequencer library
 
 namespace tafelton {
 
-struct MidiNoteOn {
+struct MidiNote {
     int channel = 0;  // 0..15
     int note = 0;     // 0..127
-    bool operator==(const MidiNoteOn&) const = default;
+    bool on = true;   // a note-on; false: its note-off (a pad let go of)
+    bool operator==(const MidiNote&) const = default;
 };
 
-// The note-on a sequencer event stands for: a note-on with a velocity above
-// 0. A note-on with velocity 0 is a note-off; note-offs and every other
-// event stand for nothing.
-std::optional<MidiNoteOn> noteOnOf(const snd_seq_event& event);
+// The note a sequencer event stands for: a note-on with a velocity above 0,
+// or a note-off (also a note-on with velocity 0, as many controllers send
+// it). Every other event stands for nothing.
+std::optional<MidiNote> midiNoteOf(const snd_seq_event& event);
 
 // One input port of the ALSA sequencer, named after the program, that any
 // controller or program can be connected to (aconnect, a patchbay). Its
-// thread hands every note-on to the handler; nothing else is taken.
+// thread hands every note-on and note-off to the handler; nothing else is
+// taken.
 class MidiInput {
 public:
     // Runs on the input's own thread: must only hand the note over.
-    using NoteHandler = std::function<void(const MidiNoteOn& note)>;
+    using NoteHandler = std::function<void(const MidiNote& note)>;
 
     explicit MidiInput(NoteHandler handler);
     // Stops the thread and leaves the sequencer. Owner thread.

@@ -6,10 +6,17 @@ namespace tafelton {
 
 MidiLearn::MidiLearn(QObject* parent) : QObject(parent) {}
 
+void MidiLearn::setMap(const MidiMap& map)
+{
+    m_map = map;
+    emit mapInUse(m_map);
+}
+
 void MidiLearn::resetMap()
 {
     m_map = MidiMap::standard();
     emit mapChanged(m_map.toText());
+    emit mapInUse(m_map);
 }
 
 void MidiLearn::setLearning(bool on)
@@ -44,6 +51,11 @@ bool MidiLearn::takeStopAll()
     return take(MidiMap::kStopAll);
 }
 
+bool MidiLearn::takeTalkOver()
+{
+    return take(MidiMap::kTalkOver);
+}
+
 bool MidiLearn::take(int target)
 {
     if (!m_learning || !m_pending)
@@ -53,6 +65,7 @@ bool MidiLearn::take(int target)
     m_map.bind(note.channel, note.note, target);
     m_learnt = MidiMap::Binding{note.channel, note.note, target};
     emit mapChanged(m_map.toText());
+    emit mapInUse(m_map);
     emit learnStateChanged();
     return true;
 }
@@ -74,6 +87,8 @@ QString midiLearnCaption(const MidiLearn& learn, const LanguageLines& lines)
     if (const std::optional<MidiMap::Binding> learnt = learn.lastLearnt()) {
         if (learnt->target == MidiMap::kStopAll)
             return lines[LanguageLine::MidiLearnStopAllBound].arg(noteText(learnt->note)).arg(learnt->channel + 1);
+        if (learnt->target == MidiMap::kTalkOver)
+            return lines[LanguageLine::MidiLearnTalkOverBound].arg(noteText(learnt->note)).arg(learnt->channel + 1);
         return lines[LanguageLine::MidiLearnSlotBound]
             .arg(noteText(learnt->note))
             .arg(learnt->channel + 1)

@@ -9,7 +9,7 @@ namespace tafelton {
 
 // The MIDI map in use and the learn mode that changes it: while learning,
 // a note-on fires nothing but waits to be given a target, which the next
-// slot pressed (or Stop all) becomes. GUI thread only.
+// slot pressed (or Stop all, or talk-over) becomes. GUI thread only.
 class MidiLearn : public QObject {
     Q_OBJECT
 
@@ -23,8 +23,8 @@ public:
     explicit MidiLearn(QObject* parent = nullptr);
 
     const MidiMap& map() const { return m_map; }
-    // A map read from the settings; not announced as a change.
-    void setMap(const MidiMap& map) { m_map = map; }
+    // A map read from the settings; not announced as a change to store.
+    void setMap(const MidiMap& map);
     // Back to the standard map; announced.
     void resetMap();
 
@@ -37,18 +37,22 @@ public:
 
     // A note-on (velocity above 0) from a controller. While learning it is
     // kept as the note to learn and nullopt comes back; otherwise the slot
-    // (1..30) or MidiMap::kStopAll it fires, nullopt when it fires nothing.
+    // (1..30), MidiMap::kStopAll or MidiMap::kTalkOver it fires, nullopt
+    // when it fires nothing.
     std::optional<int> noteOn(int channel, int note);
     // A press on the slot, or Stop all, while a note waits: the note is bound
     // to it and true comes back; false when no note waits.
     bool takeSlot(int slot);
     bool takeStopAll();
+    bool takeTalkOver();
 
 signals:
     // Learning switched, a note arrived to be learnt, or one was bound.
     void learnStateChanged();
     // The user changed the map (learnt a note, or reset it): to be stored.
     void mapChanged(const QString& text);
+    // The map changed, however: read at start, learnt or reset.
+    void mapInUse(const MidiMap& map);
 
 private:
     bool take(int target);

@@ -8,10 +8,11 @@ namespace tafelton {
 
 namespace {
 const QString kStopWord = QStringLiteral("stop");
+const QString kTalkOverWord = QStringLiteral("talkover");
 
 bool validTarget(int target)
 {
-    return target == MidiMap::kStopAll || SlotTable::isValidSlot(target);
+    return target == MidiMap::kStopAll || target == MidiMap::kTalkOver || SlotTable::isValidSlot(target);
 }
 
 // "<channel>:<note>=<target>"; nullopt for anything else.
@@ -36,6 +37,8 @@ std::optional<MidiMap::Binding> parseEntry(const QString& entry)
         return std::nullopt;
     if (target.compare(kStopWord, Qt::CaseInsensitive) == 0) {
         binding.target = MidiMap::kStopAll;
+    } else if (target.compare(kTalkOverWord, Qt::CaseInsensitive) == 0) {
+        binding.target = MidiMap::kTalkOver;
     } else {
         binding.target = target.toInt(&ok);
         if (!ok || !SlotTable::isValidSlot(binding.target))
@@ -50,6 +53,7 @@ MidiMap MidiMap::standard()
     MidiMap map;
     for (int slot = 1; slot <= kSlotCount; ++slot)
         map.m_bindings.push_back({kAnyChannel, kFirstDefaultNote + slot - 1, slot});
+    map.m_bindings.push_back({kAnyChannel, kDefaultTalkOverNote, kTalkOver});
     return map;
 }
 
@@ -81,6 +85,14 @@ std::optional<int> MidiMap::target(int channel, int note) const
     return any;
 }
 
+std::optional<MidiMap::Binding> MidiMap::talkOverBinding() const
+{
+    for (const Binding& b : m_bindings)
+        if (b.target == kTalkOver)
+            return b;
+    return std::nullopt;
+}
+
 void MidiMap::bind(int channel, int note, int target)
 {
     if (!validTarget(target) || note < 0 || note > 127 || channel < kAnyChannel || channel > 15)
@@ -95,7 +107,9 @@ QString MidiMap::toText() const
     QStringList entries;
     for (const Binding& b : m_bindings) {
         const QString channel = b.channel == kAnyChannel ? QStringLiteral("*") : QString::number(b.channel + 1);
-        const QString target = b.target == kStopAll ? kStopWord : QString::number(b.target);
+        const QString target = b.target == kStopAll ? kStopWord
+            : b.target == kTalkOver                 ? kTalkOverWord
+                                                    : QString::number(b.target);
         entries << QStringLiteral("%1:%2=%3").arg(channel).arg(b.note).arg(target);
     }
     return entries.join(QLatin1Char(';'));

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kSlotPrefix = "/tafelton/slot/";
 constexpr std::string_view kStopAll = "/tafelton/stop_all";
+constexpr std::string_view kTalkOver = "/tafelton/talkover";
 constexpr std::string_view kBundleTag{"#bundle\0", 8};
 // A bundle inside a bundle inside a bundle is already more than any
 // controller sends; deeper ones are ignored rather than followed.
@@ -99,6 +100,15 @@ void decodeMessage(const std::uint8_t* data, std::size_t size, OscPacket& packet
         ++packet.ignored;
         return;
     }
+    if (command->kind == RemoteCommand::Kind::TalkOver) {
+        if (lo_message_get_argc(message.get()) == 0) {
+            ++packet.ignored;
+            return;
+        }
+        packet.commands.push_back(
+            RemoteCommand{RemoteCommand::Kind::TalkOver, 0, PressOrigin::Osc, intent == Intent::Fire});
+        return;
+    }
     if (intent == Intent::Fire)
         packet.commands.push_back(*command);
 }
@@ -149,6 +159,8 @@ std::optional<RemoteCommand> commandForOscAddress(std::string_view address)
 {
     if (address == kStopAll)
         return RemoteCommand{RemoteCommand::Kind::StopAll, 0};
+    if (address == kTalkOver)
+        return RemoteCommand{RemoteCommand::Kind::TalkOver, 0, PressOrigin::Osc, true};
     if (!address.starts_with(kSlotPrefix))
         return std::nullopt;
     const std::string_view rest = address.substr(kSlotPrefix.size());

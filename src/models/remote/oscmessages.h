@@ -25,15 +25,19 @@ struct OscPacket {
 inline constexpr int kOscMessagesPerPacket = 64;
 
 // The command an OSC address names: /tafelton/slot/<n>/press,
-// /tafelton/slot/<n>/stop (n from 1 to 30, in plain decimal) and
-// /tafelton/stop_all. Addresses with wildcards name nothing: one message
-// must never fire more than one slot.
+// /tafelton/slot/<n>/stop (n from 1 to 30, in plain decimal),
+// /tafelton/stop_all and /tafelton/talkover (which its argument completes).
+// Addresses with wildcards name nothing: one message must never fire more
+// than one slot.
 std::optional<RemoteCommand> commandForOscAddress(std::string_view address);
 
 // Reads a packet as it came off the network, trusting nothing in it. A
 // message fires its command with no argument, or with one number or boolean
 // that is not zero or false; with a zero or false it is a button let go of,
-// which fires nothing and counts as nothing. Bundles are opened (nested up
+// which fires nothing and counts as nothing. /tafelton/talkover takes one
+// number or boolean: not zero or true engages talk-over, zero or false
+// releases it; without one it says nothing and is ignored (a toggle that a
+// lost or doubled packet would turn the wrong way is not offered). Bundles are opened (nested up
 // to a few levels); their time tags are not waited for. Messages after the
 // first kOscMessagesPerPacket are counted as dropped.
 OscPacket decodeOscPacket(const std::uint8_t* data, std::size_t size);

@@ -45,10 +45,14 @@ bool RemoteInbox::push(RateWindow& rate, const RemoteCommand& command)
         }
         const bool wasEmpty = waitingLocked() == 0;
         if (command.kind == RemoteCommand::Kind::StopAll) {
-            // What waits would be stopped by it anyway.
-            m_dropped.fetch_add(std::uint64_t(m_count) + (m_stopAll ? 1 : 0), std::memory_order_relaxed);
-            m_count = 0;
-            m_notes = 0;
+            // What waits would be stopped by it anyway; talk-over would not,
+            // and a release lost here would leave the wall lowered.
+            const auto kept = std::stable_partition(m_entries.begin(), m_entries.begin() + m_count,
+                                                    [](const Entry& e) { return holdsTalkOver(e); });
+            const auto keptCount = static_cast<int>(kept - m_entries.begin());
+            m_dropped.fetch_add(std::uint64_t(m_count - keptCount) + (m_stopAll ? 1 : 0), std::memory_order_relaxed);
+            m_notes = static_cast<int>(std::count_if(m_entries.begin(), kept, [](const Entry& e) { return e.isNote; }));
+            m_count = keptCount;
             m_stopAll = true;
         } else {
             put(Entry{false, command, {}});
@@ -61,7 +65,7 @@ bool RemoteInbox::push(RateWindow& rate, const RemoteCommand& command)
     return true;
 }
 
-void RemoteInbox::pushNote(const MidiNoteOn& note)
+void RemoteInbox::pushNote(const MidiNote& note)
 {
     bool wake = false;
     {
@@ -79,14 +83,25 @@ void RemoteInbox::pushNote(const MidiNoteOn& note)
         m_wake();
 }
 
-// Under the lock. The same slot, or the same note, waits once: the later
-// one takes the earlier one's place.
+// What Stop all leaves waiting: talk-over's command, and a note-off (only
+// talk-over's pass the MIDI input).
+bool RemoteInbox::holdsTalkOver(const Entry& entry)
+{
+    return entry.isNote ? !entry.note.on : entry.command.kind == RemoteCommand::Kind::TalkOver;
+}
+
+// Under the lock. The same slot, talk-over, or the same note (on or off:
+// its latest state) waits once: the later one takes the earlier one's
+// place.
 void RemoteInbox::put(const Entry& entry)
 {
+    const auto isTalkOver = [](const RemoteCommand& c) { return c.kind == RemoteCommand::Kind::TalkOver; };
     for (int i = 0; i < m_count; ++i) {
         Entry& waiting = m_entries[std::size_t(i)];
-        const bool same = waiting.isNote == entry.isNote
-            && (entry.isNote ? waiting.note == entry.note : waiting.command.slot == entry.command.slot);
+        const bool sameNote = waiting.note.channel == entry.note.channel && waiting.note.note == entry.note.note;
+        const bool sameCommand =
+            isTalkOver(waiting.command) == isTalkOver(entry.command) && waiting.command.slot == entry.command.slot;
+        const bool same = waiting.isNote == entry.isNote && (entry.isNote ? sameNote : sameCommand);
         if (same) {
             waiting = entry;
             m_dropped.fetch_add(1, std::memory_order_relaxed);

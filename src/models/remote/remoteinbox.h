@@ -15,8 +15,9 @@ namespace tafelton {
 
 // The one place where remote input waits for the GUI thread. Whatever a
 // controller or a host on the network sends, it holds at most one command per
-// slot (a later one replaces the one waiting), one Stop all (which replaces
-// everything that came before it) and a few distinct MIDI notes, and it lets
+// slot (a later one replaces the one waiting), one talk-over command, one
+// Stop all (which replaces everything that came before it but talk-over)
+// and a few distinct MIDI notes, each in its latest state, and it lets
 // only so many commands in per second from each source. So a flood costs a
 // fixed amount of memory, at most one queued call waits in the GUI thread's
 // event queue, and what is not taken is counted, never queued.
@@ -47,12 +48,12 @@ public:
     // of for the rate (the client is told so).
     bool pushWeb(const RemoteCommand& command);
     // The MIDI input's thread.
-    void pushNote(const MidiNoteOn& note);
+    void pushNote(const MidiNote& note);
 
     struct Taken {
         bool stopAll = false;                 // first, before the rest
         std::vector<RemoteCommand> commands;  // Press and Stop, one per slot
-        std::vector<MidiNoteOn> notes;
+        std::vector<MidiNote> notes;
         bool more = false;  // left waiting: take again
     };
     // GUI thread: up to max items (Stop all counts as one), oldest first.
@@ -67,15 +68,16 @@ private:
     struct Entry {
         bool isNote = false;
         RemoteCommand command;
-        MidiNoteOn note;
+        MidiNote note;
     };
     // A bucket of commands per source, refilled at m_perSecond up to m_burst.
     struct RateWindow {
         Clock::time_point last{};
         double tokens = -1;  // below zero: not used yet, full
     };
-    static constexpr int kRoom = 31 + kNoteRoom;  // 30 slots, talk-over, notes
+    static constexpr int kRoom = 30 + 1 + kNoteRoom;
 
+    static bool holdsTalkOver(const Entry& entry);
     bool admit(RateWindow& window);
     bool push(RateWindow& rate, const RemoteCommand& command);
     void put(const Entry& entry);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall/endwarning.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,11 +9,13 @@ namespace tafelton {
 
 class SettingsStore;
 
-// The choices for playing live: fade-out on stop and the fade time, the OSC
-// listener (on or off, its port, loopback only or every interface) and the
-// MIDI map as text. Each is read from the settings store when the window is
-// created and stored the moment it changes; all are off or at their
-// defaults until the user changes them. GUI thread only.
+// The choices for playing live: fade-out on stop and the fade time, the
+// talk-over amount and ramp, the warning before a playing button's end, the
+// OSC listener (on or off, its
+// port, loopback only or every interface) and the MIDI map as text. Each is
+// read from the settings store when the window is created and stored the
+// moment it changes; all are off or at their defaults until the user
+// changes them. GUI thread only.
 class LiveSettings : public QObject {
     Q_OBJECT
 
@@ -20,6 +24,14 @@ public:
     static constexpr int kMaxFadeMs = 5000;
     static constexpr int kDefaultFadeMs = 1000;
     static constexpr int kDefaultOscPort = 9000;
+    // Talk-over: how far every playing slot is lowered, and how long the
+    // way down and back takes.
+    static constexpr int kMinTalkOverDb = 3;
+    static constexpr int kMaxTalkOverDb = 40;
+    static constexpr int kDefaultTalkOverDb = 12;
+    static constexpr int kMinTalkOverRampMs = 100;
+    static constexpr int kMaxTalkOverRampMs = 300;
+    static constexpr int kDefaultTalkOverRampMs = 200;
 
     // Where the OSC listener takes messages from.
     struct OscChoice {
@@ -41,7 +53,12 @@ public:
     // The fade a press that stops a slot uses: 0 (the short de-click) unless
     // fade-out on stop is on.
     int stopFadeMs() const { return m_fadeOnStop ? m_fadeMs : 0; }
+    // The warning before a playing button's end, in seconds from 0 (none)
+    // to kMaxEndWarningSeconds (wall/endwarning.h).
+    int endWarningSeconds() const { return m_endWarningSeconds; }
     const OscChoice& osc() const { return m_osc; }
+    int talkOverDb() const { return m_talkOverDb; }
+    int talkOverRampMs() const { return m_talkOverRampMs; }
     // The stored MIDI map; empty text when none was ever stored.
     const QString& midiMapText() const { return m_midiMap; }
     bool midiMapStored() const { return m_midiMapStored; }
@@ -51,7 +68,9 @@ public:
     // the running program, without a word.
     void setFadeOnStop(bool on);
     void setFadeMs(int ms);
+    void setEndWarningSeconds(int seconds);
     void setOsc(const OscChoice& choice);
+    void setTalkOver(int db, int rampMs);
     void setMidiMapText(const QString& text);
 
 signals:
@@ -60,16 +79,23 @@ signals:
     // tried again.
     void fadeOnStopChanged(bool on);
     void stopFadeChanged(int ms);
+    void endWarningChanged(int seconds);
     void oscChanged(const OscChoice& choice);
+    void talkOverChanged(int db, int rampMs);
 
 private:
     void applyFadeOnStop(bool on);
     void applyFadeMs(int ms);
+    void applyTalkOver(int db, int rampMs);
+    void applyEndWarningSeconds(int seconds);
 
     SettingsStore& m_store;
     bool m_fadeOnStop = false;
     int m_fadeMs = kDefaultFadeMs;
+    int m_endWarningSeconds = kDefaultEndWarningSeconds;
     OscChoice m_osc;
+    int m_talkOverDb = kDefaultTalkOverDb;
+    int m_talkOverRampMs = kDefaultTalkOverRampMs;
     QString m_midiMap;
     bool m_midiMapStored = false;
 };

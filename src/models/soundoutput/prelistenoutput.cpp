@@ -106,11 +106,9 @@ void PreListenOutput::outputChanged()
 {
     if (!m_engine)
         return;
-    if (m_engine->outputAvailable()) {
-        m_lost = false;
-    } else if (m_engine->outputProblem().kind == OutputProblem::Kind::Lost) {
-        m_lost = true;
-    }
+    // Once lost, "lost, retrying" until it is back, even when the attempts
+    // to reopen it fail for reasons of their own.
+    m_lost = !m_engine->outputAvailable() && (m_lost || m_engine->outputProblem().kind == OutputProblem::Kind::Lost);
     emit indicatorChanged();
 }
 

@@ -3,9 +3,13 @@
 namespace tafelton {
 
 namespace {
-// A controller that sends note-ons and never their note-offs cannot hold
-// talk-over by more than this: the notes a keyboard can hold at once.
-constexpr int kMostNotesHeld = 128;
+// The note's place among every note of every channel; -1 for no note.
+int noteIndex(int channel, int note)
+{
+    if (channel < 0 || channel > 15 || note < 0 || note > 127)
+        return -1;
+    return channel * 128 + note;
+}
 }  // namespace
 
 TalkOver::TalkOver(QObject* parent) : QObject(parent) {}
@@ -17,7 +21,7 @@ void TalkOver::setEngaged(bool on)
     m_latched = on;
     if (!on) {
         m_keyHeld = false;
-        m_notesHeld = 0;
+        m_notesHeld.reset();
     }
     update(wasEngaged, wasLatched);
 }
@@ -36,19 +40,23 @@ void TalkOver::releaseKey()
     update(wasEngaged, m_latched);
 }
 
-void TalkOver::holdNote()
+void TalkOver::holdNote(int channel, int note)
 {
+    const int index = noteIndex(channel, note);
+    if (index < 0)
+        return;
     const bool wasEngaged = isEngaged();
-    if (m_notesHeld < kMostNotesHeld)
-        ++m_notesHeld;
+    m_notesHeld.set(static_cast<std::size_t>(index));
     update(wasEngaged, m_latched);
 }
 
-void TalkOver::releaseNote()
+void TalkOver::releaseNote(int channel, int note)
 {
+    const int index = noteIndex(channel, note);
+    if (index < 0)
+        return;
     const bool wasEngaged = isEngaged();
-    if (m_notesHeld > 0)
-        --m_notesHeld;
+    m_notesHeld.reset(static_cast<std::size_t>(index));
     update(wasEngaged, m_latched);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <bitset>
+#include <cstddef>
 
 namespace tafelton {
 
@@ -13,7 +15,8 @@ namespace tafelton {
 //   - the latch: setEngaged(true) latches it on; the tool-bar button, OSC
 //     (/tafelton/talkover 1) and the web remote use it;
 //   - the held key, while it is down (holdKey / releaseKey);
-//   - a held MIDI pad, while its note is down (holdNote / releaseNote).
+//   - a held MIDI pad, while its note is down (holdNote / releaseNote),
+//     the note-on engaging and the note-off releasing.
 // setEngaged(false) releases it whatever holds it (the latch, the key, every
 // note), so the button, OSC or the remote can always bring the level back,
 // a lost note-off or a key release that never came included; a key or pad
@@ -25,7 +28,7 @@ class TalkOver : public QObject {
 public:
     explicit TalkOver(QObject* parent = nullptr);
 
-    bool isEngaged() const { return m_latched || m_keyHeld || m_notesHeld > 0; }
+    bool isEngaged() const { return m_latched || m_keyHeld || m_notesHeld.any(); }
     // Whether the latch holds it (what the tool-bar button shows checked).
     bool isLatched() const { return m_latched; }
 
@@ -37,11 +40,12 @@ public:
     void holdKey();
     void releaseKey();
 
-    // A note-on or note-off of the note bound to talk-over. Notes are
-    // counted, so two pads bound on two channels hold it until both are up;
-    // a note-off without its note-on is ignored.
-    void holdNote();
-    void releaseNote();
+    // A note-on or note-off of a note bound to talk-over (channel 0..15,
+    // note 0..127; others are ignored). Each note holds it once however often
+    // its note-on comes, until its note-off; a note-off without its note-on
+    // is ignored.
+    void holdNote(int channel, int note);
+    void releaseNote(int channel, int note);
 
 signals:
     // Whenever isEngaged() changes, and only then.
@@ -54,7 +58,7 @@ private:
 
     bool m_latched = false;
     bool m_keyHeld = false;
-    int m_notesHeld = 0;
+    std::bitset<std::size_t{16} * 128> m_notesHeld;  // channel * 128 + note
 };
 
 }  // namespace tafelton

@@ -262,7 +262,7 @@ void WebRemote::takeWaiting()
         for (const RemoteCommand& remote : taken.commands) {
             if (remote.kind == RemoteCommand::Kind::TalkOver) {
                 if (m_talkOver)
-                    m_talkOver->setEngaged(remote.engage);
+                    m_talkOver->setEngaged(remote.engaged);
             } else {
                 emit command(remote);
             }

@@ -285,7 +285,7 @@ WebDecision WebRoutes::command(const WebRequest& request, QByteArrayView body) c
             return answered(
                 WebAnswer::error(400, "bad_body", QStringLiteral("Send {\"on\": true} or {\"on\": false}.")));
         decision.command.kind = RemoteCommand::Kind::TalkOver;
-        decision.command.engage = on.toBool();
+        decision.command.engaged = on.toBool();
         return decision;
     }
     if (what == "favourites") {
