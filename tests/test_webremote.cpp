@@ -188,6 +188,22 @@ TEST_F(WebRemoteTest, APressFiresAsAClickAndAStopStopsEvenUnderAutostop)
     ASSERT_TRUE(waitUntil([&] { return !wallWindow->wall().isPlaying(1) && !wallWindow->wall().isPlaying(2); }));
 }
 
+TEST_F(WebRemoteTest, TalkOverIsLatchedAndReleasedAndShown)
+{
+    EXPECT_EQ(post("/api/talkover", "{\"on\": true}").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return wallWindow->talkOver().isEngaged(); }));
+    ASSERT_TRUE(waitUntil([&] { return wallJson().value(QStringLiteral("talkover")).toBool(); }));
+    EXPECT_EQ(post("/api/talkover", "{\"on\": false}").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return !wallWindow->talkOver().isEngaged(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QJsonValue value = wallJson().value(QStringLiteral("talkover"));
+        return value.isBool() && !value.toBool();
+    }));
+    for (const QByteArray& bad : {QByteArray(), QByteArray("on"), QByteArray("{\"on\": 1}")})
+        EXPECT_EQ(post("/api/talkover", bad).status, 400) << bad.toStdString();
+    EXPECT_FALSE(wallWindow->talkOver().isEngaged());
+}
+
 TEST_F(WebRemoteTest, TheWallIsReadWithItsSlotsCartAndSwitches)
 {
     assign(3);
@@ -209,6 +225,7 @@ TEST_F(WebRemoteTest, TheWallIsReadWithItsSlotsCartAndSwitches)
     EXPECT_EQ(wall.value(QStringLiteral("cart")).toObject().value(QStringLiteral("name")).toString(),
               wallWindow->languageLines()[LanguageLine::UntitledCart]);
     EXPECT_FALSE(wall.value(QStringLiteral("autostop")).toBool());
+    EXPECT_TRUE(wall.value(QStringLiteral("talkover")).isBool());
     EXPECT_TRUE(wall.value(QStringLiteral("favourites")).toObject().value(QStringLiteral("entries")).isArray());
     // No file path ever leaves the program.
     EXPECT_FALSE(QJsonDocument(wall).toJson().contains("tone_44k.wav"));
