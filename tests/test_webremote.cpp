@@ -151,16 +151,24 @@ TEST_F(WebRemoteTest, RefusesWhatIsNotForIt)
 
 TEST_F(WebRemoteTest, ConnectionsHeldOpenDoNotKeepARemoteOut)
 {
+    // Opened a batch at a time, each taken by the server before the next,
+    // so that the figures do not wait on the kernel's retries.
     std::vector<std::unique_ptr<QTcpSocket>> held;
-    for (int i = 0; i < WebServer::kMaxConnections + 20; ++i) {
-        held.push_back(std::make_unique<QTcpSocket>());
-        held.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+    const int total = WebServer::kMaxConnections + 20;
+    while (int(held.size()) < total) {
+        for (int i = 0; i < 30 && int(held.size()) < total; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+        }
+        const int opened = int(held.size());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return wallWindow->webRemote().connections() == std::min(opened, WebServer::kMaxConnections)
+                    && wallWindow->webRemote().refused()
+                    >= std::uint64_t(std::max(0, opened - WebServer::kMaxConnections));
+            },
+            std::chrono::milliseconds(10000)));
     }
-    ASSERT_TRUE(waitUntil([&] {
-        return std::all_of(held.begin(), held.end(),
-                           [](const auto& s) { return s->state() != QAbstractSocket::ConnectingState; });
-    }));
-    ASSERT_TRUE(waitUntil([&] { return wallWindow->webRemote().refused() >= 20; }));
     const HttpAnswer answer = exchange(port, request("GET", "/api/wall", port, token()));
     EXPECT_EQ(answer.status, 200);
 }
