@@ -1,6 +1,7 @@
 // OSC packets as they come off the network, on any bytes: what they fire is
-// always one known command with a slot in range, a single message fires at
-// most one, and the same bytes always give the same answer.
+// always one known command with a slot in range (none for Stop all and
+// talk-over), a single message fires at most one, and the same bytes always
+// give the same answer.
 
 #include "models/remote/oscmessages.h"
 #include "wall/slottable.h"
@@ -24,7 +25,8 @@ bool wellFormed(const RemoteCommand& command)
     switch (command.kind) {
     case RemoteCommand::Kind::Press:
     case RemoteCommand::Kind::Stop: return command.slot >= 1 && command.slot <= kSlotCount;
-    case RemoteCommand::Kind::StopAll: return command.slot == 0;
+    case RemoteCommand::Kind::StopAll:
+    case RemoteCommand::Kind::TalkOver: return command.slot == 0;
     }
     return false;
 }

@@ -17,7 +17,8 @@ int main(int argc, char** argv)
         std::fputs("usage: asrun_kill_child DATABASE\n", stderr);
         return 2;
     }
-    AsRunWriter writer({QString::fromLocal8Bit(argv[1])}, {});
+    // Its plays are dated long ago: none is removed as too old.
+    AsRunWriter writer({QString::fromLocal8Bit(argv[1]), 0}, {});
     while (!writer.ready()) {
         if (writer.failed())
             return 1;

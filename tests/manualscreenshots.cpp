@@ -323,6 +323,7 @@ int main(int argc, char** argv)
         // The as-run log window on the plays above.
         if (auto* asRunLog = wallWindow.findChild<QAction*>(QStringLiteral("AsRunLogItem"))) {
             wallWindow.pressSlot(23);
+            wallWindow.asRunLog().waitUntilWritten(5000);
             asRunLog->trigger();
             if (auto* window = wallWindow.findChild<QDialog*>(QStringLiteral("AsRunLogWindow"))) {
                 window->resize(900, 300);

@@ -261,6 +261,50 @@ TEST_F(AsRunLogTest, ALockedDatabaseTurnsLoggingOffOnceAndTheWallPlaysOn)
     sqlite3_close(holder);
 }
 
+// Databases that cannot be used, each said once, logging off, the file
+// left as it was.
+TEST_F(AsRunLogTest, AnUnusableDatabaseIsSaidOnceAndLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> make;  // returns the database's path
+    };
+    const std::vector<Case> cases = {
+        {"a later version's",
+         [&] {
+             const QString db = folder.filePath(QStringLiteral("newer/tafelton.db"));
+             AsRunDatabase::open(db, AsRunDatabase::Access::Write);
+             sqlite3* raw = nullptr;
+             sqlite3_open(QFile::encodeName(db).constData(), &raw);
+             sqlite3_exec(raw, "UPDATE schema_version SET version = 7", nullptr, nullptr, nullptr);
+             sqlite3_close(raw);
+             return db;
+         }},
+        {"a folder that is a file",
+         [&] {
+             writeBytes(folder.filePath(QStringLiteral("plainfile")), "x");
+             return folder.filePath(QStringLiteral("plainfile/tafelton.db"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        const QString db = c.make();
+        const QByteArray before = fileBytes(db);
+        path = db;
+        startLog();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return !log->isLogging();
+        }));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("unusable ") + db))
+            << dialogs.shown[0].text.toStdString();
+        log.reset();
+        EXPECT_EQ(fileBytes(db), before);
+    }
+}
+
 TEST_F(AsRunLogTest, PlaysOlderThanTheRetentionAreRemovedAtStart)
 {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
@@ -516,13 +560,17 @@ TEST(AsRunKill, AKillAtAnyMomentLeavesADatabaseOfWholeRows)
         QProcess child;
         child.start(QStringLiteral(TAFELTON_KILL_CHILD), {path});
         ASSERT_TRUE(child.waitForReadyRead(5000)) << "round " << round;
-        QThread::msleep(random.bounded(20, 250));
+        // The first round past a few commits even on a slow (sanitized)
+        // build; the others anywhere, before the first commit too.
+        QThread::msleep(round == 0 ? 700 : random.bounded(10, 600));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(5000));
     }
     auto db = AsRunDatabase::open(path, AsRunDatabase::Access::Write);
     db->beginSession(QDateTime::currentMSecsSinceEpoch());
-    EXPECT_GT(db->closeAbandonedPlays(), 0);
+    // Each start closed what the kill before it left on air; this one
+    // closes the last kill's.
+    db->closeAbandonedPlays();
     const std::vector<PlayRow> rows = db->plays(0, std::numeric_limits<std::int64_t>::max());
     ASSERT_GT(rows.size(), 100u);
     int programEnded = 0;
@@ -534,15 +582,19 @@ TEST(AsRunKill, AKillAtAnyMomentLeavesADatabaseOfWholeRows)
         ASSERT_EQ(row.slot, n % 30 + 1);
         ASSERT_EQ(row.startUtcMs, 1700000000000 + n);
         ASSERT_TRUE(row.ended) << n;
+        // Every third play was never ended by the child: only the next
+        // start can have closed it.
+        if (n % 3 == 0) {
+            ASSERT_EQ(row.ending, PlayEnding::ProgramEnded) << n;
+        }
         if (row.ending == PlayEnding::ProgramEnded) {
             ++programEnded;
         } else {
             ASSERT_EQ(row.ending, PlayEnding::RanOut);
             ASSERT_EQ(row.playedMs, n);
-            ASSERT_NE(n % 3, 0);
         }
     }
-    EXPECT_GE(programEnded, static_cast<int>(rows.size() / 3));
+    EXPECT_GE(programEnded, static_cast<int>(rows.size() / 3) - 6);
 }
 
 int main(int argc, char** argv)

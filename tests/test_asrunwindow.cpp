@@ -55,6 +55,7 @@ TEST(AsRunWindow, ShowsFiltersTotalsAndExportsThePlaysOfTheWall)
     wallWindow->pressSlot(1);
     wallWindow->pressSlot(1);
 
+    ASSERT_TRUE(wallWindow->asRunLog().waitUntilWritten(5000));
     action(*wallWindow, "AsRunLogItem")->trigger();
     AsRunLogWindow* window = wallWindow->asRunLogWindow();
     ASSERT_TRUE(window->isVisible());

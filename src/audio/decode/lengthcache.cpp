@@ -15,16 +15,20 @@ void LengthCache::setStore(MeasurementStore* store)
     m_store = store;
 }
 
+std::optional<FileMeasurement> LengthCache::findRemembered(const std::string& path, const FileStamp& stamp)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(path);
+    if (it == m_entries.end() || it->second.stamp != stamp)
+        return std::nullopt;
+    it->second.used = ++m_clock;
+    return it->second.measurement;
+}
+
 std::optional<FileMeasurement> LengthCache::find(const std::string& path, const FileStamp& stamp)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_entries.find(path);
-        if (it != m_entries.end() && it->second.stamp == stamp) {
-            it->second.used = ++m_clock;
-            return it->second.measurement;
-        }
-    }
+    if (auto remembered = findRemembered(path, stamp))
+        return remembered;
     std::optional<FileMeasurement> kept;
     {
         std::shared_lock lock(m_storeMutex);

@@ -35,8 +35,12 @@ public:
     // Files counted (not found in memory nor in the store) since it was made.
     std::uint64_t counted() const { return m_counted.load(std::memory_order_relaxed); }
 
-    // What is known of the file, when it was measured at this stamp.
+    // What is known of the file, when it was measured at this stamp: from
+    // memory, else from the store (which may read the disk).
     std::optional<FileMeasurement> find(const std::string& path, const FileStamp& stamp);
+    // The same from memory only: never touches the store, so that a press
+    // (its loudness gain) never waits for the disk.
+    std::optional<FileMeasurement> findRemembered(const std::string& path, const FileStamp& stamp);
     void store(const std::string& path, const FileStamp& stamp, const FileMeasurement& measurement);
     // The length in frames found at this stamp, else measurePass() of the
     // decoder that has just opened the file, kept when it is above 0.

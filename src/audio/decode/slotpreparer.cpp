@@ -310,7 +310,9 @@ void SlotPreparer::prepareFile(const Job& job)
 void SlotPreparer::queueLoudness(int channel)
 {
     Channel& c = m_channels[static_cast<std::size_t>(channel)];
-    const std::optional<FileMeasurement> known = m_lengths.find(c.ready->path, c.ready->stamp);
+    // With m_mutex held, which a press may wait for: memory only, never the
+    // store on disk (the length just measured put the file there).
+    const std::optional<FileMeasurement> known = m_lengths.findRemembered(c.ready->path, c.ready->stamp);
     if (known && known->loudness != LoudnessState::NotMeasured)
         return;
     c.loudnessCancel = std::make_shared<std::atomic<bool>>(false);

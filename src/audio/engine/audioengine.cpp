@@ -574,7 +574,8 @@ std::optional<FileMeasurement> AudioEngine::measurement(const std::string& path)
     const auto stamp = stampOf(path);
     if (!stamp)
         return std::nullopt;
-    return m_impl->lengths.find(path, *stamp);
+    // Asked on a press (the loudness gain): memory only, never the store.
+    return m_impl->lengths.findRemembered(path, *stamp);
 }
 
 void AudioEngine::setLoudnessListener(LoudnessListener listener)

@@ -151,8 +151,9 @@ void AsRunLogWindow::showToday()
 
 void AsRunLogWindow::reload()
 {
-    // What was handed over a moment ago is shown too.
-    m_log.waitUntilWritten(500);
+    // What is in the database: the plays of the last tenth of a second
+    // come with the next reading, since waiting for them here would hold up
+    // a press on the wall.
     try {
         m_view.load(m_log.path(), m_from->date(), m_to->date());
     } catch (const Error& error) {

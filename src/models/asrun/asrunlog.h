@@ -65,8 +65,8 @@ public:
     // or logging was off) since start().
     std::uint64_t lost() const { return m_lost; }
     // Every event handed over is in the database; false when that did not
-    // happen within timeoutMs or logging failed. For the window's reading
-    // and for tests; it waits.
+    // happen within timeoutMs or logging failed. It waits: for tests and
+    // tools, never on the wall's GUI thread while it plays.
     bool waitUntilWritten(int timeoutMs) const;
 
     void playStarted(int slot, const SlotRecord& item, PressOrigin origin) override;
