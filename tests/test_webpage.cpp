@@ -32,13 +32,11 @@ public:
     // Empty text when the browser runs; else why not.
     QString start(const QString& program)
     {
-        QStringList arguments{QStringLiteral("--headless"),
-                              QStringLiteral("--disable-gpu"),
-                              QStringLiteral("--no-first-run"),
-                              QStringLiteral("--disable-background-networking"),
-                              QStringLiteral("--disable-component-update"),
-                              QStringLiteral("--disable-sync"),
-                              QStringLiteral("--window-size=1024,700"),
+        QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
+                              QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                              QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                              // Containers give /dev/shm a few megabytes.
+                              QStringLiteral("--disable-dev-shm-usage"), QStringLiteral("--window-size=1024,700"),
                               QStringLiteral("--remote-debugging-address=127.0.0.1"),
                               QStringLiteral("--remote-debugging-port=0"),
                               QStringLiteral("--user-data-dir=") + m_profile.path()};
@@ -188,6 +186,18 @@ TEST_F(WebPageTest, ThePageShowsTheWallFiresItAndFollowsIt)
     ASSERT_TRUE(
         waitUntil([&] { return slotState(browser, 2) == QStringLiteral("playing"); }, std::chrono::milliseconds(2000)));
     EXPECT_LT(shown.elapsed(), 200);
+
+    // Talk-over from the page, latched and released.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !browser.evaluate(QStringLiteral("document.getElementById('talkover').hidden")).toBool(); }));
+    ASSERT_TRUE(browser.tap(QStringLiteral("#talkover")));
+    ASSERT_TRUE(waitUntil([&] { return wallWindow->talkOver().isEngaged(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return browser.evaluate(QStringLiteral("document.getElementById('talkover').getAttribute('aria-pressed')"))
+            == QStringLiteral("true");
+    }));
+    ASSERT_TRUE(browser.tap(QStringLiteral("#talkover")));
+    ASSERT_TRUE(waitUntil([&] { return !wallWindow->talkOver().isEngaged(); }));
 
     // Stop all from the page.
     ASSERT_TRUE(browser.tap(QStringLiteral("#stopall")));

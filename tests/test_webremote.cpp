@@ -149,6 +149,30 @@ TEST_F(WebRemoteTest, RefusesWhatIsNotForIt)
     EXPECT_FALSE(script.kinds().contains(QStringLiteral("open")));
 }
 
+TEST_F(WebRemoteTest, ConnectionsHeldOpenDoNotKeepARemoteOut)
+{
+    // Opened a batch at a time, each taken by the server before the next,
+    // so that the figures do not wait on the kernel's retries.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    const int total = WebServer::kMaxConnections + 20;
+    while (int(held.size()) < total) {
+        for (int i = 0; i < 30 && int(held.size()) < total; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+        }
+        const int opened = int(held.size());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return wallWindow->webRemote().connections() == std::min(opened, WebServer::kMaxConnections)
+                    && wallWindow->webRemote().refused()
+                    >= std::uint64_t(std::max(0, opened - WebServer::kMaxConnections));
+            },
+            std::chrono::milliseconds(10000)));
+    }
+    const HttpAnswer answer = exchange(port, request("GET", "/api/wall", port, token()));
+    EXPECT_EQ(answer.status, 200);
+}
+
 TEST_F(WebRemoteTest, APressFiresAsAClickAndAStopStopsEvenUnderAutostop)
 {
     assign(1);
@@ -172,6 +196,22 @@ TEST_F(WebRemoteTest, APressFiresAsAClickAndAStopStopsEvenUnderAutostop)
     ASSERT_TRUE(waitUntil([&] { return !wallWindow->wall().isPlaying(1) && !wallWindow->wall().isPlaying(2); }));
 }
 
+TEST_F(WebRemoteTest, TalkOverIsLatchedAndReleasedAndShown)
+{
+    EXPECT_EQ(post("/api/talkover", "{\"on\": true}").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return wallWindow->talkOver().isEngaged(); }));
+    ASSERT_TRUE(waitUntil([&] { return wallJson().value(QStringLiteral("talkover")).toBool(); }));
+    EXPECT_EQ(post("/api/talkover", "{\"on\": false}").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return !wallWindow->talkOver().isEngaged(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QJsonValue value = wallJson().value(QStringLiteral("talkover"));
+        return value.isBool() && !value.toBool();
+    }));
+    for (const QByteArray& bad : {QByteArray(), QByteArray("on"), QByteArray("{\"on\": 1}")})
+        EXPECT_EQ(post("/api/talkover", bad).status, 400) << bad.toStdString();
+    EXPECT_FALSE(wallWindow->talkOver().isEngaged());
+}
+
 TEST_F(WebRemoteTest, TheWallIsReadWithItsSlotsCartAndSwitches)
 {
     assign(3);
@@ -193,6 +233,7 @@ TEST_F(WebRemoteTest, TheWallIsReadWithItsSlotsCartAndSwitches)
     EXPECT_EQ(wall.value(QStringLiteral("cart")).toObject().value(QStringLiteral("name")).toString(),
               wallWindow->languageLines()[LanguageLine::UntitledCart]);
     EXPECT_FALSE(wall.value(QStringLiteral("autostop")).toBool());
+    EXPECT_TRUE(wall.value(QStringLiteral("talkover")).isBool());
     EXPECT_TRUE(wall.value(QStringLiteral("favourites")).toObject().value(QStringLiteral("entries")).isArray());
     // No file path ever leaves the program.
     EXPECT_FALSE(QJsonDocument(wall).toJson().contains("tone_44k.wav"));

@@ -158,6 +158,9 @@ void WallWindow::connectSubsystems()
     connect(&m_webRemote, &WebRemote::command, this,
             [this](const RemoteCommand& command) { m_presses.remote(command); });
     connect(&m_languages, &Languages::languageApplied, &m_webRemote, &WebRemote::showTexts);
+    // Remotes see and switch talk-over, and see which slot is pre-listened.
+    m_webRemote.setTalkOver(&m_talkOver);
+    m_webRemote.setPreListen(&m_preListen);
     if (auto* app = qobject_cast<TafeltonApplication*>(QCoreApplication::instance())) {
         connect(app, &TafeltonApplication::keyPreview, this, [this](QWidget* window, const QString& text) {
             if (window != this)

@@ -71,6 +71,7 @@ public:
     QString lastProblem() const { return m_problem; }
     // Any thread.
     int clients() const { return m_server->clients(); }
+    int connections() const { return m_server->connections(); }
     std::uint64_t refused() const { return m_server->refused() + m_inbox.dropped(); }
 
     // The texts the page shows, from the language in use.

@@ -58,6 +58,9 @@ QString WebServer::start(const Options& options)
         // Past this many waiting, the system refuses: a flood of opens
         // costs the kernel, not this thread.
         server->setMaxPendingConnections(64);
+        // The kernel holds a burst of opens (a page reloading on twenty
+        // tablets) until this thread takes them.
+        server->setListenBacklogSize(kMaxConnections);
         if (!server->listen(address, quint16(port))) {
             if (problem)
                 *problem = server->errorString();
