@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -120,13 +121,19 @@ AsRunLogWindow::AsRunLogWindow(AsRunLog& log, const LanguageLines& lines, Dialog
     layout->addLayout(buttons);
 
     connect(m_from, &QDateEdit::dateChanged, this, [this](QDate day) {
-        if (m_to->date() < day)
+        if (m_to->date() < day) {
+            // One reading for one change: the other date's own handler
+            // would read the log once more.
+            const QSignalBlocker quiet(m_to);
             m_to->setDate(day);
+        }
         reload();
     });
     connect(m_to, &QDateEdit::dateChanged, this, [this](QDate day) {
-        if (m_from->date() > day)
+        if (m_from->date() > day) {
+            const QSignalBlocker quiet(m_from);
             m_from->setDate(day);
+        }
         reload();
     });
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {

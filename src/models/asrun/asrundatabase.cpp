@@ -132,8 +132,9 @@ private:
 
 std::unique_ptr<AsRunDatabase> AsRunDatabase::open(const QString& path, Access access, int busyMs)
 {
-    const bool write = access == Access::Write;
-    if (write) {
+    const bool write = access != Access::Read;
+    const bool first = access == Access::Write;
+    if (first) {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder))
             throw DatabaseError(DatabaseError::Kind::ReadOnly, path,
@@ -154,8 +155,9 @@ std::unique_ptr<AsRunDatabase> AsRunDatabase::open(const QString& path, Access a
     if (write && sqlite3_db_readonly(raw, "main") == 1)
         throw DatabaseError(DatabaseError::Kind::ReadOnly, path, QStringLiteral("the file is read-only"));
     // The check reads every page: a damaged file says so here, at the
-    // start, and not in the middle of a show.
-    {
+    // start, and not in the middle of a show. Once, by the writer: a read
+    // of the window would wait for it on the GUI thread.
+    if (first) {
         Statement check(raw, "PRAGMA quick_check");
         if (check.prepared() != SQLITE_OK)
             db->fail(check.prepared(), QStringLiteral("checking"));
@@ -173,7 +175,8 @@ std::unique_ptr<AsRunDatabase> AsRunDatabase::open(const QString& path, Access a
         db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=NORMAL");
         db->exec("PRAGMA foreign_keys=ON");
-        db->migrate();
+        if (first)
+            db->migrate();
     } else {
         db->exec("PRAGMA query_only=ON");
         if (db->schemaVersion() > kSchemaVersion)
@@ -280,10 +283,15 @@ int AsRunDatabase::closeAbandonedPlays()
     {
         Statement open(m_db, "SELECT id, pid, boot_id, last_seen_utc_ms FROM sessions WHERE closed = 0 AND id != ?");
         open.bind(1, m_session);
-        while (open.step() == SQLITE_ROW) {
+        int step = SQLITE_ROW;
+        while ((step = open.step()) == SQLITE_ROW) {
             if (!processRuns(open.integer(1), open.text(2), ourBoot))
                 gone.emplace_back(open.integer(0), open.integer(3));
         }
+        // A busy or damaged page is no "no more sessions": their plays
+        // would stay open without a word.
+        if (step != SQLITE_DONE)
+            fail(step, QStringLiteral("finding the plays of an earlier start"));
     }
     int closed = 0;
     exec("BEGIN IMMEDIATE");

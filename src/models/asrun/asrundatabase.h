@@ -59,12 +59,17 @@ struct PlayRow {
 // or the window's for reading; WAL lets both work at once).
 class AsRunDatabase {
 public:
-    enum class Access { Write, Read };
+    // Write: the log's writer, which creates, checks and migrates the file.
+    // Read: the window and the export, which only read. Beside: a second
+    // writing connection of a program whose writer has already opened the
+    // file (the measurements), which need not check and migrate it again.
+    enum class Access { Write, Read, Beside };
     static constexpr int kSchemaVersion = 2;
 
     // Opens the database, creating it (and its folder) for Write when there
-    // is none, checks it and brings its schema up to date. Waits up to
-    // busyMs for another program's lock. Throws DatabaseError; a damaged
+    // is none, checks it and brings its schema up to date (Write only: a
+    // reader meets a damaged page as an error when it reads it). Waits up
+    // to busyMs for another program's lock. Throws DatabaseError; a damaged
     // file is left exactly as it was.
     static std::unique_ptr<AsRunDatabase> open(const QString& path, Access access, int busyMs = 2000);
     ~AsRunDatabase();

@@ -34,7 +34,7 @@ AsRunDatabase* MeasurementDatabase::database()
         return nullptr;
     }
     try {
-        m_db = AsRunDatabase::open(m_path, AsRunDatabase::Access::Write);
+        m_db = AsRunDatabase::open(m_path, AsRunDatabase::Access::Beside);
     } catch (const DatabaseError&) {
         m_failures.fetch_add(1, std::memory_order_relaxed);
         m_off = true;
