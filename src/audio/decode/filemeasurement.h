@@ -29,9 +29,6 @@ struct FileMeasurement {
     // Silent unless every sample is zero.
     std::optional<double> truePeakDbtp;
 
-    // One pass in whole milliseconds (rounded down); 0 without a rate.
-    std::int64_t lengthMs() const { return rate > 0 ? frames / rate * 1000 + frames % rate * 1000 / rate : 0; }
-
     bool operator==(const FileMeasurement&) const = default;
 };
 

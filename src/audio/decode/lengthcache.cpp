@@ -63,12 +63,15 @@ void LengthCache::remember(const std::string& path, const FileStamp& stamp, cons
 std::int64_t LengthCache::measure(const AudioDecoder& decoder, const std::string& path, const FileStamp& stamp,
                                   int rate, const std::atomic<bool>* cancel)
 {
-    if (const auto known = find(path, stamp); known && known->rate == rate)
+    const auto known = find(path, stamp);
+    if (known && known->rate == rate)
         return known->frames;
     m_counted.fetch_add(1, std::memory_order_relaxed);
     const std::int64_t frames = measurePass(decoder, path, rate, cancel);
     if (frames > 0) {
-        FileMeasurement measured;
+        // Counted again at another rate: the loudness measured before is
+        // still the file's, and stays with it.
+        FileMeasurement measured = known.value_or(FileMeasurement{});
         measured.frames = frames;
         measured.rate = rate;
         store(path, stamp, measured);

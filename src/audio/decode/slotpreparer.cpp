@@ -134,12 +134,6 @@ void SlotPreparer::hold(bool held)
     m_cv.notify_all();
 }
 
-int SlotPreparer::loudnessPending() const
-{
-    std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_loudnessJobs.size()) + m_loudnessRunning;
-}
-
 int SlotPreparer::readyCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -75,8 +75,6 @@ public:
     void hold(bool held);
     // Channels with a ready preparation.
     int readyCount() const;
-    // Loudness measurements waiting or under way.
-    int loudnessPending() const;
     // Memory the ready heads take, in bytes, clips decoded whole included
     // (the waiting streams' rings are not touched until they play).
     std::size_t headBytes() const;
