@@ -330,18 +330,19 @@ void CartWall::stopAsPlayed(int slot, PlayEnding ending, int fadeMs)
     emit slotChanged(slot);
 }
 
+int passLengthMs(AudioEngine& engine, StreamHandle stream, int measuredMs)
+{
+    const int known = engine.knownLengthMs(stream);
+    return known >= 0 ? known : measuredMs;
+}
+
 int CartWall::remainingMs(int slot)
 {
     const StreamHandle h = stream(slot);
     if (h == 0)
         return 0;
-    // The tick runs on the GUI thread and must never wait for a length
-    // count (half a second for an hour of VBR MP3): until the count is
-    // in, the length measured at assignment stands in. A position
-    // reported past the end must not show a negative time.
-    const int known = m_engine.knownLengthMs(h);
-    const int length = known >= 0 ? known : m_slots[slot].lengthMs;
-    return std::max(0, length - m_engine.positionMs(h));
+    // A position reported past the end must not show a negative time.
+    return std::max(0, passLengthMs(m_engine, h, m_slots[slot].lengthMs) - m_engine.positionMs(h));
 }
 
 void CartWall::countdownTick()
@@ -380,10 +381,8 @@ EndDisplay CartWall::endDisplayOf(int slot) const
     const StreamHandle h = stream(slot);
     if (h == 0)
         return {};
-    // As the countdown reads it: the measured length until the count is in.
-    const int known = m_engine.knownLengthMs(h);
-    const int length = known >= 0 ? known : m_slots[slot].lengthMs;
-    return endDisplay(m_engine.positionMs(h), length, m_repeats[index(slot)], m_endWarningMs);
+    return endDisplay(m_engine.positionMs(h), passLengthMs(m_engine, h, m_slots[slot].lengthMs), m_repeats[index(slot)],
+                      m_endWarningMs);
 }
 
 }  // namespace tafelton

@@ -209,6 +209,12 @@ private:
     PlayListener* m_listener = nullptr;
 };
 
+// A playing stream's length of one pass as a display may read it on the
+// GUI thread, which must never wait for a length count (half a second for
+// an hour of VBR MP3): the engine's count once it is in, until then the
+// length measured when the file was assigned.
+int passLengthMs(AudioEngine& engine, StreamHandle stream, int measuredMs);
+
 // Native file name of a path as the engine takes it.
 std::string enginePath(const QString& path);
 

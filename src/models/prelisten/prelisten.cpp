@@ -40,10 +40,7 @@ int PreListen::remainingMs() const
     AudioEngine* engine = m_output.engine();
     if (m_slot == 0 || !engine)
         return 0;
-    // Never waits for a length count, as the wall's own tick does not.
-    const int known = engine->knownLengthMs(m_stream);
-    const int length = known >= 0 ? known : m_wall.items()[m_slot].lengthMs;
-    return std::max(0, length - engine->positionMs(m_stream));
+    return std::max(0, passLengthMs(*engine, m_stream, m_wall.items()[m_slot].lengthMs) - engine->positionMs(m_stream));
 }
 
 QString PreListen::caption() const
