@@ -36,14 +36,17 @@ PreListenOutput::PreListenOutput(const AudioEngine::Options& base, SettingsStore
     } catch (const Error&) {
         m_device.reset();
     }
+    if (!m_device)
+        return;
+    // The main output's latency, read only when there is a pre-listen to
+    // open: without one, start-up reads the settings no more than before.
     OutputChoice mainChoice;
     try {
         mainChoice = readOutputChoice(store);
     } catch (const Error&) {
         mainChoice = OutputChoice{};
     }
-    if (m_device)
-        open(*m_device, mainChoice.latency);
+    open(*m_device, mainChoice.latency);
 }
 
 PreListenOutput::~PreListenOutput()
